@@ -1,0 +1,122 @@
+#include "platform/canvas.h"
+
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace platform {
+
+namespace {
+
+// 96 pixels per inch, so that fonts measure alike on every surface.
+constexpr int dots_per_meter = 3780;
+
+QImage new_image(int width, int height, TColor fill) {
+  QImage img(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+  img.setDotsPerMeterX(dots_per_meter);
+  img.setDotsPerMeterY(dots_per_meter);
+  if (!img.isNull()) img.fill(QColor::fromRgb(to_raw(resolve(fill))));
+  return img;
+}
+
+}  // namespace
+
+t_canvas::t_canvas(int width, int height, TColor fill) : image_(new_image(width, height, fill)) {}
+
+void t_canvas::reset(int width, int height, TColor fill) {
+  image_ = new_image(width, height, fill);
+  mark_dirty(0, 0, std::max(width, 0), std::max(height, 0));
+}
+
+void t_canvas::fill(TColor c) { fill_rect(0, 0, width(), height(), c); }
+
+void t_canvas::fill_rect(int x1, int y1, int x2, int y2, TColor c) {
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, width());
+  y2 = std::min(y2, height());
+  if (x1 >= x2 || y1 >= y2) return;
+  const std::uint32_t raw = to_raw(resolve(c));
+  for (int y = y1; y < y2; ++y) std::fill(row(y) + x1, row(y) + x2, raw);
+  mark_dirty(x1, y1, x2, y2);
+}
+
+void t_canvas::rectangle(int x1, int y1, int x2, int y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  if (pen.style == psClear) {
+    fill_rect(x1, y1, x2 - 1, y2 - 1, brush.color);
+    return;
+  }
+  if (x2 - x1 <= 0 || y2 - y1 <= 0) return;
+  fill_rect(x1, y1, x2, y2, pen.color);
+  fill_rect(x1 + 1, y1 + 1, x2 - 1, y2 - 1, brush.color);
+}
+
+int t_canvas::text_width(const QString& s) const {
+  return std::max(QFontMetrics(to_qfont(font), &image_).horizontalAdvance(s), 0);
+}
+
+int t_canvas::text_height(const QString&) const {
+  return std::max(QFontMetrics(to_qfont(font), &image_).height(), 0);
+}
+
+void t_canvas::text_out(int x, int y, const QString& s) {
+  if (image_.isNull()) return;
+  const QFont f = to_qfont(font);
+  const QFontMetrics fm(f, &image_);
+  const int w = fm.horizontalAdvance(s);
+  const int h = fm.height();
+  {
+    QPainter p(&image_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.fillRect(QRect(x, y, w, h), to_qcolor(brush.color));
+    p.setFont(f);
+    p.setPen(to_qcolor(font.color));
+    p.drawText(QPoint(x, y + fm.ascent()), s);
+  }
+  mark_dirty(std::max(x, 0), std::max(y, 0), std::min(x + w, width()), std::min(y + h, height()));
+}
+
+void t_canvas::draw(int x, int y, const QImage& picture) {
+  if (image_.isNull() || picture.isNull()) return;
+  const QImage src = picture.convertToFormat(QImage::Format_RGB32);
+  const int x1 = std::max(x, 0), y1 = std::max(y, 0);
+  const int x2 = std::min(x + src.width(), width()), y2 = std::min(y + src.height(), height());
+  if (x1 >= x2 || y1 >= y2) return;
+  for (int yy = y1; yy < y2; ++yy) {
+    const auto* s = reinterpret_cast<const std::uint32_t*>(src.constScanLine(yy - y));
+    std::copy(s + (x1 - x), s + (x2 - x), row(yy) + x1);
+  }
+  mark_dirty(x1, y1, x2, y2);
+}
+
+void t_canvas::copy_rect(const QRect& dst_rect, const t_canvas& src, const QRect& src_rect) {
+  // Rectangles are given as left, top, right, bottom with right and bottom
+  // excluded; a QRect holds them as left, top, width, height.
+  const int w = std::min(dst_rect.width(), src_rect.width());
+  const int h = std::min(dst_rect.height(), src_rect.height());
+  for (int j = 0; j < h; ++j) {
+    const int dy = dst_rect.top() + j, sy = src_rect.top() + j;
+    if (dy < 0 || dy >= height()) continue;
+    for (int i = 0; i < w; ++i) {
+      const int dx = dst_rect.left() + i, sx = src_rect.left() + i;
+      if (dx < 0 || dx >= width()) continue;
+      const TColor c = src.pixel(sx, sy);
+      if (c != clInvalid) row(dy)[dx] = to_raw(c);
+    }
+  }
+  mark_dirty(std::max(dst_rect.left(), 0), std::max(dst_rect.top(), 0),
+             std::min(dst_rect.left() + w, width()), std::min(dst_rect.top() + h, height()));
+}
+
+QRect t_canvas::take_dirty() {
+  if (!dirty()) return {};
+  QRect r(QPoint(dirty_x1_, dirty_y1_), QPoint(dirty_x2_ - 1, dirty_y2_ - 1));
+  dirty_x1_ = dirty_y1_ = dirty_x2_ = dirty_y2_ = 0;
+  return r;
+}
+
+}  // namespace platform

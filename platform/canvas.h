@@ -1,0 +1,117 @@
+// A drawing surface: an RGB32 image with the drawing operations the program
+// relies on, each with an exact pixel coverage.
+//
+// Coordinates are pixels, x to the right and y downwards, origin at the
+// top-left pixel. Colours are TColor (0x00BBGGRR). Every operation is clipped
+// to the surface; a read outside it gives clInvalid (0xFFFFFFFF).
+//
+// Rectangle(x1, y1, x2, y2) excludes its right and bottom edges:
+//   solid pen: paints x1..x2-1 by y1..y2-1, the one-pixel border in the pen
+//              colour and the inside in the brush colour;
+//   clear pen: paints only x1..x2-2 by y1..y2-2, in the brush colour, so that
+//              (x, y, x + 2, y + 2) paints exactly the pixel (x, y).
+//
+// Writes collect a dirty rectangle; whoever shows the surface takes it with
+// take_dirty(). on_dirty runs when a clean surface is first written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include "platform/color.h"
+#include "platform/font.h"
+
+namespace platform {
+
+enum pen_style { psSolid = 0, psClear = 5 };
+
+struct t_pen {
+  TColor color = clBlack;
+  pen_style style = psSolid;
+};
+
+struct t_brush {
+  TColor color = clWhite;
+};
+
+class t_canvas {
+ public:
+  t_canvas() = default;
+  t_canvas(int width, int height, TColor fill = clWhite);
+
+  int width() const { return image_.width(); }
+  int height() const { return image_.height(); }
+
+  // A new surface of the given size, all one colour. Pen, brush and font stay.
+  void reset(int width, int height, TColor fill);
+
+  // The colour of a pixel, or clInvalid outside the surface.
+  TColor pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width() || y >= height()) return clInvalid;
+    return from_raw(row(y)[x]);
+  }
+  // Sets a pixel; a point outside the surface is ignored.
+  void set_pixel(int x, int y, TColor c) {
+    if (x < 0 || y < 0 || x >= width() || y >= height()) return;
+    row(y)[x] = to_raw(resolve(c));
+    mark_dirty(x, y, x + 1, y + 1);
+  }
+
+  t_pen pen;
+  t_brush brush;
+  t_font_spec font;
+
+  void rectangle(int x1, int y1, int x2, int y2);
+  void fill(TColor c);
+
+  // Size of a text in the canvas's font; 0 when it cannot be measured.
+  int text_width(const QString& s) const;
+  int text_height(const QString& s) const;
+  // Draws s with the top-left of its text cell at (x, y): glyphs in the font
+  // colour on the cell's background in the brush colour.
+  void text_out(int x, int y, const QString& s);
+
+  // Paints a picture at its own size with its top-left at (x, y).
+  void draw(int x, int y, const QImage& picture);
+  // Copies src_rect of src into dst_rect of this canvas (right and bottom
+  // edges excluded; both rectangles of one size).
+  void copy_rect(const QRect& dst_rect, const t_canvas& src, const QRect& src_rect);
+
+  // Raw rows (0xFFRRGGBB), for loops that walk the surface themselves.
+  const std::uint32_t* row(int y) const {
+    return reinterpret_cast<const std::uint32_t*>(image_.constScanLine(y));
+  }
+  std::uint32_t* row(int y) { return reinterpret_cast<std::uint32_t*>(image_.scanLine(y)); }
+  // After raw writes, tells the canvas which area changed.
+  void mark_dirty(int x1, int y1, int x2, int y2) {
+    if (x1 >= x2 || y1 >= y2) return;
+    if (dirty_x1_ >= dirty_x2_) {
+      dirty_x1_ = x1; dirty_y1_ = y1; dirty_x2_ = x2; dirty_y2_ = y2;
+      if (on_dirty) on_dirty();
+      return;
+    }
+    if (x1 < dirty_x1_) dirty_x1_ = x1;
+    if (y1 < dirty_y1_) dirty_y1_ = y1;
+    if (x2 > dirty_x2_) dirty_x2_ = x2;
+    if (y2 > dirty_y2_) dirty_y2_ = y2;
+  }
+
+  // The area written since the last call, and clean again.
+  QRect take_dirty();
+  bool dirty() const { return dirty_x1_ < dirty_x2_; }
+  std::function<void()> on_dirty;
+
+  const QImage& image() const { return image_; }
+
+ private:
+  void fill_rect(int x1, int y1, int x2, int y2, TColor c);  // x2, y2 excluded, clipped
+
+  QImage image_;
+  int dirty_x1_ = 0, dirty_y1_ = 0, dirty_x2_ = 0, dirty_y2_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,9 @@
+#include "platform/error.h"
+
+#include <QString>
+
+namespace platform {
+
+error::error(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+// The errors that the layer raises where the program's design expects the
+// platform to raise one. Each carries the text that the default error handler
+// shows (followed by a full stop).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+class QString;
+
+namespace platform {
+
+class error : public std::runtime_error {
+ public:
+  explicit error(const std::string& message) : std::runtime_error(message) {}
+  explicit error(const QString& message);
+};
+
+}  // namespace platform

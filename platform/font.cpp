@@ -1,0 +1,49 @@
+#include "platform/font.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFont>
+
+namespace platform {
+
+namespace {
+
+// Fonts larger than this would only ever be measured as too big; capping the
+// pixel size keeps the glyph rasteriser out of gigabyte territory.
+constexpr int max_pixel_size = 8192;
+
+}  // namespace
+
+QFont to_qfont(const t_font_spec& spec) {
+  QFont f(spec.name);
+  // A size in points at 96 pixels per inch; the pixel size is set directly so
+  // that every canvas, on screen or off, draws the same glyphs.
+  const double pts = spec.size == 0 ? 8.0 : std::abs(static_cast<double>(spec.size));
+  const int px = static_cast<int>(std::lround(std::min(pts * 96.0 / 72.0, double(max_pixel_size))));
+  f.setPixelSize(std::max(px, 1));
+  f.setBold(spec.style & fsBold);
+  f.setItalic(spec.style & fsItalic);
+  f.setUnderline(spec.style & fsUnderline);
+  f.setStrikeOut(spec.style & fsStrikeOut);
+  f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+  f.setHintingPreference(QFont::PreferFullHinting);
+  f.setKerning(true);
+  return f;
+}
+
+t_font_spec from_qfont(const QFont& font, TColor color) {
+  t_font_spec s;
+  s.name = font.family();
+  if (font.pointSize() > 0)
+    s.size = font.pointSize();
+  else if (font.pixelSize() > 0)
+    s.size = static_cast<int>(std::lround(font.pixelSize() * 72.0 / 96.0));
+  s.style = static_cast<std::uint8_t>((font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
+                                      (font.underline() ? fsUnderline : 0) |
+                                      (font.strikeOut() ? fsStrikeOut : 0));
+  s.color = color;
+  return s;
+}
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+// A font as the program holds it: face name, size in points, the style flags
+// and a colour. Drawing turns it into a QFont without antialiasing, so that a
+// glyph on a canvas is made only of the font colour and the background.
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+#include "platform/color.h"
+
+class QFont;
+
+namespace platform {
+
+enum font_style : std::uint8_t {
+  fsBold = 1,
+  fsItalic = 2,
+  fsUnderline = 4,
+  fsStrikeOut = 8,
+};
+
+struct t_font_spec {
+  QString name = QStringLiteral("MS Sans Serif");
+  int size = 8;  // points; a negative size is a cell height in points
+  std::uint8_t style = 0;
+  TColor color = clWindowText;
+
+  bool operator==(const t_font_spec&) const = default;
+};
+
+// The font to draw with, at 96 pixels per inch. A face that does not exist
+// falls back to the platform's nearest match; sizes are kept within what a
+// canvas can sensibly draw.
+QFont to_qfont(const t_font_spec& spec);
+
+// The spec of a font chosen in a dialog (colour left as given).
+t_font_spec from_qfont(const QFont& font, TColor color);
+
+}  // namespace platform

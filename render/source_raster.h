@@ -1,0 +1,19 @@
+// The source raster: the text drawn black on silver, centred in its strip.
+#pragma once
+
+#include <QString>
+
+#include "platform/canvas.h"
+#include "platform/font.h"
+
+namespace render {
+
+inline const char* const text_too_big_message =
+    "The text you have specified is too big. Try reducing the font size, or enlarge the main window.";
+
+// Fills the canvas with silver and draws s centred in black in the font.
+// Returns false, having drawn nothing but the silver, when the text does not
+// fit (its cell would start left of x = 2 or above y = 2).
+bool paint_source_raster(platform::t_canvas& canvas, const QString& s, const platform::t_font_spec& font);
+
+}  // namespace render

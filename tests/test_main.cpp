@@ -1,0 +1,14 @@
+// Runs the tests inside a Qt application on the offscreen platform, so that
+// widgets, fonts and images work without a display.
+#include <cstdlib>
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  // Test discovery runs this program outside the test environment.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
