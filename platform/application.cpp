@@ -1,0 +1,100 @@
+#include "platform/application.h"
+
+#include <exception>
+
+#include <QFileInfo>
+#include <QWidget>
+#include <QWindowStateChangeEvent>
+
+#include "platform/message_box.h"
+
+namespace platform {
+
+namespace {
+
+// A render serves the loop at every text pixel; dispatching costs about a
+// microsecond even with nothing queued, so it is done at most this often.
+constexpr qint64 serve_interval_ns = 2'000'000;
+
+}  // namespace
+
+QString application_title() {
+  QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+  if (name.isEmpty()) name = QCoreApplication::applicationName();
+  if (name.isEmpty()) return name;
+  return name.left(1).toUpper() + name.mid(1).toLower();
+}
+
+QString program_directory() {
+  const QString exe = QCoreApplication::applicationFilePath();
+  const int cut = exe.lastIndexOf('/');
+  return cut < 0 ? QString() : exe.left(cut + 1);
+}
+
+t_application::t_application(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationDisplayName(QString());
+  installEventFilter(this);
+  connect(this, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+    if (s != Qt::ApplicationActive && on_deactivate) on_deactivate();
+  });
+  since_served_.start();
+}
+
+t_application::~t_application() = default;
+
+t_application* t_application::instance() { return qobject_cast<t_application*>(QCoreApplication::instance()); }
+
+void t_application::process_messages() {
+  if (since_served_.nsecsElapsed() < serve_interval_ns) return;
+  process_messages_now();
+}
+
+void t_application::process_messages_now() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  since_served_.restart();
+}
+
+void t_application::handle_exception(const char* what) {
+  QString text = QString::fromUtf8(what);
+  if (!text.endsWith('.')) text += '.';
+  show_error(text);
+}
+
+bool t_application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    handle_exception(e.what());
+  } catch (...) {
+    handle_exception("Unknown error");
+  }
+  return false;
+}
+
+bool t_application::eventFilter(QObject* watched, QEvent* event) {
+  // Qt shows no system commands; a window-state change of a top-level window
+  // is what a maximise or restore command becomes.
+  if (event->type() == QEvent::WindowStateChange && on_message) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w->isWindow()) {
+      const auto* e = static_cast<QWindowStateChangeEvent*>(event);
+      const Qt::WindowStates now = w->windowState();
+      t_msg msg;
+      msg.message = WM_SYSCOMMAND;
+      if (now & Qt::WindowMaximized)
+        msg.wParam = SC_MAXIMIZE;
+      else if (now & Qt::WindowMinimized)
+        msg.wParam = SC_MINIMIZE;
+      else if (e->oldState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+        msg.wParam = SC_RESTORE;
+      if (msg.wParam) {
+        bool handled = false;
+        on_message(msg, handled);
+        if (handled) return true;
+      }
+    }
+  }
+  return QApplication::eventFilter(watched, event);
+}
+
+}  // namespace platform

@@ -1,0 +1,155 @@
+#include "platform/controls.h"
+
+#include <QKeyEvent>
+#include <QShortcut>
+
+#include "platform/glyphs.h"
+
+namespace platform {
+
+t_scroll_bar::t_scroll_bar(Qt::Orientation orientation, scroll_range& range, QWidget* parent)
+    : QScrollBar(orientation, parent), range_(range) {
+  setFocusPolicy(Qt::StrongFocus);
+  range_.on_view = [this] { show_range(); };
+  show_range();
+  // The user moved the bar: the range decides what the position becomes.
+  connect(this, &QAbstractSlider::valueChanged, this, [this](int v) {
+    if (!showing_) range_.set_position(v);
+  });
+}
+
+void t_scroll_bar::show_range() {
+  showing_ = true;
+  setRange(range_.min(), range_.max());
+  setSingleStep(range_.small_step());
+  setPageStep(range_.large_step());
+  setValue(range_.position());
+  showing_ = false;
+}
+
+void t_scroll_bar::focusInEvent(QFocusEvent* event) {
+  QScrollBar::focusInEvent(event);
+  if (on_enter) on_enter();
+}
+
+void t_scroll_bar::focusOutEvent(QFocusEvent* event) {
+  QScrollBar::focusOutEvent(event);
+  if (on_exit) on_exit();
+}
+
+t_radio_button::t_radio_button(const QString& caption, radio_state& state, QWidget* parent)
+    : QRadioButton(caption, parent), state_(state) {
+  setLayoutDirection(Qt::RightToLeft);
+  setAutoExclusive(false);  // the radio_state pair does the exclusion
+  state_.on_view = [this] { setChecked(state_.checked()); };
+  setChecked(state_.checked());
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    setChecked(true);
+    state_.click();
+  });
+}
+
+t_check_box::t_check_box(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {
+  setLayoutDirection(Qt::RightToLeft);
+}
+
+t_button::t_button(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+  setAutoDefault(false);
+  setDefault(false);
+}
+
+void t_button::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
+    animateClick();
+    event->accept();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+t_bit_btn::t_bit_btn(const QString& caption, QWidget* parent) : t_button(caption, parent) {}
+
+void t_bit_btn::set_glyph(const QIcon& glyph) { setIcon(glyph); }
+
+void t_bit_btn::set_kind(button_kind k) {
+  kind_ = k;
+  switch (k) {
+    case bkYes:
+      setIcon(stock_glyph(glyph_yes));
+      setText(QStringLiteral("&Yes"));
+      default_ = true;
+      set_cancel(false);
+      break;
+    case bkNo:
+      setIcon(stock_glyph(glyph_no));
+      setText(QStringLiteral("&No"));
+      default_ = false;
+      set_cancel(true);
+      break;
+    case bkOK:
+      setIcon(stock_glyph(glyph_yes));
+      setText(QStringLiteral("OK"));
+      default_ = true;
+      set_cancel(false);
+      break;
+    case bkCancel:
+      setIcon(stock_glyph(glyph_no));
+      setText(QStringLiteral("Cancel"));
+      default_ = false;
+      set_cancel(true);
+      break;
+    case bkCustom:
+      break;
+  }
+}
+
+void t_bit_btn::set_cancel(bool c) {
+  cancel_ = c;
+  if (c && !escape_) {
+    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), window(), nullptr, nullptr, Qt::WindowShortcut);
+    connect(escape_, &QShortcut::activated, this, [this] {
+      if (cancel_ && isEnabled() && isVisible()) click();
+    });
+  }
+  if (escape_) escape_->setEnabled(c);
+}
+
+t_edit::t_edit(QWidget* parent) : QLineEdit(parent) {
+  setMaxLength(std::numeric_limits<int>::max());
+}
+
+bool t_edit::event(QEvent* event) {
+  // A line edit claims Ctrl+C, Ctrl+X and the like before the window's
+  // shortcuts see them. Claiming nothing lets the shortcuts go first; a key
+  // that no shortcut takes still reaches the box.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* ke = static_cast<QKeyEvent*>(event);
+    if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+      event->ignore();
+      return false;
+    }
+  }
+  return QLineEdit::event(event);
+}
+
+void t_edit::keyPressEvent(QKeyEvent* event) {
+  if (on_key_down) on_key_down(event);
+  QLineEdit::keyPressEvent(event);
+}
+
+t_timer::t_timer(int interval_ms, QObject* parent) : QObject(parent) {
+  timer_.setInterval(interval_ms);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    if (on_timer) on_timer();
+  });
+}
+
+void t_timer::set_enabled(bool e) {
+  if (e == timer_.isActive()) return;
+  if (e)
+    timer_.start();
+  else
+    timer_.stop();
+}
+
+}  // namespace platform

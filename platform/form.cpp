@@ -1,0 +1,83 @@
+#include "platform/form.h"
+
+#include <exception>
+
+#include <QCloseEvent>
+#include <QShowEvent>
+
+#include "platform/application.h"
+
+namespace platform {
+
+t_form::t_form(QWidget* parent) : QMainWindow(parent) {}
+
+int t_form::client_width() const { return centralWidget() ? centralWidget()->width() : width(); }
+int t_form::client_height() const { return centralWidget() ? centralWidget()->height() : height(); }
+
+void t_form::set_client_width(int w) { resize(width() + w - client_width(), height()); }
+void t_form::set_client_height(int h) { resize(width(), height() + h - client_height()); }
+
+void t_form::set_outer_left(int x) { move(x, outer_top()); }
+void t_form::set_outer_top(int y) { move(outer_left(), y); }
+void t_form::set_outer_width(int w) { resize(w - (outer_width() - width()), height()); }
+void t_form::set_outer_height(int h) { resize(width(), h - (outer_height() - height())); }
+
+int t_form::window_state_code() const {
+  const Qt::WindowStates s = windowState();
+  if (s & Qt::WindowMinimized) return 1;
+  if (s & Qt::WindowMaximized) return 2;
+  return 0;
+}
+
+void t_form::set_window_state_code(int state) {
+  switch (state) {
+    case 1: setWindowState(Qt::WindowMinimized); break;
+    case 2: setWindowState(Qt::WindowMaximized); break;
+    default: setWindowState(Qt::WindowNoState); break;
+  }
+}
+
+void t_form::showEvent(QShowEvent* event) {
+  if (!shown_ && !event->spontaneous()) {
+    shown_ = true;
+    try {
+      if (on_show) on_show();
+    } catch (const std::exception& e) {
+      // The rest of the show handler is skipped; start-up goes on.
+      t_application::handle_exception(e.what());
+    }
+  }
+  QMainWindow::showEvent(event);
+}
+
+void t_form::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (on_resize) on_resize();
+}
+
+void t_form::closeEvent(QCloseEvent* event) {
+  bool can_close = true;
+  if (on_close_query) on_close_query(can_close);
+  if (!can_close) {
+    event->ignore();
+    return;
+  }
+  try {
+    if (on_close) on_close();
+  } catch (const std::exception& e) {
+    event->ignore();
+    t_application::handle_exception(e.what());
+    return;
+  }
+  event->accept();
+}
+
+void t_form::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && on_deactivate) on_deactivate();
+  // Minimising a window is a size event of its own.
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && on_resize)
+    on_resize();
+}
+
+}  // namespace platform

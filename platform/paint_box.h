@@ -1,0 +1,62 @@
+// A paint box: a widget over a canvas of its own.
+//
+// - invalidate() runs on_paint later, from the event loop (a posted call, not
+//   Qt's paint event), so that on_paint may serve the event loop itself.
+//   Before on_paint runs, the canvas is cleared to the face colour of the
+//   box's parent.
+// - A paint asked for while on_paint runs is held back until it returns.
+// - An expose or uncover only shows the canvas as it is; a size change makes
+//   a new canvas and runs on_paint (posted, as invalidate does).
+// - Writes to the canvas reach the screen at most every 16 ms.
+// - While any paint box runs on_paint, no canvas is replaced: a size change
+//   that arrives meanwhile (a render serves the event loop from on_paint and
+//   reads other boxes' canvases) is applied once the last paint returns.
+#pragma once
+
+#include <functional>
+
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/canvas.h"
+
+namespace platform {
+
+class t_paint_box : public QWidget {
+  Q_OBJECT
+ public:
+  explicit t_paint_box(QWidget* parent = nullptr);
+  ~t_paint_box() override;
+
+  t_canvas& canvas() { return canvas_; }
+  const t_canvas& canvas() const { return canvas_; }
+
+  void invalidate();
+  // Runs a pending paint at once (tests and start-up use it).
+  void paint_now();
+  bool paint_pending() const { return pending_; }
+  bool painting() const { return painting_; }
+
+  // The face colour the canvas is cleared to before each paint.
+  TColor face_color() const;
+
+  std::function<void(t_paint_box&)> on_paint;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void run_paint();
+  void flush();
+  void apply_size();
+  static void apply_deferred_sizes();
+
+  t_canvas canvas_;
+  QTimer flush_timer_;
+  bool pending_ = false;
+  bool painting_ = false;
+  bool size_deferred_ = false;
+};
+
+}  // namespace platform
