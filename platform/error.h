@@ -12,6 +12,7 @@ namespace platform {
 
 class error : public std::runtime_error {
  public:
+  explicit error(const char* message) : std::runtime_error(message) {}
   explicit error(const std::string& message) : std::runtime_error(message) {}
   explicit error(const QString& message);
 };

@@ -63,7 +63,10 @@ void t_form::closeEvent(QCloseEvent* event) {
     return;
   }
   try {
-    if (on_close) on_close();
+    if (on_close && !on_close()) {
+      event->ignore();
+      return;
+    }
   } catch (const std::exception& e) {
     event->ignore();
     t_application::handle_exception(e.what());

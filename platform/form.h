@@ -3,8 +3,9 @@
 // - on_show runs once, as the window is first shown, before it is visible.
 // - on_resize runs on every size event, also on minimising.
 // - on_close_query decides whether a close goes on; on_close runs for a close
-//   that goes on. An error in on_close abandons the close (the default error
-//   handler shows it) and the window stays open.
+//   that goes on, and may still abandon it by returning false. An error in
+//   on_close abandons the close (the default error handler shows it) and the
+//   window stays open.
 // - on_deactivate runs when another window of the program takes the focus.
 // The client area is the central widget, below the menu bar.
 #pragma once
@@ -42,7 +43,7 @@ class t_form : public QMainWindow {
   std::function<void()> on_show;
   std::function<void()> on_resize;
   std::function<void(bool& can_close)> on_close_query;
-  std::function<void()> on_close;
+  std::function<bool()> on_close;
   std::function<void()> on_deactivate;
 
  protected:

@@ -1,0 +1,65 @@
+// The menu commands that do not change the effect: Save As, Copy To
+// Clipboard, Exit, and the help commands.
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+#include "app/main_form.h"
+#include "platform/canvas.h"
+#include "platform/error.h"
+#include "platform/paint_box.h"
+
+using namespace platform;
+
+namespace {
+
+// The output strip's pixels inside r (right and bottom excluded) in an image
+// of the strip's size, white elsewhere.
+QImage strip_copy(const t_canvas& strip, const QRect& r) {
+  t_canvas bmp(strip.width(), strip.height(), clWhite);
+  bmp.copy_rect(r, strip, r);
+  return bmp.image();
+}
+
+QRect ltrb(int left, int top, int right, int bottom) {
+  return QRect(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
+}
+
+}  // namespace
+
+void TMainForm::SaveAsItmClick() {
+  if (rendering) return;
+  const t_canvas& strip = TextTargetPaintBox->canvas();
+  // The image is taken now, before the dialog covers the window.
+  const QImage image = strip_copy(strip, ltrb(0, 0, strip.width() - 1, strip.height() - 1));
+
+  QFileDialog dlg(this, QStringLiteral("Select Bitmap"), bmp_dialog_initial_dir,
+                  QStringLiteral("Windows .bmp files (*.bmp)"));
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  // The dialog offers the name last chosen in it, perhaps a fill bitmap:
+  // replacing an existing file is asked first.
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  dlg.setFileMode(QFileDialog::AnyFile);
+  dlg.setDefaultSuffix(QStringLiteral("bmp"));
+  if (!bmp_dialog_file_name.isEmpty()) dlg.selectFile(bmp_dialog_file_name);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+  QString name = dlg.selectedFiles().first();
+  bmp_dialog_file_name = name;
+  if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".bmp");
+
+  // A 24-bit Windows bitmap, written beside the target and then renamed, so
+  // that a failed write leaves any old file as it was.
+  QSaveFile file(name);
+  if (!file.open(QIODevice::WriteOnly) || !image.convertToFormat(QImage::Format_RGB888).save(&file, "BMP") ||
+      !file.commit())
+    throw error(QStringLiteral("Cannot create file %1").arg(name));
+}
+
+void TMainForm::ClipItmClick() {
+  if (rendering) return;
+  const t_canvas& strip = TextTargetPaintBox->canvas();
+  QGuiApplication::clipboard()->setImage(strip_copy(strip, ltrb(1, 1, strip.width() - 2, strip.height() - 2)));
+}
+
+void TMainForm::ExitItmClick() { close(); }

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Starts the real program under Xvfb, lets it show, closes it with Ctrl+X as
+# a user would and checks the settings file it wrote beside itself.
+# Usage: xvfb_close_test.sh PATH_TO_TITLORA [SCREENSHOT.png]
+set -euo pipefail
+exe=$1
+shot=${2:-}
+work=$(mktemp -d)
+trap 'kill $app_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+cp "$exe" "$work/titlora"
+
+display=:$((100 + RANDOM % 800))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+unset QT_QPA_PLATFORM
+
+"$work/titlora" &
+app_pid=$!
+win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Titlora$' | head -n 1)
+sleep 0.5
+[ -n "$shot" ] && import -display "$display" -window root "$shot"
+xdotool windowfocus --sync "$win"
+xdotool key --window "$win" ctrl+x
+for _ in $(seq 100); do kill -0 $app_pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $app_pid 2>/dev/null; then echo "the window did not close on Ctrl+X"; exit 1; fi
+wait $app_pid
+
+ini="$work/titlora.ini"
+[ -f "$ini" ] || { echo "no settings file written"; exit 1; }
+keys=$(grep -E '^[^[;].*=' "$ini" | cut -d= -f1 | paste -sd'|')
+want='State|X|Y|Size X|Size Y|Background Colr Value|Inside Plain Colr|Inside Colr Value|Inside Bitmap|Inside Bitmap Width|Inside Bitmap Height|Outside Plain Colr|Outside Colr Value|Outside Bitmap|Outside Bitmap Width|Outside Bitmap Height|Max Edge Width|Transition Width|Outside Width|Shadowing|Shadow X|Shadow Y|Shadow Colr Value|Diffusion|Text|Colr|Name|Size|Bold|Italic|Underline|Strikeout'
+if [ "$keys" != "$want" ]; then
+  echo "settings keys differ:"; echo " got:  $keys"; echo " want: $want"; cat "$ini"; exit 1
+fi
+grep -qx 'Size X=994' "$ini" || { echo "Size X is not the screen width less 30"; cat "$ini"; exit 1; }
+grep -qx 'Text=Titlora!' "$ini" || { echo "the default text was not saved"; cat "$ini"; exit 1; }
+echo "closed by Ctrl+X; titlora.ini holds all 32 keys in order"

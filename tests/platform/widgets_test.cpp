@@ -1,0 +1,187 @@
+// The layer's widgets keep the semantics the program's handlers rely on.
+#include <QAction>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/error.h"
+#include "platform/paint_box.h"
+
+using namespace platform;
+
+TEST(ScrollBarWidget, FollowsItsRangeAndReportsUserMovesOnce) {
+  scroll_range r(0, 999, 0, 1, 4);
+  int changes = 0;
+  r.on_change = [&] { ++changes; };
+  t_scroll_bar bar(Qt::Horizontal, r);
+  r.set_max(12);
+  r.set_position(30);
+  EXPECT_EQ(bar.maximum(), 12);
+  EXPECT_EQ(bar.value(), 12);
+  EXPECT_EQ(changes, 1);
+  bar.triggerAction(QAbstractSlider::SliderSingleStepSub);  // the user's arrow
+  EXPECT_EQ(r.position(), 11);
+  EXPECT_EQ(changes, 2);
+  EXPECT_THROW(r.set_max(-1), error);
+  EXPECT_EQ(bar.minimum(), 0);  // Qt alone would have moved the minimum
+  EXPECT_EQ(bar.focusPolicy(), Qt::StrongFocus);
+}
+
+TEST(RadioButtonWidget, CheckingByCodeClicksAndUnchecksThePeer) {
+  radio_state plain, bmp;
+  radio_state::pair(plain, bmp);
+  int plain_clicks = 0, bmp_clicks = 0;
+  plain.on_click = [&] { ++plain_clicks; };
+  bmp.on_click = [&] { ++bmp_clicks; };
+  QWidget parent;
+  t_radio_button a(QStringLiteral("Plain"), plain, &parent), b(QStringLiteral("Bitmap"), bmp, &parent);
+  plain.set_checked(true);
+  EXPECT_EQ(plain_clicks, 1);
+  EXPECT_TRUE(a.isChecked());
+  bmp.set_checked(false);  // unchecking runs nothing
+  EXPECT_EQ(bmp_clicks, 0);
+  b.click();  // the user's click
+  EXPECT_EQ(bmp_clicks, 1);
+  EXPECT_TRUE(b.isChecked());
+  EXPECT_FALSE(a.isChecked());
+  EXPECT_FALSE(plain.checked());
+}
+
+TEST(Timer, EnablingARunningTimerKeepsItsSchedule) {
+  t_timer timer(200);
+  int ticks = 0;
+  QElapsedTimer clock;
+  qint64 fired_at = -1;
+  timer.on_timer = [&] {
+    ++ticks;
+    fired_at = clock.elapsed();
+    timer.set_enabled(false);
+  };
+  clock.start();
+  timer.set_enabled(true);
+  QTest::qWait(120);
+  timer.set_enabled(true);  // would restart a QTimer
+  QTest::qWait(300);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_LT(fired_at, 300);  // a restart would fire at 320 or later
+}
+
+TEST(PaintBox, PaintsLaterFromTheLoopAndHoldsBackAPaintDuringItsOwn) {
+  t_paint_box box;
+  box.resize(20, 10);
+  box.show();
+  int paints = 0;
+  box.on_paint = [&](t_paint_box& b) {
+    ++paints;
+    if (paints == 1) {
+      b.invalidate();  // asked for while painting: held back
+      QCoreApplication::processEvents();
+      EXPECT_EQ(paints, 1);
+    }
+    b.canvas().set_pixel(0, 0, clRed);
+  };
+  QCoreApplication::processEvents();  // the size change's paint
+  EXPECT_EQ(paints, 1);
+  QCoreApplication::processEvents();  // ... and the one held back, after it
+  EXPECT_EQ(paints, 2);
+  box.invalidate();
+  EXPECT_EQ(paints, 2);  // not at once
+  QCoreApplication::processEvents();
+  EXPECT_EQ(paints, 3);
+  EXPECT_EQ(box.canvas().pixel(0, 0), clRed);
+  EXPECT_EQ(box.canvas().pixel(1, 0), box.face_color());  // cleared before each paint
+}
+
+TEST(PaintBox, KeepsEveryCanvasWhileAPaintRuns) {
+  t_paint_box painter, other;
+  painter.resize(10, 10);
+  other.resize(10, 10);
+  painter.show();
+  other.show();
+  QCoreApplication::processEvents();
+  const QImage* before = &other.canvas().image();
+  bool same_size_inside = false;
+  painter.on_paint = [&](t_paint_box&) {
+    other.resize(30, 30);  // as a window resize during a render would
+    QCoreApplication::processEvents();
+    same_size_inside = other.canvas().width() == 10;
+  };
+  painter.invalidate();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(same_size_inside);
+  EXPECT_EQ(other.canvas().width(), 30);  // applied once the paint returned
+  EXPECT_NE(&other.canvas().image(), nullptr);
+  (void)before;
+}
+
+TEST(Edit, WindowShortcutsComeFirstAndOtherKeysReachTheBox) {
+  QMainWindow win;
+  auto* edit = new t_edit(&win);
+  win.setCentralWidget(edit);
+  auto* copy = new QAction(&win);
+  copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  win.addAction(copy);
+  QSignalSpy fired(copy, &QAction::triggered);
+  win.show();
+  win.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&win));
+  edit->setFocus();
+  edit->setText(QStringLiteral("abc"));
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(fired.count(), 1);
+  QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);  // no shortcut: the box cuts
+  EXPECT_EQ(edit->text(), QString());
+  EXPECT_GT(edit->maxLength(), 1'000'000);
+}
+
+TEST(BitBtn, TheNoKindMakesItTheCancelButton) {
+  QMainWindow win;
+  auto* btn = new t_bit_btn(QStringLiteral("&Render"), &win);
+  win.setCentralWidget(btn);
+  QSignalSpy clicked(btn, &QPushButton::clicked);
+  win.show();
+  win.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&win));
+  QTest::keyClick(&win, Qt::Key_Escape);
+  EXPECT_EQ(clicked.count(), 0);
+  btn->set_kind(bkNo);
+  EXPECT_TRUE(btn->cancel());
+  QTest::keyClick(&win, Qt::Key_Escape);
+  EXPECT_EQ(clicked.count(), 1);
+  btn->set_kind(bkYes);
+  EXPECT_FALSE(btn->cancel());
+  QTest::keyClick(&win, Qt::Key_Escape);
+  EXPECT_EQ(clicked.count(), 1);
+  btn->setFocus();
+  QTest::keyClick(btn, Qt::Key_Return);  // Enter presses a focused button
+  QTest::qWait(300);
+  EXPECT_EQ(clicked.count(), 2);
+}
+
+TEST(Application, TitleIsTheExecutableNameCapitalised) {
+  EXPECT_EQ(application_title(), QStringLiteral("Platform_tests"));
+  EXPECT_TRUE(program_directory().endsWith('/'));
+}
+
+TEST(Application, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
+  // The error box appears; close it from its own loop and check its text.
+  QObject target;
+  QTimer::singleShot(0, &target, [] { throw error("Unable to write to /x/titlora.ini"); });
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    shown = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+    box->close();
+  });
+  QTest::qWait(50);
+  EXPECT_EQ(shown, QStringLiteral("Unable to write to /x/titlora.ini."));
+}
