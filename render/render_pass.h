@@ -10,6 +10,7 @@
 
 #include "platform/canvas.h"
 #include "render/dist_data.h"
+#include "render/edge_depth.h"
 #include "render/effect_params.h"
 #include "render/text_comparer.h"
 
@@ -31,13 +32,31 @@ struct t_render_context {
   std::function<void()> process_messages;     // serve the event loop
   std::function<void()> stop_rendering;       // the depth cache cannot code a depth
   std::function<void()> render_button_click;  // a completed pass turns the render off
+
+  // Gives a full pass its depths; none: the reference search (edge_depth).
+  t_depth_provider* depth_provider = nullptr;
 };
 
 // Fills the output strip with the background colour (the strip plus a
 // one-pixel outline outside it).
 void paint_output_background(platform::t_canvas& target, platform::TColor background_color);
 
-// One pass; full says whether it is a full pass.
+// One pass; full says whether it is a full pass. Before every pixel it tests
+// rendering and returns at once when it is clear (an interrupted pass: first
+// unchanged, nothing called). It serves the event loop at the start of every
+// row and at every text pixel.
+//
+// A completed pass clears first and calls render_button_click. A full pass
+// whose depth cache met a depth it cannot code (a difference to the previous
+// depth outside -1..+1) sets first at once and still paints every pixel,
+// since its depths come from the search; once complete it calls
+// stop_rendering instead, so that the next render is a full pass again.
+//
+// The tile pattern of both fills is anchored at the scan origin: (4, 4) in a
+// full pass, (left - 1, top - 1) of text_bounds in a replay pass. A replay
+// pass visits text_bounds widened by one pixel, but never beyond the area a
+// full pass scans (columns 4 to width - 1, rows 4 to height - 1), whose
+// pixels alone hold the codes.
 void render_effect(bool full, t_render_context& ctx);
 
 }  // namespace render

@@ -1,0 +1,80 @@
+#include "render/swatch.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+#include "platform/error.h"
+
+namespace render {
+
+namespace {
+
+constexpr int max_picture_mib = 256;
+
+[[noreturn]] void cannot_load(const QString& file, const QString& reason) {
+  throw platform::error(QStringLiteral("Cannot load %1: %2").arg(file, reason));
+}
+
+// The picture in file as RGB32, or an error naming the file and the reason.
+QImage load_picture(const QString& file) {
+  QImageReader::setAllocationLimit(max_picture_mib);
+  QImageReader reader(file);
+  const QSize declared = reader.size();
+  if (declared.isValid() &&
+      std::int64_t(declared.width()) * declared.height() * 4 > std::int64_t(max_picture_mib) << 20)
+    cannot_load(file, QStringLiteral("the picture is %1 x %2 pixels, more than %3 MiB")
+                          .arg(declared.width())
+                          .arg(declared.height())
+                          .arg(max_picture_mib));
+  QImage picture;
+  if (!reader.read(&picture)) cannot_load(file, reader.errorString());
+  // A picture always has a width and a height; one without either cannot
+  // tile anything.
+  if (picture.isNull() || picture.width() < 1 || picture.height() < 1)
+    cannot_load(file, QStringLiteral("the picture is empty"));
+  return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+void tile_swatch(const QString& file, platform::t_canvas& canvas, int& tile_width, int& tile_height,
+                 int width, int height) {
+  if (!QFileInfo(file).isFile()) return;
+  const QImage picture = load_picture(file);
+  tile_width = picture.width();
+  tile_height = picture.height();
+  for (int i = 0; i <= width / tile_width; ++i)
+    for (int j = 0; j <= height / tile_height; ++j) canvas.draw(i * tile_width, j * tile_height, picture);
+  if (width < tile_width) tile_width = width - 1;
+  if (height < tile_height) tile_height = height - 1;
+}
+
+void paint_swatch(platform::t_canvas& canvas, fill_area area, t_effect_params& params,
+                  TColor face_color, int inside_width, int inside_height) {
+  const bool inside = area == fill_area::inside;
+  if ((inside ? params.inside_plain : params.outside_plain).checked()) {
+    canvas.pen = {face_color, platform::psSolid};
+    canvas.brush.color = inside ? params.inside_color : params.outside_color;
+    canvas.rectangle(-1, -1, canvas.width() + 1, canvas.height() + 1);
+    return;
+  }
+  if (inside)
+    tile_swatch(params.inside_bitmap, canvas, params.inside_tile_width, params.inside_tile_height,
+                inside_width, inside_height);
+  else
+    tile_swatch(params.outside_bitmap, canvas, params.outside_tile_width, params.outside_tile_height,
+                inside_width, inside_height);
+}
+
+t_tile_sizes clamp_tile_sizes(const t_effect_params& params, int inside_width, int inside_height) {
+  const int w = inside_width - 2, h = inside_height - 2;
+  const auto period = [](int size, int limit) { return std::max(std::min(size, limit), 1); };
+  return {period(params.inside_tile_width, w), period(params.inside_tile_height, h),
+          period(params.outside_tile_width, w), period(params.outside_tile_height, h)};
+}
+
+}  // namespace render

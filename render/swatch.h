@@ -1,0 +1,50 @@
+// The two fill swatches: small surfaces that show an area's fill, a plain
+// colour or a picture tiled over them, and from which the render pass reads
+// every inside and outside colour. Whatever a swatch shows is the fill.
+//
+// Both swatches tile, and both have their sampling sizes limited, by the size
+// of the inside swatch, which the caller passes in (the window keeps the two
+// swatches of one size).
+#pragma once
+
+#include <QString>
+
+#include "platform/canvas.h"
+#include "render/effect_params.h"
+
+namespace render {
+
+enum class fill_area { inside, outside };
+
+// Paints one swatch from the parameters of its area. Plain mode (its "Plain"
+// radio state checked) fills the whole surface with the area's colour;
+// otherwise tile_swatch tiles the area's bitmap and updates its tile sizes.
+// face_color is the colour of the surface's surroundings, which the outline
+// of the plain fill takes (it falls just outside the surface).
+// Throws platform::error when the bitmap exists but cannot be loaded.
+void paint_swatch(platform::t_canvas& canvas, fill_area area, t_effect_params& params,
+                  TColor face_color, int inside_width, int inside_height);
+
+// Tiles the picture in file over the canvas from its top-left corner, enough
+// tiles to cover width x height, and sets the tile sizes to the picture's
+// size, less what does not fit (a picture wider than the swatch gets
+// width - 1; one exactly as wide keeps its width).
+// A file that does not exist: returns at once, nothing drawn, sizes kept.
+// A file that cannot be loaded (unknown kind, invalid contents, more than
+// 256 MiB of pixels): throws platform::error naming the file and the reason;
+// nothing drawn, sizes kept.
+void tile_swatch(const QString& file, platform::t_canvas& canvas, int& tile_width, int& tile_height,
+                 int width, int height);
+
+// The sampling periods of one render.
+struct t_tile_sizes {
+  int inside_width = 1, inside_height = 1;
+  int outside_width = 1, outside_height = 1;
+};
+
+// Each stored tile size limited to the inside swatch's size less two, and
+// raised to 1 where it is below (a size read from a hand-edited settings
+// file, or a swatch too small to sample); the stored sizes are not changed.
+t_tile_sizes clamp_tile_sizes(const t_effect_params& params, int inside_width, int inside_height);
+
+}  // namespace render
