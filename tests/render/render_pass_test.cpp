@@ -1,0 +1,290 @@
+#include "render/render_pass.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "raster_fixture.h"
+#include "render/color_ramp.h"
+
+using namespace platform;
+using fixture::t_pass_rig;
+using render::blend_colors;
+
+namespace {
+
+// A 9 x 7 block at (6, 5) of a 20 x 16 raster, with the depth of every
+// pixel.
+const fixture::art block = {
+    "111111111",
+    "122222221",
+    "123333321",
+    "123444321",
+    "123333321",
+    "122222221",
+    "111111111",
+};
+constexpr int block_left = 6, block_top = 5;
+
+t_canvas block_raster() { return fixture::raster(20, 16, block_left, block_top, block); }
+
+int text_pixels(const t_canvas& c) {
+  int n = 0;
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x) n += c.pixel(x, y) != clSilver;
+  return n;
+}
+
+// Records the depths the reference search gives, in scan order.
+struct t_recording_depth : render::t_depth_provider {
+  struct hit {
+    int x, y, depth;
+    bool found;
+  };
+  std::vector<hit> hits;
+  int passes = 0;
+  void begin_pass(const t_canvas&, int) override { ++passes; }
+  int depth(int x, int y, const t_canvas& source, int max_edge_width, render::t_search_flags& flags) override {
+    const int d = render::edge_depth(x, y, source, max_edge_width, flags);
+    hits.push_back({x, y, d, flags.found});
+    return d;
+  }
+};
+
+}  // namespace
+
+TEST(RenderPass, FullPassPaintsEachDepthAndCompletes) {
+  t_pass_rig rig(block_raster());
+  rig.colour_by_depth();
+  rig.run(true);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const int want = fixture::depth_at(block, block_left, block_top, x, y);
+      if (want)
+        EXPECT_EQ(rig.painted_depth(x, y), want) << x << "," << y;
+      else
+        EXPECT_EQ(rig.target.pixel(x, y), t_pass_rig::background) << x << "," << y;
+    }
+  EXPECT_EQ(rig.clicks, 1);
+  EXPECT_EQ(rig.stops, 0);
+  EXPECT_FALSE(rig.comparer.first);
+  const render::t_text_bounds& b = rig.bounds;
+  EXPECT_EQ(b.left, 6);
+  EXPECT_EQ(b.top, 5);
+  EXPECT_EQ(b.right, 14);
+  EXPECT_EQ(b.bottom, 11);
+  EXPECT_EQ(rig.messages, (16 - 4) + 63);  // every row, every text pixel
+  EXPECT_EQ(rig.dist.first_num, 1);
+}
+
+// The frame a replay adds around the text bounds reaches column 3, row 3 and
+// beyond the last column and row, none of which a full pass codes.
+TEST(RenderPass, ReplayRepeatsTheFullPass) {
+  t_pass_rig rig(fixture::raster(16, 12, 0, 0,
+                                 {
+                                     "................",
+                                     "................",
+                                     "................",
+                                     "...####.........",
+                                     "...####.........",
+                                     "...####.........",
+                                     "................",
+                                     "................",
+                                     "................",
+                                     ".............###",
+                                     ".............###",
+                                     ".............###",
+                                 }));
+  rig.colour_by_depth();
+  rig.params.shadowing = true;
+  rig.params.x.set_position(2);
+  rig.params.y.set_position(1);
+  rig.params.diffusion.set_position(6);
+  rig.run(true);
+  ASSERT_EQ(rig.clicks, 1);
+  EXPECT_EQ(rig.bounds.left, 4);
+  EXPECT_EQ(rig.bounds.top, 4);
+  EXPECT_EQ(rig.bounds.right, 15);
+  EXPECT_EQ(rig.bounds.bottom, 11);
+  const QImage full = rig.target.image().copy();
+  rig.run(false);
+  EXPECT_EQ(rig.clicks, 2);
+  EXPECT_EQ(rig.stops, 0);
+  EXPECT_FALSE(rig.comparer.first);
+  EXPECT_TRUE(rig.target.image() == full);
+}
+
+TEST(RenderPass, BitmapFillsFollowTheScanOrigin) {
+  t_pass_rig rig(block_raster());
+  for (int y = 0; y < 44; ++y)
+    for (int x = 0; x < 59; ++x) {
+      rig.inside.set_pixel(x, y, rgb(x, y, 0x55));
+      rig.outside.set_pixel(x, y, rgb(x, y, 0xAA));
+    }
+  rig.params.inside_tile_width = 5;
+  rig.params.inside_tile_height = 3;
+  rig.params.outside_tile_width = 4;
+  rig.params.outside_tile_height = 7;
+  const auto check = [&](const char* what, int ax, int ay, bool inside) {
+    for (int y = block_top; y < block_top + 7; ++y)
+      for (int x = block_left; x < block_left + 9; ++x) {
+        const TColor want = inside ? rgb((x - ax) % 5, (y - ay) % 3, 0x55) : rgb((x - ax) % 4, (y - ay) % 7, 0xAA);
+        ASSERT_EQ(rig.target.pixel(x, y), want) << what << " " << x << "," << y;
+      }
+  };
+  rig.params.outside.set_position(0);  // u = 0: the inside sample as read
+  rig.run(true);
+  check("full, inside", 4, 4, true);
+  rig.run(false);
+  check("replay, inside", block_left - 1, block_top - 1, true);
+  rig.params.outside.set_position(5);  // every depth of the block within the rim
+  rig.run(true);
+  check("full, outside", 4, 4, false);
+}
+
+TEST(RenderPass, TextBoundsOfOnePixelAndOfNone) {
+  t_canvas one(30, 30, clSilver);
+  one.set_pixel(10, 20, clBlack);
+  t_pass_rig rig(std::move(one));
+  rig.run(true);
+  EXPECT_EQ(rig.bounds.left, 10);
+  EXPECT_EQ(rig.bounds.top, 20);
+  EXPECT_EQ(rig.bounds.right, 10);
+  EXPECT_EQ(rig.bounds.bottom, 20);
+  rig.run(false);
+  EXPECT_EQ(rig.messages, 3 + 1);  // rows 19 to 21, one text pixel
+  EXPECT_EQ(rig.target.pixel(10, 20), clRed);  // outside width 1, depth 1
+  EXPECT_EQ(rig.clicks, 2);
+
+  t_pass_rig empty(t_canvas(30, 25, clSilver));
+  empty.dist.first_num = 42;
+  empty.run(true);
+  EXPECT_EQ(empty.messages, 25 - 4);
+  EXPECT_EQ(empty.bounds.left, 29);
+  EXPECT_EQ(empty.bounds.top, 24);
+  EXPECT_EQ(empty.bounds.right, 1);
+  EXPECT_EQ(empty.bounds.bottom, 1);
+  EXPECT_FALSE(empty.comparer.first);
+  empty.run(false);
+  EXPECT_EQ(empty.messages, 0);  // no rows
+  EXPECT_EQ(empty.clicks, 2);
+  EXPECT_EQ(empty.dist.first_num, 42);
+}
+
+TEST(RenderPass, StopFromTheEventLoopEndsThePass) {
+  for (const bool full : {true, false}) {
+    t_pass_rig rig(block_raster());
+    rig.params.shadowing = true;
+    rig.params.x.set_position(1);
+    rig.params.y.set_position(7);  // every shadow below the block
+    if (!full) rig.run(true);
+    const int clicks = rig.clicks;
+    // Messages: row 4; row 5 and its nine text pixels; row 6; then (6, 6).
+    rig.on_message = [&] {
+      if (rig.messages == 13) rig.rendering = false;
+    };
+    rig.run(full);
+    EXPECT_EQ(rig.messages, 13);
+    EXPECT_EQ(rig.clicks, clicks) << full;
+    EXPECT_EQ(rig.comparer.first, full);
+    int painted = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 20; ++x) painted += rig.target.pixel(x, y) != t_pass_rig::background;
+    EXPECT_EQ(painted, 2 * 10) << full;  // ten text pixels, each with its shadow
+    EXPECT_NE(rig.target.pixel(6 + 1, 6 + 7), t_pass_rig::background) << "the pixel at hand is finished";
+  }
+}
+
+TEST(RenderPass, StopAtTheLastPixelDoesNotCompleteThePass) {
+  t_canvas src(12, 10, clSilver);
+  src.set_pixel(6, 6, clBlack);
+  src.set_pixel(11, 9, clBlack);  // the last pixel of the scan
+  t_pass_rig rig(std::move(src));
+  const int last_message = (10 - 4) + 2;
+  rig.on_message = [&] {
+    if (rig.messages == last_message) rig.rendering = false;
+  };
+  rig.run(true);
+  EXPECT_EQ(rig.messages, last_message);
+  EXPECT_EQ(rig.target.pixel(11, 9), clRed);
+  EXPECT_EQ(rig.clicks, 0);
+  EXPECT_EQ(rig.stops, 0);
+  EXPECT_TRUE(rig.comparer.first);
+}
+
+// A block against the last column: the ring search of (19, 10) meets
+// nothing, so the first text pixel of row 11 searches only its column and
+// gets max_edge_width although background is next to it; the run of column
+// searches ends in row 16, where the depth falls from 5 to 2, which the
+// depth cache cannot code.
+TEST(RenderPass, LastColumnQuirkAndAnUncodableDepth) {
+  t_canvas src(20, 26, clSilver);
+  for (int y = 5; y <= 20; ++y)
+    for (int x = 12; x <= 19; ++x) src.set_pixel(x, y, clBlack);
+  const int text = text_pixels(src);
+  t_pass_rig rig(std::move(src));
+  rig.params.max_edge_width = 5;
+  rig.colour_by_depth();
+  t_recording_depth rec;
+  rig.provider = &rec;
+  rig.run(true);
+
+  ASSERT_EQ(int(rec.hits.size()), text);
+  EXPECT_EQ(rec.passes, 1);
+  const auto hit_at = [&](int x, int y) {
+    for (const auto& h : rec.hits)
+      if (h.x == x && h.y == y) return h;
+    return t_recording_depth::hit{};
+  };
+  EXPECT_FALSE(hit_at(19, 10).found);
+  EXPECT_EQ(hit_at(12, 11).depth, 5);
+  EXPECT_FALSE(hit_at(12, 11).found);
+  EXPECT_EQ(hit_at(12, 16).depth, 5);
+  EXPECT_TRUE(hit_at(12, 16).found);
+  EXPECT_EQ(hit_at(13, 16).depth, 2);
+  EXPECT_EQ(hit_at(12, 17).depth, 1);
+
+  // The pass paints to the end, then asks for a full pass next time.
+  EXPECT_EQ(rig.painted_depth(19, 20), 1);
+  EXPECT_EQ(rig.painted_depth(13, 16), 2);
+  EXPECT_EQ(rig.stops, 1);
+  EXPECT_EQ(rig.clicks, 0);
+  EXPECT_TRUE(rig.comparer.first);
+  EXPECT_EQ(rig.bounds.bottom, 20);
+}
+
+TEST(RenderPass, ShadowsFallOnBackgroundOnly) {
+  struct {
+    int diffusion;
+    TColor by_depth[3];  // shadow of depth 1, 2, 3 or more
+  } cases[] = {
+      // max_edge_width 6: B = 6 / 12 * 5 = 2.5, which goes to 2.
+      {6, {t_pass_rig::background, blend_colors(t_pass_rig::background, 0x808080, 2, 2), 0x808080}},
+      {0, {0x808080, 0x808080, 0x808080}},
+  };
+  for (const auto& c : cases) {
+    t_pass_rig rig(block_raster());
+    rig.colour_by_depth();
+    rig.params.shadowing = true;
+    rig.params.x.set_position(5);
+    rig.params.y.set_position(4);
+    rig.params.diffusion.set_position(c.diffusion);
+    rig.run(true);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const int depth = fixture::depth_at(block, block_left, block_top, x, y);
+        const int caster = fixture::depth_at(block, block_left, block_top, x - 5, y - 4);
+        TColor want = t_pass_rig::background;
+        if (depth) want = blend_colors(clBlack, 0x0000FF, depth, 5);
+        else if (caster) want = c.by_depth[std::min(caster, 3) - 1];
+        ASSERT_EQ(rig.target.pixel(x, y), want) << c.diffusion << ": " << x << "," << y;
+      }
+  }
+}
+
+TEST(RenderPass, OutputBackgroundCoversTheStrip) {
+  t_canvas target(7, 5, clWhite);
+  render::paint_output_background(target, 0x00AB12);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(target.pixel(x, y), 0x00AB12) << x << "," << y;
+}
