@@ -22,7 +22,9 @@ class t_dist_data {
   bool add_num(std::int8_t num, int x, int y, platform::t_canvas& canvas,
                const std::function<void()>& stop_rendering);
 
-  // The depth of the text pixel (x, y), from the code it holds.
+  // The depth of the text pixel (x, y), from the code it holds; the first
+  // call after reset gives first_num without reading the pixel. A colour that
+  // is no code adds nothing; the sum wraps in eight bits.
   std::int8_t get_num(int x, int y, const platform::t_canvas& canvas);
 
   std::int8_t first_num = 0;

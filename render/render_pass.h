@@ -30,7 +30,7 @@ struct t_render_context {
   const bool& rendering;               // tested before every pixel
 
   std::function<void()> process_messages;     // serve the event loop
-  std::function<void()> stop_rendering;       // the depth cache cannot code a depth
+  std::function<void()> stop_rendering;       // a full pass ended with its depth cache broken
   std::function<void()> render_button_click;  // a completed pass turns the render off
 
   // Gives a full pass its depths; none: the reference search (edge_depth).

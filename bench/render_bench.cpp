@@ -1,0 +1,119 @@
+// Times the render pass on a window-sized source raster: a full pass (edge
+// depth search and depth cache) and a replay pass (depths from the cache),
+// each once serving the event loop as the window does and once with a no-op
+// in its place. Reports nanoseconds per raster pixel.
+#include <chrono>
+#include <cstdlib>
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include "platform/canvas.h"
+#include "render/dist_data.h"
+#include "render/effect_params.h"
+#include "render/render_pass.h"
+#include "render/source_raster.h"
+#include "render/text_comparer.h"
+
+namespace {
+
+constexpr int raster_width = 2000, raster_height = 500;
+const platform::t_font_spec font{"Arial", 200, platform::fsBold, platform::clBlack};
+const QString text = QStringLiteral("Titlora!");
+
+// The engine state of one window, with a render turned on.
+struct t_scene {
+  render::t_effect_params params;
+  platform::t_canvas source{raster_width, raster_height};
+  platform::t_canvas target{raster_width, raster_height};
+  platform::t_canvas inside{59, 44, platform::clYellow};
+  platform::t_canvas outside{59, 44, platform::clRed};
+  render::t_text_comparer comparer;
+  render::t_dist_data dist;
+  render::t_text_bounds bounds;
+  bool rendering = false;
+  bool serve_events = false;
+
+  t_scene() {
+    params.max_edge_width = 33;
+    params.outside.set_position(4);
+    params.trans.set_position(12);
+    params.shadowing = true;
+    params.x.set_position(4);
+    params.y.set_position(4);
+    params.diffusion.set_position(6);
+    params.background_color = platform::clSilver;
+    params.shadow_color = platform::clGray;
+    params.inside_tile_width = params.inside_tile_height = 10;
+    params.outside_tile_width = params.outside_tile_height = 10;
+    render::paint_source_raster(source, text, font);
+  }
+
+  void run(bool full) {
+    rendering = true;
+    render::t_render_context ctx{params, source, target, inside, outside, comparer, dist, bounds, rendering,
+                                 [this] {
+                                   if (serve_events) QCoreApplication::processEvents();
+                                 },
+                                 [this] { rendering = false; },
+                                 [this] { rendering = false; }};
+    render::paint_output_background(target, params.background_color);
+    render::render_effect(full, ctx);
+    if (rendering) std::abort();  // the pass did not complete
+  }
+};
+
+// Times one pass, adding its wall time to ns.
+template <typename F>
+void timed(double& ns, F&& pass) {
+  const auto start = std::chrono::steady_clock::now();
+  pass();
+  ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+void set_counters(benchmark::State& state, const t_scene& scene, double ns) {
+  int text = 0;
+  for (int y = 0; y < raster_height; ++y)
+    for (int x = 0; x < raster_width; ++x) text += scene.source.pixel(x, y) != platform::clSilver;
+  const double passes = double(state.iterations());
+  state.counters["ns_per_pixel"] = ns / passes / (double(raster_width) * raster_height);
+  state.counters["ns_per_text_pixel"] = ns / passes / text;
+  state.counters["text_pixels"] = text;
+}
+
+void BM_FullPass(benchmark::State& state) {
+  t_scene scene;
+  scene.serve_events = state.range(0) != 0;
+  double ns = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    render::paint_source_raster(scene.source, text, font);  // erases the codes of the last pass
+    state.ResumeTiming();
+    timed(ns, [&] { scene.run(true); });
+  }
+  set_counters(state, scene, ns);
+}
+
+void BM_ReplayPass(benchmark::State& state) {
+  t_scene scene;
+  scene.serve_events = state.range(0) != 0;
+  scene.run(true);
+  double ns = 0;
+  for (auto _ : state) timed(ns, [&] { scene.run(false); });
+  set_counters(state, scene, ns);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FullPass)->ArgName("process_events")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayPass)->ArgName("process_events")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
