@@ -69,16 +69,14 @@ void TMainForm::RadioButtonClick(t_radio_button* sender) {
 }
 
 void TMainForm::InsidePaintBoxPaint() {
-  render::paint_swatch(InsidePaintBox->canvas(), InsidePaintBox->face_color(), params.inside_plain.checked(),
-                       params.inside_color, params.inside_bitmap, params.inside_tile_width,
-                       params.inside_tile_height, InsidePaintBox->width(), InsidePaintBox->height());
+  render::paint_swatch(InsidePaintBox->canvas(), render::fill_area::inside, params, InsidePaintBox->face_color(),
+                       InsidePaintBox->width(), InsidePaintBox->height());
 }
 
 // Both swatches tile at the size of the inside swatch; the two always agree.
 void TMainForm::OutSidePaintBoxPaint() {
-  render::paint_swatch(OutSidePaintBox->canvas(), OutSidePaintBox->face_color(), params.outside_plain.checked(),
-                       params.outside_color, params.outside_bitmap, params.outside_tile_width,
-                       params.outside_tile_height, InsidePaintBox->width(), InsidePaintBox->height());
+  render::paint_swatch(OutSidePaintBox->canvas(), render::fill_area::outside, params,
+                       OutSidePaintBox->face_color(), InsidePaintBox->width(), InsidePaintBox->height());
 }
 
 namespace {

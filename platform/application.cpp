@@ -25,7 +25,17 @@ QString application_title() {
   return name.left(1).toUpper() + name.mid(1).toLower();
 }
 
+namespace {
+QString& program_directory_override() {
+  static QString dir;
+  return dir;
+}
+}  // namespace
+
+void set_program_directory(const QString& dir) { program_directory_override() = dir; }
+
 QString program_directory() {
+  if (!program_directory_override().isEmpty()) return program_directory_override();
   const QString exe = QCoreApplication::applicationFilePath();
   const int cut = exe.lastIndexOf('/');
   return cut < 0 ? QString() : exe.left(cut + 1);

@@ -40,6 +40,9 @@ QString application_title();
 // The directory of the running executable, with a separator at its end, so
 // that a file name can be appended directly; empty when it is unknown.
 QString program_directory();
+// Makes program_directory() give dir instead (the tests run the window in a
+// directory of their own).
+void set_program_directory(const QString& dir);
 
 class t_application : public QApplication {
   Q_OBJECT

@@ -22,11 +22,27 @@ QImage new_image(int width, int height, TColor fill) {
 
 }  // namespace
 
-t_canvas::t_canvas(int width, int height, TColor fill) : image_(new_image(width, height, fill)) {}
+t_canvas::t_canvas(int width, int height, TColor fill) { adopt(new_image(width, height, fill)); }
 
 void t_canvas::reset(int width, int height, TColor fill) {
-  image_ = new_image(width, height, fill);
-  mark_dirty(0, 0, std::max(width, 0), std::max(height, 0));
+  adopt(new_image(width, height, fill));
+  mark_dirty(0, 0, width_, height_);
+}
+
+// Pixel reads and writes go straight to the image's memory: the image is
+// detached once here and never shared for writing afterwards.
+void t_canvas::adopt(QImage image) {
+  image_ = std::move(image);
+  if (image_.isNull()) {
+    bits_ = nullptr;
+    width_ = height_ = 0;
+    stride_ = 0;
+    return;
+  }
+  bits_ = reinterpret_cast<std::uint32_t*>(image_.bits());
+  width_ = image_.width();
+  height_ = image_.height();
+  stride_ = image_.bytesPerLine() / 4;
 }
 
 void t_canvas::fill(TColor c) { fill_rect(0, 0, width(), height(), c); }
@@ -77,6 +93,8 @@ void t_canvas::text_out(int x, int y, const QString& s) {
     p.setPen(to_qcolor(font.color));
     p.drawText(QPoint(x, y + fm.ascent()), s);
   }
+  // A painter detaches a shared image; keep pointing at the pixels it drew.
+  bits_ = reinterpret_cast<std::uint32_t*>(image_.bits());
   mark_dirty(std::max(x, 0), std::max(y, 0), std::min(x + w, width()), std::min(y + h, height()));
 }
 

@@ -43,8 +43,8 @@ class t_canvas {
   t_canvas() = default;
   t_canvas(int width, int height, TColor fill = clWhite);
 
-  int width() const { return image_.width(); }
-  int height() const { return image_.height(); }
+  int width() const { return width_; }
+  int height() const { return height_; }
 
   // A new surface of the given size, all one colour. Pen, brush and font stay.
   void reset(int width, int height, TColor fill);
@@ -82,10 +82,8 @@ class t_canvas {
   void copy_rect(const QRect& dst_rect, const t_canvas& src, const QRect& src_rect);
 
   // Raw rows (0xFFRRGGBB), for loops that walk the surface themselves.
-  const std::uint32_t* row(int y) const {
-    return reinterpret_cast<const std::uint32_t*>(image_.constScanLine(y));
-  }
-  std::uint32_t* row(int y) { return reinterpret_cast<std::uint32_t*>(image_.scanLine(y)); }
+  const std::uint32_t* row(int y) const { return bits_ + static_cast<std::ptrdiff_t>(y) * stride_; }
+  std::uint32_t* row(int y) { return bits_ + static_cast<std::ptrdiff_t>(y) * stride_; }
   // After raw writes, tells the canvas which area changed.
   void mark_dirty(int x1, int y1, int x2, int y2) {
     if (x1 >= x2 || y1 >= y2) return;
@@ -105,12 +103,17 @@ class t_canvas {
   bool dirty() const { return dirty_x1_ < dirty_x2_; }
   std::function<void()> on_dirty;
 
+  // The pixels as an image. It shares them: take copy() to keep a snapshot.
   const QImage& image() const { return image_; }
 
  private:
+  void adopt(QImage image);
   void fill_rect(int x1, int y1, int x2, int y2, TColor c);  // x2, y2 excluded, clipped
 
   QImage image_;
+  std::uint32_t* bits_ = nullptr;
+  int width_ = 0, height_ = 0;
+  std::ptrdiff_t stride_ = 0;  // in pixels
   int dirty_x1_ = 0, dirty_y1_ = 0, dirty_x2_ = 0, dirty_y2_ = 0;
 };
 
