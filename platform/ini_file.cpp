@@ -1,0 +1,229 @@
+#include "platform/ini_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "platform/error.h"
+
+namespace platform {
+
+namespace {
+
+// A settings file is a few kilobytes; more than this is not one.
+constexpr qint64 max_file_size = qint64{16} << 20;
+constexpr qsizetype max_string_length = 1023;
+const QByteArray utf8_bom = "\xEF\xBB\xBF";
+
+enum class line_kind { other, section, key };
+
+struct t_line {
+  line_kind kind = line_kind::other;
+  QString name;      // section or key name, without blanks at its ends
+  QByteArray value;  // what follows the "=" of a key line, as stored
+};
+
+t_line classify(const QByteArray& raw) {
+  const QByteArray t = raw.trimmed();
+  if (t.isEmpty() || t.startsWith(';') || t.startsWith('#')) return {};
+  if (t.startsWith('[')) {
+    const qsizetype end = t.indexOf(']');
+    if (end < 0) return {};
+    return {line_kind::section, QString::fromUtf8(t.mid(1, end - 1)).trimmed(), {}};
+  }
+  const qsizetype eq = raw.indexOf('=');
+  if (eq < 0) return {};
+  QString name = QString::fromUtf8(raw.left(eq)).trimmed();
+  if (name.isEmpty()) return {};
+  return {line_kind::key, std::move(name), raw.mid(eq + 1)};
+}
+
+// The value of an ASCII digit of base up to 16, or -1.
+int digit_value(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+bool same_name(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool quoted(const QString& v) { return v.size() >= 2 && v.front() == u'"' && v.back() == u'"'; }
+
+QString decode_value(const QByteArray& stored) {
+  QString v = QString::fromUtf8(stored).trimmed();
+  return quoted(v) ? v.mid(1, v.size() - 2) : v;
+}
+
+QByteArray encode_value(QString v) {
+  v.replace(u'\r', u' ').replace(u'\n', u' ');
+  const bool blank_ends = !v.isEmpty() && (v.front().isSpace() || v.back().isSpace());
+  if (blank_ends || quoted(v)) v = u'"' + v + u'"';
+  return v.toUtf8();
+}
+
+// The first max_file_size + 1 bytes of the file; nothing when the file is
+// missing or cannot be read.
+std::optional<QByteArray> read_capped(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray bytes = f.read(max_file_size + 1);
+  if (f.error() != QFileDevice::NoError) return std::nullopt;
+  return bytes;
+}
+
+// The file as read for a lookup: too large a file counts up to its last
+// whole line within the limit.
+t_ini_text text_for_reading(const QString& path) {
+  std::optional<QByteArray> bytes = read_capped(path);
+  if (!bytes) return {};
+  if (bytes->size() > max_file_size) bytes->truncate(bytes->lastIndexOf('\n', max_file_size - 1) + 1);
+  return t_ini_text(*bytes);
+}
+
+// A file marked read-only counts as such for every user, as it would on a
+// system that enforces the mark for administrators too.
+bool may_write(const QFileInfo& info) {
+  constexpr auto any_write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+  return info.isWritable() && (info.permissions() & any_write);
+}
+
+}  // namespace
+
+void t_ini_writer::write_integer(const QString& section, const QString& key, int value) {
+  write_string(section, key, QString::number(value));
+}
+
+void t_ini_writer::write_bool(const QString& section, const QString& key, bool value) {
+  write_string(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+t_ini_text::t_ini_text(const QByteArray& bytes) {
+  QByteArray data = bytes;
+  if (data.startsWith(utf8_bom)) {
+    bom_ = true;
+    data.remove(0, utf8_bom.size());
+  }
+  const qsizetype first_end = data.indexOf('\n');
+  if (first_end > 0 && data[first_end - 1] == '\r') eol_ = "\r\n";
+  lines_ = data.split('\n');
+  if (!lines_.isEmpty() && lines_.back().isEmpty()) lines_.removeLast();
+  for (QByteArray& line : lines_)
+    if (line.endsWith('\r')) line.chop(1);
+}
+
+qsizetype t_ini_text::find_section(const QString& section) const {
+  for (qsizetype i = 0; i < lines_.size(); ++i) {
+    const t_line l = classify(lines_[i]);
+    if (l.kind == line_kind::section && same_name(l.name, section)) return i;
+  }
+  return -1;
+}
+
+qsizetype t_ini_text::find_key(const QString& section, const QString& key) const {
+  bool inside = false;
+  for (qsizetype i = 0; i < lines_.size(); ++i) {
+    const t_line l = classify(lines_[i]);
+    if (l.kind == line_kind::section)
+      inside = same_name(l.name, section);
+    else if (inside && l.kind == line_kind::key && same_name(l.name, key))
+      return i;
+  }
+  return -1;
+}
+
+std::optional<QString> t_ini_text::value(const QString& section, const QString& key) const {
+  const qsizetype i = find_key(section, key);
+  if (i < 0) return std::nullopt;
+  return decode_value(classify(lines_[i]).value);
+}
+
+void t_ini_text::write_string(const QString& section, const QString& key, const QString& value) {
+  const QByteArray line = key.toUtf8() + '=' + encode_value(value);
+  if (const qsizetype i = find_key(section, key); i >= 0) {
+    lines_[i] = line;
+    return;
+  }
+  qsizetype s = find_section(section);
+  if (s < 0) {
+    if (!lines_.isEmpty() && !lines_.back().trimmed().isEmpty()) lines_.append(QByteArray());
+    lines_.append('[' + section.toUtf8() + ']');
+    lines_.append(line);
+    return;
+  }
+  // After the section's last key, so that blank lines and comments that lead
+  // into the next section stay with it.
+  qsizetype last = s;
+  for (qsizetype i = s + 1; i < lines_.size(); ++i) {
+    const line_kind k = classify(lines_[i]).kind;
+    if (k == line_kind::section) break;
+    if (k == line_kind::key) last = i;
+  }
+  lines_.insert(last + 1, line);
+}
+
+QByteArray t_ini_text::bytes() const {
+  QByteArray out = bom_ ? utf8_bom : QByteArray();
+  for (const QByteArray& line : lines_) out += line + eol_;
+  return out;
+}
+
+QString t_ini_file::read_string(const QString& section, const QString& key, const QString& fallback) const {
+  QString v = text_for_reading(path_).value(section, key).value_or(fallback);
+  if (v.size() > max_string_length) {
+    // Never keep half of a character that takes two UTF-16 units.
+    v.truncate(v[max_string_length - 1].isHighSurrogate() ? max_string_length - 1 : max_string_length);
+  }
+  return v;
+}
+
+int t_ini_file::read_integer(const QString& section, const QString& key, int fallback) const {
+  return parse_ini_integer(read_string(section, key, QString()), fallback);
+}
+
+bool t_ini_file::read_bool(const QString& section, const QString& key, bool fallback) const {
+  return read_integer(section, key, fallback ? 1 : 0) != 0;
+}
+
+void t_ini_file::write_string(const QString& section, const QString& key, const QString& value) {
+  const auto fail = [this] { return error(QStringLiteral("Unable to write to %1").arg(path_)); };
+  t_ini_text text;
+  const QFileInfo info(path_);
+  if (info.exists()) {
+    // Rewriting a file that cannot be read whole would lose what it holds.
+    if (!may_write(info)) throw fail();
+    const std::optional<QByteArray> old = read_capped(path_);
+    if (!old || old->size() > max_file_size) throw fail();
+    text = t_ini_text(*old);
+  }
+  text.write_string(section, key, value);
+  const QByteArray data = text.bytes();
+  QSaveFile out(path_);  // discards its temporary file unless committed
+  if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) throw fail();
+}
+
+int parse_ini_integer(const QString& text, int fallback) {
+  QString t = text;
+  if (t.size() > 2 && (t.startsWith(u"0x") || t.startsWith(u"0X"))) t.replace(0, 2, u'$');
+  qsizetype i = 0;
+  while (i < t.size() && t[i] == u' ') ++i;
+  const bool hex = i < t.size() && t[i] == u'$';
+  const bool negative = !hex && i < t.size() && t[i] == u'-';
+  if (hex || (i < t.size() && (t[i] == u'-' || t[i] == u'+'))) ++i;
+  if (i == t.size()) return fallback;
+  // Hexadecimal takes any 32-bit pattern, decimal only the int32 range; the
+  // limit also stops a long run of digits before it overflows.
+  const int base = hex ? 16 : 10;
+  const quint64 limit = hex ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
+  quint64 v = 0;
+  for (; i < t.size(); ++i) {
+    const int d = digit_value(t[i].unicode());
+    if (d < 0 || d >= base) return fallback;
+    v = v * base + d;
+    if (v > limit) return fallback;
+  }
+  if (hex) return static_cast<int>(static_cast<quint32>(v));
+  return negative ? static_cast<int>(-static_cast<qint64>(v)) : static_cast<int>(v);
+}
+
+}  // namespace platform

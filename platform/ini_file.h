@@ -1,0 +1,95 @@
+// An ini file: sections in square brackets, one "key=value" line per key.
+//
+// - Section and key names match without regard to case; the first matching
+//   key counts. Lines the program does not know (other keys and sections,
+//   comments, blank lines, junk) are kept as they are, byte for byte apart
+//   from their line ends.
+// - Writing a key replaces its line in place, or adds it after the last key
+//   of its section, or adds the section at the end of the file.
+// - Text is UTF-8; lines end in "\n" or "\r\n" (a file keeps the ending of
+//   its first line; a new file uses "\n").
+// - Blanks around "=" and at the ends of a value are not part of it. So that
+//   every text reads back as written, a value with blanks at its ends, or
+//   one that starts and ends with a double quote, is stored inside a pair of
+//   double quotes, and reading strips one such pair. A line break in a value
+//   would start a new line, and so a new key: it is stored as a space.
+// - At most 16 MiB of a file are taken into account; a larger file reads as
+//   its first 16 MiB and is never rewritten (a write to it fails).
+#pragma once
+
+#include <optional>
+#include <utility>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace platform {
+
+// The three writes, for a file on disk and for text held in memory alike.
+class t_ini_writer {
+ public:
+  virtual ~t_ini_writer() = default;
+  virtual void write_string(const QString& section, const QString& key, const QString& value) = 0;
+  // The value in signed decimal.
+  void write_integer(const QString& section, const QString& key, int value);
+  // "1" for true, "0" for false.
+  void write_bool(const QString& section, const QString& key, bool value);
+};
+
+// The lines of an ini file, edited in memory.
+class t_ini_text : public t_ini_writer {
+ public:
+  t_ini_text() = default;
+  explicit t_ini_text(const QByteArray& bytes);
+
+  // The value of the key, or nothing when the section or the key is missing.
+  std::optional<QString> value(const QString& section, const QString& key) const;
+  void write_string(const QString& section, const QString& key, const QString& value) override;
+  QByteArray bytes() const;
+
+ private:
+  qsizetype find_key(const QString& section, const QString& key) const;
+  qsizetype find_section(const QString& section) const;
+
+  QList<QByteArray> lines_;  // without their line ends
+  QByteArray eol_ = "\n";
+  bool bom_ = false;
+};
+
+// The file at one path, which is all it holds. Every operation reads the file
+// afresh and every write replaces it whole: the new text goes to a temporary
+// file beside it, which then takes the file's name, so that a failed write
+// leaves the old file as it was.
+class t_ini_file : public t_ini_writer {
+ public:
+  explicit t_ini_file(QString path) : path_(std::move(path)) {}
+
+  const QString& path() const { return path_; }
+
+  // The value, cut to its first 1023 characters (an empty value gives the
+  // empty text); the default when the file, the section or the key is
+  // missing or the file cannot be read. Creates nothing.
+  QString read_string(const QString& section, const QString& key, const QString& fallback) const;
+  // The value as an integer: leading spaces, then "$" and hexadecimal digits
+  // that fit in 32 bits (taken as signed, so "$FFFFFFFF" is -1), or an
+  // optional sign and decimal digits within -2147483648..2147483647, and
+  // nothing after; "0x" or "0X" stands for "$" in a text longer than two
+  // characters. Anything else gives the default.
+  int read_integer(const QString& section, const QString& key, int fallback) const;
+  // read_integer with 1 or 0 as default, not 0.
+  bool read_bool(const QString& section, const QString& key, bool fallback) const;
+
+  // Sets the key, creating the file, section or key as needed. Raises
+  // platform::error "Unable to write to <path>" when the file cannot be
+  // written; the old file is then untouched and no temporary file is left.
+  void write_string(const QString& section, const QString& key, const QString& value) override;
+
+ private:
+  QString path_;
+};
+
+// The integer a text stands for under read_integer's rules, or the default.
+int parse_ini_integer(const QString& text, int fallback);
+
+}  // namespace platform

@@ -1,0 +1,259 @@
+#include "settings/settings_file.h"
+
+#include <functional>
+#include <map>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+
+using namespace platform;
+using render::value_label;
+
+namespace {
+
+// The window as the settings see it: the designed bounds, a 1024 by 768
+// screen, and a record of every placement call.
+class t_fake_holders : public settings::t_settings_holders {
+ public:
+  t_fake_holders() {
+    p.show_value = [this](value_label l, int v) { labels[l] = v; };
+  }
+  render::t_effect_params& params() override { return p; }
+  int window_state() const override { return state; }
+  void set_window_state(int s) override {
+    calls += QString("state %1;").arg(s);
+    state = s;
+  }
+  QRect window_bounds() const override { return bounds; }
+  void set_window_left(int v) override {
+    calls += "left;";
+    bounds.moveLeft(v);
+  }
+  void set_window_top(int v) override {
+    calls += "top;";
+    bounds.moveTop(v);
+  }
+  void set_window_width(int v) override {
+    calls += "width;";
+    bounds.setWidth(v);
+  }
+  void set_window_height(int v) override {
+    calls += "height;";
+    bounds.setHeight(v);
+  }
+  QSize screen_size() const override { return {1024, 768}; }
+  QString text() const override {
+    if (on_text) on_text();
+    return text_;
+  }
+  void set_text(const QString& t) override { text_ = t; }
+
+  render::t_effect_params p;
+  int state = 0;
+  QRect bounds{183, 37, 603, 335};
+  QString text_ = "TextEdit";
+  QString calls;
+  std::map<value_label, int> labels;
+  std::function<void()> on_text;
+};
+
+class Settings : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString path = dir.filePath("titlora.ini");
+
+  void put(const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QByteArray get() const {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  // A fresh window loaded from the file, with the start-up steps after it.
+  void start(t_fake_holders& h) {
+    settings::load_settings(path, h);
+    h.p.bring_bars_in_line();
+  }
+};
+
+const char* const fresh_file =
+    "[Window]\nState=0\nX=15\nY=15\nSize X=994\nSize Y=738\n\n"
+    "[Fill Params]\nBackground Colr Value=12632256\nInside Plain Colr=1\nInside Colr Value=65535\n"
+    "Inside Bitmap=Jade.bmp\nInside Bitmap Width=10\nInside Bitmap Height=10\nOutside Plain Colr=1\n"
+    "Outside Colr Value=255\nOutside Bitmap=Marble.bmp\nOutside Bitmap Width=10\nOutside Bitmap Height=10\n"
+    "Max Edge Width=13\nTransition Width=0\nOutside Width=1\nShadowing=1\nShadow X=4\nShadow Y=4\n"
+    "Shadow Colr Value=8421504\nDiffusion=0\n\n"
+    "[Font Params]\nText=Titlora!\nColr=0\nName=Arial\nSize=36\nBold=0\nItalic=0\nUnderline=0\nStrikeout=0\n";
+
+}  // namespace
+
+TEST_F(Settings, FirstRunTakesTheDefaultsAndWritesAll32KeysInOrder) {
+  t_fake_holders h;
+  start(h);
+  EXPECT_EQ(h.calls, "state 0;left;top;width;height;");
+  EXPECT_EQ(h.bounds, QRect(15, 15, 994, 738));
+  EXPECT_EQ(h.text_, "Titlora!");
+  EXPECT_EQ(h.p.font, (t_font_spec{"Arial", 36, 0, 0}));
+  EXPECT_EQ(h.p.max_edge_width, 13);
+  EXPECT_EQ(h.p.tot_wid.position(), 12);
+  EXPECT_EQ(h.p.trans.position(), 0);
+  EXPECT_EQ(h.p.outside.position(), 1);
+  EXPECT_TRUE(h.p.inside_plain.checked() && !h.p.inside_bmp.checked());
+  EXPECT_TRUE(h.p.outside_plain.checked() && !h.p.outside_bmp.checked());
+  EXPECT_EQ(h.p.inside_color, clYellow);
+  EXPECT_EQ(h.p.outside_color, clRed);
+  EXPECT_EQ(h.p.background_color, clSilver);
+  EXPECT_EQ(h.p.shadow_color, clGray);
+  EXPECT_TRUE(h.p.shadowing);
+  EXPECT_EQ(h.p.x.position(), 4);
+  EXPECT_EQ(h.p.y.position(), 4);
+  EXPECT_EQ(h.p.diffusion.position(), 0);
+  EXPECT_EQ(h.p.inside_bitmap, "Jade.bmp");
+  EXPECT_EQ(h.p.outside_bitmap, "Marble.bmp");
+  EXPECT_EQ(h.p.inside_tile_width + h.p.inside_tile_height + h.p.outside_tile_width + h.p.outside_tile_height, 40);
+  EXPECT_FALSE(QFile::exists(path));
+
+  settings::save_settings(path, h);
+  EXPECT_EQ(get(), fresh_file);
+  EXPECT_EQ(settings::settings_text(h), fresh_file);
+}
+
+TEST_F(Settings, SavedValuesReadBackAsTheyWere) {
+  t_fake_holders a;
+  start(a);
+  a.bounds = {-5, 7, 700, 400};
+  auto& p = a.p;
+  p.background_color = 0x123456;
+  p.inside_color = -2147483647 - 1;
+  p.outside_color = clWindowText;
+  p.shadow_color = 1;
+  p.inside_bmp.set_checked(true);
+  p.inside_bitmap = " /tmp/with space/Jade.bmp ";
+  p.outside_bitmap = "\"quoted\".bmp\"";
+  p.inside_tile_width = 0;
+  p.inside_tile_height = 64;
+  p.outside_tile_width = 3;
+  p.outside_tile_height = -2;
+  p.tot_wid.set_position(20);
+  p.trans.set_position(7);
+  p.outside.set_position(5);
+  p.shadowing = false;
+  p.x.set_position(17);
+  p.y.set_position(2);
+  p.diffusion.set_position(12);
+  p.font = {"Some Family Name That Is Longer Than 31", -12, fsItalic | fsStrikeOut, 0x00FF00};
+  a.text_ = "  [Font Params] ; = \"x\"  ";
+  settings::save_settings(path, a);
+
+  t_fake_holders b;
+  b.p.font.style = fsBold;  // the load clears what was there
+  start(b);
+  EXPECT_EQ(b.bounds, a.bounds);
+  EXPECT_EQ(b.text_, a.text_);
+  EXPECT_EQ(b.p.font, a.p.font);
+  EXPECT_EQ(settings::settings_text(b), settings::settings_text(a));
+  EXPECT_TRUE(b.p.inside_bmp.checked() && !b.p.inside_plain.checked());
+  EXPECT_EQ(b.p.trans.position(), 7);
+  EXPECT_EQ(b.p.outside.position(), 5);
+  EXPECT_EQ(b.p.max_edge_width, 21);
+}
+
+TEST_F(Settings, StoredValuesGoThroughTheBarsAndTheirHandlers) {
+  const struct {
+    const char* fill_params;
+    int max_edge_width, tot_wid, trans, outside, x;
+  } cases[] = {
+      {"Shadow X=50\n", 13, 12, 0, 1, 20},
+      {"Shadow X=1\n", 13, 12, 0, 1, 1},
+      // The Outside bar's handler lowers Transition to 13 - 1 - 1.
+      {"Transition Width=20\nOutside Width=1\nMax Edge Width=13\n", 13, 12, 11, 1, 4},
+      {"Max Edge Width=40\n", 33, 32, 0, 1, 4},
+      {"Max Edge Width=2\n", 5, 4, 0, 1, 4},
+      {"Max Edge Width=-3\nOutside Width=9\n", 5, 4, 0, 4, 4},
+      {"Max Edge Width=$7\nTransition Width=-4\n", 7, 6, 0, 1, 4},
+  };
+  for (const auto& c : cases) {
+    put(QByteArray("[Fill Params]\n") + c.fill_params);
+    t_fake_holders h;
+    start(h);
+    EXPECT_EQ(h.p.max_edge_width, c.max_edge_width) << c.fill_params;
+    EXPECT_EQ(h.p.tot_wid.position(), c.tot_wid) << c.fill_params;
+    EXPECT_EQ(h.p.trans.position(), c.trans) << c.fill_params;
+    EXPECT_EQ(h.p.outside.position(), c.outside) << c.fill_params;
+    EXPECT_EQ(h.p.x.position(), c.x) << c.fill_params;
+    EXPECT_EQ(h.labels[value_label::x], c.x) << c.fill_params;
+    EXPECT_EQ(h.labels[value_label::trans], c.trans) << c.fill_params;
+    EXPECT_EQ(h.labels[value_label::tot_wid], c.tot_wid) << c.fill_params;
+  }
+}
+
+TEST_F(Settings, PlacementIsReadOnlyForANormalWindow) {
+  for (const char* state : {"1", "2"}) {
+    put(QByteArray("[Window]\nState=") + state + "\nX=1\nY=2\nSize X=3\nSize Y=4\n");
+    t_fake_holders h;
+    start(h);
+    EXPECT_EQ(h.calls, QString("state %1;").arg(state));
+    EXPECT_EQ(h.bounds, QRect(183, 37, 603, 335));
+  }
+  // A state the program never writes shows the window normal.
+  put("[Window]\nState=7\nX=1\nSize X=junk\n");
+  t_fake_holders h;
+  start(h);
+  EXPECT_EQ(h.calls, "state 0;left;top;width;height;");
+  EXPECT_EQ(h.bounds, QRect(1, 15, 994, 738));
+}
+
+TEST_F(Settings, FillsAndFontFromAHandEditedFile) {
+  put("[fill params]\ninside plain colr=0\nINSIDE COLR VALUE=0x00FF00\nShadowing=2\n"
+      "Outside Plain Colr=junk\nOutside Colr Value=$00FF00\n"
+      "[Font Params]\nName=\nSize=0\nItalic=1\nStrikeout=-1\nBold=0\n"
+      "Text=" + QByteArray(1500, 'T') + "\n");
+  t_fake_holders h;
+  h.p.font.style = fsBold | fsUnderline;
+  start(h);
+  EXPECT_TRUE(h.p.inside_bmp.checked() && !h.p.inside_plain.checked());
+  EXPECT_TRUE(h.p.outside_plain.checked() && !h.p.outside_bmp.checked());
+  EXPECT_EQ(h.p.inside_color, 65280);
+  EXPECT_EQ(h.p.outside_color, 65280);
+  EXPECT_TRUE(h.p.shadowing);
+  EXPECT_EQ(h.p.font.name, "MS Sans Serif");
+  EXPECT_EQ(h.p.font.size, 0);
+  EXPECT_EQ(h.p.font.style, fsItalic | fsStrikeOut);
+  EXPECT_EQ(h.text_, QString(1023, u'T'));
+}
+
+TEST_F(Settings, LongTextTypedSavedAndReadBackIsCut) {
+  t_fake_holders a;
+  start(a);
+  a.text_ = QString(1500, u'x');
+  settings::save_settings(path, a);
+  t_fake_holders b;
+  start(b);
+  EXPECT_EQ(b.text_, QString(1023, u'x'));
+}
+
+TEST_F(Settings, SaveStopsAtTheFirstKeyThatCannotBeWritten) {
+  put("[Font Params]\nText=old\nSize=99\n");
+  t_fake_holders h;
+  start(h);
+  h.p.font.size = 12;
+  // The file turns read-only just before "Text", the 25th key, is written.
+  h.on_text = [this] { QFile::setPermissions(path, QFile::ReadOwner); };
+  try {
+    settings::save_settings(path, h);
+    FAIL() << "the save went through";
+  } catch (const platform::error& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path.toStdString());
+  }
+  h.on_text = nullptr;
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  const QByteArray file = get();
+  EXPECT_TRUE(file.contains("Diffusion=0\n")) << file.toStdString();
+  EXPECT_TRUE(file.contains("Text=old\nSize=99\n")) << file.toStdString();
+  EXPECT_EQ(file.count('='), 26);
+}
