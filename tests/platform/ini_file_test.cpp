@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -177,6 +178,10 @@ TEST_F(IniFile, FailedWriteLeavesTheOldFile) {
   t_ini_file nowhere(blocked);
   EXPECT_THROW(nowhere.write_integer("S", "k", 1), error);
   EXPECT_EQ(entries(), QStringList{"t.ini"});
+
+  t_ini_file a_directory(dir.path());
+  EXPECT_EQ(a_directory.read_integer("S", "k", 5), 5);
+  EXPECT_THROW(a_directory.write_integer("S", "k", 1), error);
 }
 
 TEST_F(IniFile, ReadOnlyDirectoryKeepsTheFileAndLeavesNoTemporary) {
@@ -196,6 +201,15 @@ TEST_F(IniFile, ReplacingKeepsTheFilesPermissions) {
   QFile::setPermissions(path, perms);
   t_ini_file(path).write_string("S", "k", "new");
   EXPECT_EQ(QFile::permissions(path) & 0x7077, perms);
+}
+
+TEST_F(IniFile, WritesThroughALinkToTheFile) {
+  put("[S]\nk=old\n");
+  const QString link = dir.filePath("link.ini");
+  ASSERT_TRUE(QFile::link(path, link));
+  t_ini_file(link).write_string("S", "k", "new");
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(get(), "[S]\nk=new\n");
 }
 
 TEST_F(IniFile, OversizedFileIsReadInPartAndNeverRewritten) {
