@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Writes the button glyphs and the program icon as XPM files in resources/.
+"""Writes the button glyphs and the program icon as XPM files in resources/,
+and the icon once more as a PNG for the desktop's icon theme (not every
+desktop still reads XPM icons).
 
 The pictures are drawn here from a few shapes, so that they can be changed
 and drawn again: python3 scripts/make_glyphs.py
 """
 import math
 import os
+import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "resources")
@@ -23,6 +27,28 @@ def write_xpm(path, name, rows, palette):
         for i, r in enumerate(rows):
             f.write(f'"{r}"' + (",\n" if i < h - 1 else "\n"))
         f.write("};\n")
+
+
+def write_png(path, rows, palette):
+    """An 8-bit palette PNG of rows; palette maps each character to #RRGGBB."""
+    chars = list(palette)
+    index = {ch: i for i, ch in enumerate(chars)}
+    h = len(rows)
+    w = len(rows[0])
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    plte = b"".join(bytes.fromhex(palette[ch][1:]) for ch in chars)
+    # Each scan line starts with filter type 0 (none).
+    raw = b"".join(b"\0" + bytes(index[ch] for ch in r) for r in rows)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 3, 0, 0, 0)))
+        f.write(chunk(b"PLTE", plte))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
 
 
 def grid(w, h, fill="."):
@@ -107,7 +133,9 @@ def main():
     # The 16 colours of the classic palette; the icon uses six of them.
     ipal = {"s": "#C0C0C0", "w": "#FFFFFF", "k": "#000000", "a": "#808080",
             "r": "#FF0000", "y": "#FFFF00"}
-    write_xpm(os.path.join(OUT, "icon", "titlora.xpm"), "titlora", icon(), ipal)
+    ico = icon()
+    write_xpm(os.path.join(OUT, "icon", "titlora.xpm"), "titlora", ico, ipal)
+    write_png(os.path.join(OUT, "icon", "titlora.png"), ico, ipal)
 
 
 if __name__ == "__main__":
