@@ -81,8 +81,10 @@ void TMainForm::OutSidePaintBoxPaint() {
 
 namespace {
 
+// The dialog lists only faces that exist: it is opened on the face that the
+// font's name stands for ("Liberation Sans" for "Arial", say).
 QFont dialog_font(const t_font_spec& spec) {
-  QFont f(spec.name);
+  QFont f(QFontInfo(QFont(spec.name)).family());
   if (spec.size > 0) f.setPointSize(spec.size);
   f.setBold(spec.style & fsBold);
   f.setItalic(spec.style & fsItalic);
@@ -102,10 +104,8 @@ void TMainForm::FontButtonClick() {
   if (dlg.exec() != QDialog::Accepted) return;
   const QFont chosen = dlg.selectedFont();
   t_font_spec spec = from_qfont(chosen, params.font.color);
-  // The dialog lists the faces that exist: a name that stands for another
-  // face ("Arial" for its metric twin) comes back as that face. Unchanged,
-  // it keeps the name it had.
-  if (chosen.family() == QFontInfo(initial).family()) spec.name = params.font.name;
+  // A face left as it was keeps the name it had.
+  if (chosen.family() == initial.family()) spec.name = params.font.name;
   params.font = spec;
   update_source();
 }

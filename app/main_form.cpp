@@ -60,8 +60,9 @@ TMainForm::TMainForm() {
 }
 
 TMainForm::~TMainForm() {
-  on_resize = nullptr;
-  on_deactivate = nullptr;
+  // The components outlive this part of the window by a little: their last
+  // events (focus leaving as the window goes) must not reach its handlers.
+  disconnect_handlers();
   if (auto* app = t_application::instance()) {
     app->on_message = nullptr;
     app->on_deactivate = nullptr;

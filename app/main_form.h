@@ -157,6 +157,7 @@ class TMainForm : public platform::t_form {
   void create_layout();
   void create_menu();
   void connect_handlers();
+  void disconnect_handlers();
   void set_tab_order();
   void dock();
   void set_locked_set_enabled(bool enabled);

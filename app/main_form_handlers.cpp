@@ -49,3 +49,22 @@ void TMainForm::connect_handlers() {
 
   TargetTimer->on_timer = [this] { TimerTimer(); };
 }
+
+void TMainForm::disconnect_handlers() {
+  on_show = nullptr;
+  on_resize = nullptr;
+  on_close_query = nullptr;
+  on_close = nullptr;
+  on_deactivate = nullptr;
+  for (t_paint_box* box : {TextSourcePaintBox, TextTargetPaintBox, InsidePaintBox, OutSidePaintBox})
+    box->on_paint = nullptr;
+  TotWidScrollBar->on_enter = nullptr;
+  TotWidScrollBar->on_exit = nullptr;
+  TextEdit->on_key_down = nullptr;
+  TargetTimer->on_timer = nullptr;
+  params.show_value = nullptr;
+  for (radio_state* r : {&params.inside_plain, &params.inside_bmp, &params.outside_plain, &params.outside_bmp})
+    r->on_click = nullptr;
+  QObject::disconnect(this, nullptr, nullptr, nullptr);
+  for (QObject* o : findChildren<QObject*>()) QObject::disconnect(o, nullptr, this, nullptr);
+}

@@ -1,5 +1,6 @@
 #include "platform/controls.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QShortcut>
 
@@ -27,14 +28,23 @@ void t_scroll_bar::show_range() {
   showing_ = false;
 }
 
+// Entering and leaving are moves of the focus between the controls of one
+// window; the window losing or regaining the activation (a dialog opening,
+// another program) is neither.
+namespace {
+bool within_window(const QFocusEvent* event) {
+  return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+}
+}  // namespace
+
 void t_scroll_bar::focusInEvent(QFocusEvent* event) {
   QScrollBar::focusInEvent(event);
-  if (on_enter) on_enter();
+  if (on_enter && within_window(event)) on_enter();
 }
 
 void t_scroll_bar::focusOutEvent(QFocusEvent* event) {
   QScrollBar::focusOutEvent(event);
-  if (on_exit) on_exit();
+  if (on_exit && within_window(event)) on_exit();
 }
 
 t_radio_button::t_radio_button(const QString& caption, radio_state& state, QWidget* parent)

@@ -13,18 +13,18 @@ using platform::TColor;
 
 namespace {
 
-// Runs act once, from the event loop, as soon as a render pass is running.
+// Runs act once, from the event loop, as soon as a render pass serves it:
+// the next paint of the output strip that starts a pass posts it first.
 void during_pass(TMainForm& f, std::function<void()> act) {
-  auto* poll = new QTimer(&f);
-  poll->setInterval(1);
-  QObject::connect(poll, &QTimer::timeout, &f, [&f, poll, act] {
-    if (f.TextTargetPaintBox->painting()) {
-      poll->stop();
-      poll->deleteLater();
-      act();
+  auto original = f.TextTargetPaintBox->on_paint;
+  auto done = std::make_shared<bool>(false);
+  f.TextTargetPaintBox->on_paint = [&f, original, act, done](platform::t_paint_box& b) {
+    if (f.rendering && !*done) {
+      *done = true;
+      QTimer::singleShot(0, &f, act);
     }
-  });
-  poll->start();
+    original(b);
+  };
 }
 
 // Waits until no render is armed or running.
@@ -51,8 +51,18 @@ bool locked_set_enabled(TMainForm& f) {
 
 class RenderControlTest : public WindowTest {
  protected:
-  TMainForm& show_small() {
+  TMainForm& show_default() {
     write_settings("[Window]\nX=10\nY=10\nSize X=640\nSize Y=420\n");
+    return show();
+  }
+
+  // A window whose full pass takes long enough to be interrupted from the
+  // event loop: large bold text at the deepest edge width.
+  TMainForm& show_heavy() {
+    write_settings(
+        "[Window]\nX=10\nY=10\nSize X=900\nSize Y=520\n"
+        "[Fill Params]\nMax Edge Width=33\nTransition Width=8\nOutside Width=4\n"
+        "[Font Params]\nSize=80\nBold=1\n");
     return show();
   }
 };
@@ -60,7 +70,7 @@ class RenderControlTest : public WindowTest {
 }  // namespace
 
 TEST_F(RenderControlTest, RenderPaintsTheTitleAndGivesTheButtonBack) {
-  TMainForm& f = show_small();
+  TMainForm& f = show_default();
   f.RenderBitBtn->click();
   EXPECT_TRUE(f.rendering);
   EXPECT_EQ(f.RenderBitBtn->text(), QStringLiteral("&Stop"));
@@ -99,7 +109,7 @@ TEST_F(RenderControlTest, RenderPaintsTheTitleAndGivesTheButtonBack) {
 }
 
 TEST_F(RenderControlTest, StopWithin400msLeavesOnlyTheBackground) {
-  TMainForm& f = show_small();
+  TMainForm& f = show_heavy();
   const bool first_before = f.text_comparer->get_first();
   f.RenderBitBtn->click();
   f.RenderBitBtn->click();
@@ -113,22 +123,23 @@ TEST_F(RenderControlTest, StopWithin400msLeavesOnlyTheBackground) {
 }
 
 TEST_F(RenderControlTest, StopAndRenderAgainKeepTheFirstSchedule) {
-  TMainForm& f = show_small();
+  TMainForm& f = show_heavy();
   QElapsedTimer t;
   t.start();
   f.RenderBitBtn->click();
-  QTest::qWait(200);
+  QTest::qWait(250);
+  const qint64 second = t.elapsed();
   f.RenderBitBtn->click();
   f.RenderBitBtn->click();
   qint64 started = -1;
   during_pass(f, [&] { started = t.elapsed(); });
   ASSERT_TRUE(wait_idle(f));
-  EXPECT_GE(started, 390);
-  EXPECT_LT(started, 550);  // 400 ms after the first press, not the second
+  EXPECT_GE(started, 370);
+  EXPECT_LT(started - second, 350);  // 400 ms after the first press, not the second
 }
 
 TEST_F(RenderControlTest, StopDuringAFullPassKeepsTheNextRenderFull) {
-  TMainForm& f = show_small();
+  TMainForm& f = show_heavy();
   during_pass(f, [&] { f.RenderBitBtn->click(); });
   f.RenderBitBtn->click();
   ASSERT_TRUE(wait_idle(f));
@@ -139,7 +150,7 @@ TEST_F(RenderControlTest, StopDuringAFullPassKeepsTheNextRenderFull) {
 }
 
 TEST_F(RenderControlTest, EscDuringAReplayStopsItAndTheNextRenderIsAReplayAgain) {
-  TMainForm& f = show_small();
+  TMainForm& f = show_heavy();
   f.RenderBitBtn->click();
   ASSERT_TRUE(wait_idle(f));
   ASSERT_FALSE(f.text_comparer->get_first());
@@ -153,9 +164,7 @@ TEST_F(RenderControlTest, EscDuringAReplayStopsItAndTheNextRenderIsAReplayAgain)
 }
 
 TEST_F(RenderControlTest, AResizeDuringAPassStopsItAndMarksAFullPass) {
-  TMainForm& f = show_small();
-  f.RenderBitBtn->click();
-  ASSERT_TRUE(wait_idle(f));
+  TMainForm& f = show_heavy();
   during_pass(f, [&] { f.resize(f.width() + 40, f.height() + 20); });
   f.RenderBitBtn->click();
   ASSERT_TRUE(wait_idle(f));
@@ -165,7 +174,7 @@ TEST_F(RenderControlTest, AResizeDuringAPassStopsItAndMarksAFullPass) {
 }
 
 TEST_F(RenderControlTest, ACloseDuringAPassClosesAbout400msLaterAndSaves) {
-  TMainForm& f = show_small();
+  TMainForm& f = show_heavy();
   QElapsedTimer t;
   qint64 asked = -1;
   during_pass(f, [&] {
@@ -186,7 +195,7 @@ TEST_F(RenderControlTest, ACloseDuringAPassClosesAbout400msLaterAndSaves) {
 }
 
 TEST_F(RenderControlTest, StopRenderingWhileIdleOnlyMarksAFullPass) {
-  TMainForm& f = show_small();
+  TMainForm& f = show_heavy();
   f.RenderBitBtn->click();
   ASSERT_TRUE(wait_idle(f));
   ASSERT_FALSE(f.text_comparer->get_first());

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,7 @@ class WindowTest : public ::testing::Test {
 
   static void settle(int ms = 20) { QTest::qWait(ms); }
 
+ public:
   // Runs answer on the next modal dialog, from the dialog's own loop.
   static void on_next_dialog(std::function<void(QWidget*)> answer) {
     auto tries = std::make_shared<int>(0);
@@ -85,6 +87,6 @@ class WindowTest : public ::testing::Test {
 
   std::unique_ptr<TMainForm> form_;
 
- private:
+ protected:
   QTemporaryDir dir_;
 };
