@@ -1,0 +1,116 @@
+#include "render/distance_transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace render {
+
+namespace {
+
+// floor(n / d) for d > 0.
+std::int64_t floor_div(std::int64_t n, std::int64_t d) {
+  const std::int64_t q = n / d;
+  return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+}  // namespace
+
+void t_depth_map::build(const platform::t_canvas& source, int reach) {
+  width_ = source.width();
+  height_ = source.height();
+  reach_ = std::clamp(reach, 1, max_reach);
+  const std::size_t w = static_cast<std::size_t>(width_);
+  cells_.resize(w * static_cast<std::size_t>(height_));
+  near_.resize(w);
+  apex_.resize(w);
+  start_.resize(w);
+  heights_.resize(w);
+
+  // Squared distances up to reach^2 - reach are the ones that round below
+  // reach; the same rounding as the search's.
+  limit_ = reach_ * reach_ - reach_;
+  rounded_root_.resize(static_cast<std::size_t>(limit_) + 1);
+  for (int d2 = 0; d2 <= limit_; ++d2)
+    rounded_root_[d2] = static_cast<std::uint8_t>(std::lround(std::sqrt(double(d2))));
+
+  // The vertical distance to the nearest background pixel of the column,
+  // cut at reach + 1: first looking up (rows above), then down.
+  const std::uint8_t cut = static_cast<std::uint8_t>(reach_ + 1);
+  const std::uint32_t silver = platform::to_raw(platform::clSilver);
+  run_.assign(w, cut);
+  for (int y = 0; y < height_; ++y) {
+    const std::uint32_t* src = source.row(y);
+    std::uint8_t* out = cells_.data() + static_cast<std::size_t>(y) * w;
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::uint8_t r = src[x] == silver ? 0 : std::min<std::uint8_t>(run_[x] + 1, cut);
+      run_[x] = r;
+      out[x] = r;
+    }
+  }
+  run_.assign(w, cut);
+  for (int y = height_ - 1; y >= 0; --y) {
+    const std::uint32_t* src = source.row(y);
+    std::uint8_t* out = cells_.data() + static_cast<std::size_t>(y) * w;
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::uint8_t r = src[x] == silver ? 0 : std::min<std::uint8_t>(run_[x] + 1, cut);
+      run_[x] = r;
+      out[x] = std::min(out[x], r);
+    }
+    finish_row(out);
+  }
+}
+
+// Turns one row of cut vertical distances h into packed cells: the squared
+// distance is min over i of (x - i)^2 + h(i)^2, the lower envelope of one
+// parabola per column. apex_[0..q] are the columns whose parabolas form the
+// envelope, start_[k] the first x where parabola k is the lowest.
+void t_depth_map::finish_row(std::uint8_t* row) {
+  const int n = width_, r = reach_;
+  int last = -(r + 2);  // the nearest column to the left with background within reach rows
+  for (int x = 0; x < n; ++x) {
+    heights_[x] = row[x];
+    if (row[x] <= r) last = x;
+    near_[x] = x - last;
+  }
+  const auto value = [this](int x, int i) {
+    const std::int64_t dx = x - i, h = heights_[i];
+    return dx * dx + h * h;
+  };
+  // The last x at which the parabola of column i is still no higher than
+  // that of column u > i.
+  const auto separation = [this](int i, int u) {
+    const std::int64_t hi = heights_[i], hu = heights_[u];
+    return floor_div(std::int64_t(u) * u - std::int64_t(i) * i + hu * hu - hi * hi, 2 * std::int64_t(u - i));
+  };
+
+  int q = 0;
+  apex_[0] = 0;
+  start_[0] = 0;
+  for (int u = 1; u < n; ++u) {
+    while (q >= 0 && value(start_[q], apex_[q]) > value(start_[q], u)) --q;
+    if (q < 0) {
+      q = 0;
+      apex_[0] = u;
+    } else {
+      const std::int64_t w = 1 + separation(apex_[q], u);
+      if (w < n) {
+        ++q;
+        apex_[q] = u;
+        start_[q] = static_cast<int>(w);
+      }
+    }
+  }
+
+  int next = n + r + 1;  // the nearest such column to the right
+  for (int u = n - 1; u >= 0; --u) {
+    const std::int64_t d2 = value(u, apex_[q]);
+    if (u == start_[q]) --q;
+    const bool column = heights_[u] <= r;
+    if (column) next = u;
+    const int depth = d2 <= limit_ ? rounded_root_[static_cast<std::size_t>(d2)] : r;
+    const bool square = std::min(near_[u], next - u) <= r;
+    row[u] = static_cast<std::uint8_t>(depth | (column ? column_bit : 0) | (square ? square_bit : 0));
+  }
+}
+
+}  // namespace render
