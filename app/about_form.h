@@ -1,5 +1,6 @@
-// The About dialog: the product name, its version and the program's icon
-// above one OK button. A new dialog is made for every showing.
+// The About dialog: the product name, its version and the program's icon,
+// and one OK button that Enter and Esc press too; it always ends with the OK
+// result. A new dialog is made for every showing, centred on the screen.
 #pragma once
 
 #include <QDialog>

@@ -17,17 +17,21 @@ namespace {
 constexpr qint64 max_help_file_size = 4 * 1024 * 1024;
 
 // The document in `file`, or a null string when it is not a readable HTML
-// text: valid UTF-8 without NUL characters that holds an <html> element.
+// text: valid in the character set that its byte-order mark or <meta> names
+// (UTF-8 when it names none, or one that Qt does not know), without NUL
+// characters, and with an <html> element.
 QString read_help_document(const QString& file) {
   const QFileInfo info(file);
   if (!info.isFile() || info.size() > max_help_file_size) return {};
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly)) return {};
   const QByteArray bytes = f.read(max_help_file_size + 1);
-  if (bytes.size() > max_help_file_size || bytes.contains('\0')) return {};
-  QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  if (bytes.size() > max_help_file_size) return {};
+  QStringDecoder decode = QStringDecoder::decoderForHtml(bytes);
+  if (!decode.isValid()) decode = QStringDecoder(QStringDecoder::Utf8);
   QString text = decode(bytes);
-  if (decode.hasError() || !text.contains(QLatin1String("<html"), Qt::CaseInsensitive)) return {};
+  if (decode.hasError() || text.contains(QChar(0)) || !text.contains(QLatin1String("<html"), Qt::CaseInsensitive))
+    return {};
   return text;
 }
 

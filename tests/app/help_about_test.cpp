@@ -171,15 +171,18 @@ TEST_F(HelpAboutTest, ViewerRefusesWhatIsNotAReadableHelpDocument) {
       {"empty", write("empty.hlp", "")},
       {"plain text", write("plain.hlp", "Titlora help, but not HTML.\n")},
       {"binary", write("binary.hlp", QByteArray("<html>\0\x01\x02", 9))},
-      {"not UTF-8", write("latin1.hlp", "<html><body>caf\xe9\xff</body></html>")},
+      {"not UTF-8, naming no character set", write("latin1.hlp", "<html><body>caf\xe9</body></html>")},
       {"too large", write("huge.hlp", "<html>" + QByteArray(5 * 1024 * 1024, 'x'))},
   };
   for (const auto& c : cases) EXPECT_FALSE(platform::show_help_contents(c.file, &form())) << c.what;
   EXPECT_TRUE(help_windows(form()).isEmpty());
 
-  // A good document opens the viewer; a bad one later leaves it as it was.
-  ASSERT_TRUE(platform::show_help_contents(write("good.hlp", "<html><body>Good help</body></html>"), &form()));
+  // A document in the character set it names opens the viewer; a bad one
+  // later leaves it as it was.
+  ASSERT_TRUE(platform::show_help_contents(
+      write("good.hlp", "<html><head><meta charset=\"iso-8859-1\"></head><body>Good caf\xe9</body></html>"),
+      &form()));
   EXPECT_FALSE(platform::show_help_contents(path("plain.hlp"), &form()));
   ASSERT_EQ(help_windows(form()).size(), 1);
-  EXPECT_EQ(help_windows(form()).front()->findChild<QTextBrowser*>()->toPlainText(), QStringLiteral("Good help"));
+  EXPECT_EQ(help_windows(form()).front()->findChild<QTextBrowser*>()->toPlainText(), QString::fromUtf8("Good caf\u00e9"));
 }
