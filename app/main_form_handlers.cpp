@@ -23,12 +23,12 @@ void TMainForm::connect_handlers() {
   InsidePaintBox->on_paint = [this](t_paint_box&) { InsidePaintBoxPaint(); };
   OutSidePaintBox->on_paint = [this](t_paint_box&) { OutSidePaintBoxPaint(); };
 
-  connect(RenderBitBtn, &QPushButton::clicked, this, [this] { RenderBitBtnClick(); });
-  connect(FontButton, &QPushButton::clicked, this, [this] { FontButtonClick(); });
-  connect(InsideSelectButton, &QPushButton::clicked, this, [this] { InsideSelectButtonClick(); });
-  connect(OutsideSelectButton, &QPushButton::clicked, this, [this] { OutsideSelectButtonClick(); });
-  connect(BackgroundButton, &QPushButton::clicked, this, [this] { BackgroundButtonClick(); });
-  connect(ShadowButton, &QPushButton::clicked, this, [this] { ShadowButtonClick(); });
+  connect(RenderBitBtn, &QPushButton::clicked, this, guarded([this] { RenderBitBtnClick(); }));
+  connect(FontButton, &QPushButton::clicked, this, guarded([this] { FontButtonClick(); }));
+  connect(InsideSelectButton, &QPushButton::clicked, this, guarded([this] { InsideSelectButtonClick(); }));
+  connect(OutsideSelectButton, &QPushButton::clicked, this, guarded([this] { OutsideSelectButtonClick(); }));
+  connect(BackgroundButton, &QPushButton::clicked, this, guarded([this] { BackgroundButtonClick(); }));
+  connect(ShadowButton, &QPushButton::clicked, this, guarded([this] { ShadowButtonClick(); }));
   connect(ShadowingCheckBox, &QCheckBox::toggled, this, [this](bool on) { params.shadowing = on; });
 
   params.inside_plain.on_click = [this] { RadioButtonClick(InsidePlainRadioButton); };
@@ -41,11 +41,11 @@ void TMainForm::connect_handlers() {
   TotWidScrollBar->on_exit = [this] { TotWidScrollBarExit(); };
   TextEdit->on_key_down = [this](QKeyEvent* e) { TextEditKeyDown(e); };
 
-  connect(SaveAsItm, &QAction::triggered, this, [this] { SaveAsItmClick(); });
-  connect(ClipItm, &QAction::triggered, this, [this] { ClipItmClick(); });
-  connect(ExitItm, &QAction::triggered, this, [this] { ExitItmClick(); });
-  connect(IndexItm, &QAction::triggered, this, [this] { IndexItmClick(); });
-  connect(AboutItm, &QAction::triggered, this, [this] { AboutItmClick(); });
+  connect(SaveAsItm, &QAction::triggered, this, guarded([this] { SaveAsItmClick(); }));
+  connect(ClipItm, &QAction::triggered, this, guarded([this] { ClipItmClick(); }));
+  connect(ExitItm, &QAction::triggered, this, guarded([this] { ExitItmClick(); }));
+  connect(IndexItm, &QAction::triggered, this, guarded([this] { IndexItmClick(); }));
+  connect(AboutItm, &QAction::triggered, this, guarded([this] { AboutItmClick(); }));
 
   TargetTimer->on_timer = [this] { TimerTimer(); };
 }

@@ -64,6 +64,16 @@ void t_application::process_messages_now() {
   since_served_.restart();
 }
 
+void run_guarded(const std::function<void()>& handler) {
+  try {
+    if (handler) handler();
+  } catch (const std::exception& e) {
+    t_application::handle_exception(e.what());
+  } catch (...) {
+    t_application::handle_exception("Unknown error");
+  }
+}
+
 void t_application::handle_exception(const char* what) {
   QString text = QString::fromUtf8(what);
   if (!text.endsWith('.')) text += '.';
@@ -99,7 +109,7 @@ bool t_application::eventFilter(QObject* watched, QEvent* event) {
         msg.wParam = SC_RESTORE;
       if (msg.wParam) {
         bool handled = false;
-        on_message(msg, handled);
+        run_guarded([&] { on_message(msg, handled); });
         if (handled) return true;
       }
     }

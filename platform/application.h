@@ -44,6 +44,17 @@ QString program_directory();
 // directory of their own).
 void set_program_directory(const QString& dir);
 
+// Runs a handler; an exception that escapes it is shown the way the default
+// error handler shows it, and the program goes on. Every hook of the layer
+// runs its handler this way, so that no exception unwinds through Qt.
+void run_guarded(const std::function<void()>& handler);
+
+// A handler wrapped in run_guarded, for connecting to a signal.
+template <class F>
+auto guarded(F handler) {
+  return [handler](auto&&...) { run_guarded(handler); };
+}
+
 class t_application : public QApplication {
   Q_OBJECT
  public:

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QShortcut>
 
+#include "platform/application.h"
 #include "platform/glyphs.h"
 
 namespace platform {
@@ -15,7 +16,7 @@ t_scroll_bar::t_scroll_bar(Qt::Orientation orientation, scroll_range& range, QWi
   show_range();
   // The user moved the bar: the range decides what the position becomes.
   connect(this, &QAbstractSlider::valueChanged, this, [this](int v) {
-    if (!showing_) range_.set_position(v);
+    if (!showing_) run_guarded([this, v] { range_.set_position(v); });
   });
 }
 
@@ -39,12 +40,12 @@ bool within_window(const QFocusEvent* event) {
 
 void t_scroll_bar::focusInEvent(QFocusEvent* event) {
   QScrollBar::focusInEvent(event);
-  if (on_enter && within_window(event)) on_enter();
+  if (on_enter && within_window(event)) run_guarded(on_enter);
 }
 
 void t_scroll_bar::focusOutEvent(QFocusEvent* event) {
   QScrollBar::focusOutEvent(event);
-  if (on_exit && within_window(event)) on_exit();
+  if (on_exit && within_window(event)) run_guarded(on_exit);
 }
 
 t_radio_button::t_radio_button(const QString& caption, radio_state& state, QWidget* parent)
@@ -55,7 +56,7 @@ t_radio_button::t_radio_button(const QString& caption, radio_state& state, QWidg
   setChecked(state_.checked());
   connect(this, &QAbstractButton::clicked, this, [this] {
     setChecked(true);
-    state_.click();
+    run_guarded([this] { state_.click(); });
   });
 }
 
@@ -143,15 +144,13 @@ bool t_edit::event(QEvent* event) {
 }
 
 void t_edit::keyPressEvent(QKeyEvent* event) {
-  if (on_key_down) on_key_down(event);
+  if (on_key_down) run_guarded([this, event] { on_key_down(event); });
   QLineEdit::keyPressEvent(event);
 }
 
 t_timer::t_timer(int interval_ms, QObject* parent) : QObject(parent) {
   timer_.setInterval(interval_ms);
-  connect(&timer_, &QTimer::timeout, this, [this] {
-    if (on_timer) on_timer();
-  });
+  connect(&timer_, &QTimer::timeout, this, [this] { run_guarded(on_timer); });
 }
 
 void t_timer::set_enabled(bool e) {

@@ -40,24 +40,20 @@ void t_form::set_window_state_code(int state) {
 void t_form::showEvent(QShowEvent* event) {
   if (!shown_ && !event->spontaneous()) {
     shown_ = true;
-    try {
-      if (on_show) on_show();
-    } catch (const std::exception& e) {
-      // The rest of the show handler is skipped; start-up goes on.
-      t_application::handle_exception(e.what());
-    }
+    // An error skips the rest of the show handler; start-up goes on.
+    run_guarded(on_show);
   }
   QMainWindow::showEvent(event);
 }
 
 void t_form::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  if (on_resize) on_resize();
+  if (on_resize) run_guarded(on_resize);
 }
 
 void t_form::closeEvent(QCloseEvent* event) {
   bool can_close = true;
-  if (on_close_query) on_close_query(can_close);
+  if (on_close_query) run_guarded([&] { on_close_query(can_close); });
   if (!can_close) {
     event->ignore();
     return;
@@ -77,10 +73,10 @@ void t_form::closeEvent(QCloseEvent* event) {
 
 void t_form::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && on_deactivate) on_deactivate();
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && on_deactivate) run_guarded(on_deactivate);
   // Minimising a window is a size event of its own.
   if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && on_resize)
-    on_resize();
+    run_guarded(on_resize);
 }
 
 }  // namespace platform

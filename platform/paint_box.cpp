@@ -3,6 +3,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "platform/application.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -68,7 +70,7 @@ void t_paint_box::run_paint() {
     }
   } done{this};
   canvas_.fill(face_color());
-  if (on_paint) on_paint(*this);
+  if (on_paint) run_guarded([this] { on_paint(*this); });
 }
 
 void t_paint_box::flush() {

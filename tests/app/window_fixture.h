@@ -63,16 +63,16 @@ class WindowTest : public ::testing::Test {
  public:
   // Runs answer on the next modal dialog, from the dialog's own loop.
   static void on_next_dialog(std::function<void(QWidget*)> answer) {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, tries, poll] {
-      if (QWidget* w = QApplication::activeModalWidget()) {
-        answer(w);
-      } else if (++*tries < 200) {
-        QTimer::singleShot(10, *poll);
-      }
-    };
-    QTimer::singleShot(0, *poll);
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, tries = 0]() mutable {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w && ++tries < 400) return;
+      poll->stop();
+      poll->deleteLater();
+      if (w) answer(w);
+    });
+    poll->start();
   }
 
   // The text of the next message box, which is then closed with button.
