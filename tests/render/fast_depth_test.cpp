@@ -131,8 +131,15 @@ struct t_outcome {
   bool first;
 };
 
+// A canvas's copy would share its pixels with the original.
+t_canvas copy_of(const t_canvas& c) {
+  t_canvas copy(c.width(), c.height(), clSilver);
+  copy.draw(0, 0, c.image());
+  return copy;
+}
+
 t_outcome run_passes(const t_canvas& raster, int m, render::t_depth_provider* provider) {
-  fixture::t_pass_rig rig{t_canvas(raster)};
+  fixture::t_pass_rig rig{copy_of(raster)};
   rig.provider = provider;
   rig.params.max_edge_width = m;
   rig.colour_by_depth();

@@ -1,0 +1,283 @@
+// Times the full pass with the fast depth provider, the replay pass, and, as
+// a yardstick, an exact Euclidean distance transform of the same raster
+// (Felzenszwalb and Huttenlocher's lower envelope of parabolas, written
+// plainly, in doubles). Two rasters: a 4096 x 2048 mask, 35% text in strokes
+// up to 80 pixels thick, at max_edge_width 33; and the default title as the
+// headless renderer draws it. Single-threaded; ns per raster pixel. After the
+// run the ratios to the yardstick are printed, and that of the window's pass
+// (serving the event loop) to the headless one.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include "cli/headless.h"
+#include "platform/application.h"
+#include "platform/canvas.h"
+#include "render/dist_data.h"
+#include "render/effect_params.h"
+#include "render/fast_depth.h"
+#include "render/render_pass.h"
+#include "render/source_raster.h"
+#include "render/text_comparer.h"
+
+namespace {
+
+using platform::t_canvas;
+
+// ns per raster pixel of each benchmark, for the ratios printed at the end.
+std::map<std::string, double>& results() {
+  static std::map<std::string, double> r;
+  return r;
+}
+
+// Strokes of random thickness (up to 80 pixels) and direction until 35% of
+// the raster is text. Fixed seed: every run times the same mask.
+t_canvas make_mask() {
+  constexpr int w = 4096, h = 2048;
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(QColor(0xC0, 0xC0, 0xC0));
+  std::mt19937 rng(4096);
+  std::uniform_int_distribution<int> px(-100, w + 100), py(-100, h + 100), len(50, 600), thick(3, 80);
+  std::uniform_real_distribution<double> angle(0, 6.2832);
+  const auto text_share = [&] {
+    std::int64_t n = 0;
+    for (int y = 0; y < h; y += 4) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(img.constScanLine(y));
+      for (int x = 0; x < w; x += 4) n += (row[x] & 0xFFFFFF) != 0xC0C0C0;
+    }
+    return double(n) / (double(w / 4) * (h / 4));
+  };
+  while (text_share() < 0.35) {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; i < 20; ++i) {
+      p.setPen(QPen(Qt::black, thick(rng), Qt::SolidLine, Qt::RoundCap));
+      const int x = px(rng), y = py(rng), l = len(rng);
+      const double a = angle(rng);
+      p.drawLine(x, y, x + int(l * std::cos(a)), y + int(l * std::sin(a)));
+    }
+  }
+  t_canvas c(w, h, platform::clSilver);
+  c.draw(0, 0, img);
+  return c;
+}
+
+// The default title at the strip size the headless renderer chooses.
+t_canvas make_default_title(cli::t_headless_holders& holders) {
+  const QSize size = cli::auto_strip_size(holders.params(), holders.text());
+  t_canvas c(size.width(), size.height(), platform::clSilver);
+  render::paint_source_raster(c, holders.text(), holders.params().font);
+  return c;
+}
+
+// The squared distance from every pixel to the nearest background pixel.
+class t_yardstick {
+ public:
+  void run(const t_canvas& source) {
+    const int w = source.width(), h = source.height();
+    const int n = std::max(w, h);
+    f_.resize(n);
+    d_.resize(n);
+    v_.resize(n);
+    z_.resize(n + 1);
+    out_.resize(std::size_t(w) * h);
+    const std::uint32_t silver = platform::to_raw(platform::clSilver);
+    for (int x = 0; x < w; ++x) {
+      for (int y = 0; y < h; ++y) f_[y] = source.row(y)[x] == silver ? 0 : inf;
+      transform_1d(h);
+      for (int y = 0; y < h; ++y) out_[std::size_t(y) * w + x] = d_[y];
+    }
+    for (int y = 0; y < h; ++y) {
+      double* row = out_.data() + std::size_t(y) * w;
+      for (int x = 0; x < w; ++x) f_[x] = row[x];
+      transform_1d(w);
+      for (int x = 0; x < w; ++x) row[x] = d_[x];
+    }
+  }
+  double at(std::size_t i) const { return out_[i]; }
+
+ private:
+  static constexpr double inf = 1e20;
+
+  // d(q) = min over p of (q - p)^2 + f(p).
+  void transform_1d(int n) {
+    int k = 0;
+    v_[0] = 0;
+    z_[0] = -inf;
+    z_[1] = inf;
+    for (int q = 1; q < n; ++q) {
+      double s = ((f_[q] + double(q) * q) - (f_[v_[k]] + double(v_[k]) * v_[k])) / (2.0 * q - 2.0 * v_[k]);
+      while (s <= z_[k]) {
+        --k;
+        s = ((f_[q] + double(q) * q) - (f_[v_[k]] + double(v_[k]) * v_[k])) / (2.0 * q - 2.0 * v_[k]);
+      }
+      ++k;
+      v_[k] = q;
+      z_[k] = s;
+      z_[k + 1] = inf;
+    }
+    k = 0;
+    for (int q = 0; q < n; ++q) {
+      while (z_[k + 1] < q) ++k;
+      d_[q] = double(q - v_[k]) * (q - v_[k]) + f_[v_[k]];
+    }
+  }
+
+  std::vector<double> f_, d_, z_, out_;
+  std::vector<int> v_;
+};
+
+// The engine state of one render, as the window holds it.
+struct t_scene {
+  cli::t_headless_holders holders;
+  render::t_effect_params& params = holders.params();
+  t_canvas pristine, source, target;
+  t_canvas inside{59, 44, platform::clYellow};
+  t_canvas outside{59, 44, platform::clRed};
+  render::t_text_comparer comparer;
+  render::t_dist_data dist;
+  render::t_text_bounds bounds;
+  render::t_fast_depth fast;
+  bool rendering = false;
+  bool as_window = false;  // serve the event loop as the window does
+
+  // The mask with the effect below; the title with the default settings.
+  explicit t_scene(bool mask) {
+    cli::load_effective_settings({}, holders);
+    if (!mask) {
+      pristine = make_default_title(holders);
+      restore();
+      target.reset(source.width(), source.height(), platform::clWhite);
+      return;
+    }
+    params.max_edge_width = 33;
+    params.outside.set_position(4);
+    params.trans.set_position(12);
+    params.shadowing = true;
+    params.x.set_position(4);
+    params.y.set_position(4);
+    params.diffusion.set_position(6);
+    params.background_color = platform::clSilver;
+    params.shadow_color = platform::clGray;
+    params.inside_tile_width = params.inside_tile_height = 10;
+    params.outside_tile_width = params.outside_tile_height = 10;
+    pristine = make_mask();
+    restore();
+    target.reset(source.width(), source.height(), platform::clWhite);
+  }
+
+  // A canvas's copy shares its pixels, so the raster is copied pixel by pixel.
+  void restore() {
+    source.reset(pristine.width(), pristine.height(), platform::clSilver);
+    source.draw(0, 0, pristine.image());
+  }
+
+  void run(bool full) {
+    rendering = true;
+    auto* app = platform::t_application::instance();
+    render::t_render_context ctx{params, source, target, inside, outside, comparer, dist, bounds, rendering,
+                                 nullptr,
+                                 [this] { rendering = false; },
+                                 [this] { rendering = false; },
+                                 &fast};
+    if (as_window) ctx.process_messages = [app] { app->process_messages(); };
+    render::paint_output_background(target, params.background_color);
+    render::render_effect(full, ctx);
+    if (rendering) std::abort();  // the pass did not complete
+  }
+
+  double pixels() const { return double(source.width()) * source.height(); }
+};
+
+t_scene& scene(bool mask) {
+  static t_scene title(false), big(true);
+  return mask ? big : title;
+}
+
+template <typename F>
+double timed_ns(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+void report(benchmark::State& state, const std::string& key, double ns, double pixels) {
+  const double per_pixel = ns / double(state.iterations()) / pixels;
+  state.counters["ns_per_pixel"] = per_pixel;
+  results()[key] = per_pixel;
+}
+
+std::string raster_name(bool mask) { return mask ? "mask" : "title"; }
+
+void BM_Yardstick(benchmark::State& state) {
+  t_scene& s = scene(state.range(0));
+  t_yardstick edt;
+  double ns = 0;
+  for (auto _ : state) {
+    ns += timed_ns([&] { edt.run(s.source); });
+    benchmark::DoNotOptimize(edt.at(0));
+  }
+  report(state, "edt " + raster_name(state.range(0)), ns, s.pixels());
+}
+
+void BM_FullPass(benchmark::State& state) {
+  t_scene& s = scene(state.range(0));
+  s.as_window = state.range(1);
+  double ns = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.restore();  // the pristine raster, without the last pass's codes
+    state.ResumeTiming();
+    ns += timed_ns([&] { s.run(true); });
+  }
+  report(state, std::string(s.as_window ? "window " : "") + "full " + raster_name(state.range(0)), ns, s.pixels());
+}
+
+void BM_ReplayPass(benchmark::State& state) {
+  t_scene& s = scene(state.range(0));
+  s.as_window = false;
+  s.restore();
+  s.run(true);
+  double ns = 0;
+  for (auto _ : state) ns += timed_ns([&] { s.run(false); });
+  report(state, "replay " + raster_name(state.range(0)), ns, s.pixels());
+}
+
+void print_ratio(const char* what, const std::string& a, const std::string& b) {
+  const auto& r = results();
+  if (!r.count(a) || !r.count(b)) return;
+  std::printf("%-44s %6.2f  (%.2f / %.2f ns per pixel)\n", what, r.at(a) / r.at(b), r.at(a), r.at(b));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Yardstick)->ArgName("mask")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullPass)->ArgNames({"mask", "window"})->Args({1, 0})->Args({1, 1})->Args({0, 0})->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayPass)->ArgName("mask")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::t_application app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("\nratios (goal: full <= 2, replay <= 1, window <= 1.25)\n");
+  for (const char* raster : {"mask", "title"}) {
+    const std::string r = raster;
+    print_ratio(("full pass / EDT, " + r).c_str(), "full " + r, "edt " + r);
+    print_ratio(("replay pass / EDT, " + r).c_str(), "replay " + r, "edt " + r);
+    print_ratio(("window's full pass / headless, " + r).c_str(), "window full " + r, "full " + r);
+  }
+  return 0;
+}

@@ -1,0 +1,18 @@
+// Writing the rendered image: all or nothing.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include "cli/options.h"
+
+namespace cli {
+
+// Writes image to file as the kind says: a 24-bit Windows bitmap or a PNG
+// (with its alpha channel when the image has one). The image goes to a
+// temporary file beside file, which then takes its name; on any failure
+// nothing is written and an existing file is left as it was. Throws
+// platform::error naming the file and the reason.
+void write_image(const QImage& image, const QString& file, image_kind kind);
+
+}  // namespace cli

@@ -1,0 +1,169 @@
+#include "cli/options.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QRegularExpression>
+
+namespace cli {
+
+const char* const usage_text =
+    "usage: titlora-render [OPTIONS] -o OUTPUT\n"
+    "\n"
+    "Renders a title as the Titlora window renders it, without a display.\n"
+    "\n"
+    "  --settings FILE        read the parameters from FILE, a settings file like titlora.ini\n"
+    "                         (without it every parameter has its default)\n"
+    "  --set \"SECTION/KEY=VALUE\"\n"
+    "                         as if KEY=VALUE stood in SECTION of the settings file;\n"
+    "                         repeatable, applied over --settings\n"
+    "  --text TEXT            the same as --set \"Font Params/Text=TEXT\"\n"
+    "  --mask IMAGE           use IMAGE as the source raster: pixels exactly 0xC0C0C0 are\n"
+    "                         background, all others text; the output has its size\n"
+    "  --strip WxH|auto       size of the source raster when the text is drawn (default auto:\n"
+    "                         the text with a margin and room for the shadow)\n"
+    "  --swatch WxH           size of the two fill swatches (default 59x44)\n"
+    "  --replay               render a second time, as the window's next Render would\n"
+    "  --transparent          PNG only: transparent background, the shadow as opacity\n"
+    "  --print-settings       print the effective settings and exit without rendering\n"
+    "  -o, --output FILE      image to write: .bmp (24-bit Windows bitmap) or .png\n"
+    "  -h, --help             show this text and exit\n"
+    "      --version          show the version and exit\n"
+    "\n"
+    "Example: titlora-render --text \"Hello\" --set \"Fill Params/Outside Width=3\" -o hello.png\n";
+
+namespace {
+
+const QStringList option_names = {"--settings", "--set",   "--text",           "--mask",   "--strip", "--swatch",
+                                  "--replay",   "--transparent", "--print-settings", "--output", "--help",  "--version"};
+
+int edit_distance(const QString& a, const QString& b) {
+  std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
+  for (qsizetype j = 0; j <= b.size(); ++j) prev[j] = int(j);
+  for (qsizetype i = 1; i <= a.size(); ++i) {
+    cur[0] = int(i);
+    for (qsizetype j = 1; j <= b.size(); ++j)
+      cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1].toLower() != b[j - 1].toLower())});
+    std::swap(prev, cur);
+  }
+  return prev[b.size()];
+}
+
+QSize parse_size(const QString& option, const QString& text) {
+  static const QRegularExpression form(QStringLiteral("^(\\d{1,9})[xX](\\d{1,9})$"));
+  const QRegularExpressionMatch m = form.match(text);
+  const int w = m.hasMatch() ? m.captured(1).toInt() : 0, h = m.hasMatch() ? m.captured(2).toInt() : 0;
+  if (w < 1 || h < 1)
+    throw usage_error(QStringLiteral("%1 wants a size WIDTHxHEIGHT such as 59x44, not '%2'").arg(option, text));
+  if (w > max_side || h > max_side || qint64(w) * h > max_pixels)
+    throw usage_error(QStringLiteral("%1 %2 is too large: at most %3 pixels a side and %4 pixels in all")
+                          .arg(option, text)
+                          .arg(max_side)
+                          .arg(max_pixels));
+  return {w, h};
+}
+
+t_setting parse_setting(const QString& text) {
+  const qsizetype slash = text.indexOf(u'/');
+  const qsizetype eq = slash < 0 ? -1 : text.indexOf(u'=', slash + 1);
+  if (slash <= 0 || eq < 0 || eq == slash + 1)
+    throw usage_error(QStringLiteral("--set wants \"SECTION/KEY=VALUE\", such as \"Fill Params/Outside Width=3\", "
+                                     "not '%1'")
+                          .arg(text));
+  return {text.left(slash), text.mid(slash + 1, eq - slash - 1), text.mid(eq + 1)};
+}
+
+image_kind kind_of(const QString& output) {
+  const QString lower = output.toLower();
+  if (lower.endsWith(QStringLiteral(".png"))) return image_kind::png;
+  if (lower.endsWith(QStringLiteral(".bmp"))) return image_kind::bmp;
+  throw usage_error(QStringLiteral("cannot tell the kind of image to write from '%1': "
+                                   "the output's name must end in .png or .bmp")
+                        .arg(output));
+}
+
+// Walks the arguments; an option's value comes after it or after "=".
+class t_parser {
+ public:
+  explicit t_parser(const QStringList& args) : args_(args) {}
+
+  t_options run() {
+    t_options o;
+    for (i_ = 0; i_ < args_.size(); ++i_) take(o);
+    if (o.help || o.version || o.print_settings) return o;
+    if (o.output.isEmpty()) throw usage_error(QStringLiteral("no output given: add -o FILE.png or -o FILE.bmp"));
+    o.kind = kind_of(o.output);
+    if (o.transparent && o.kind != image_kind::png)
+      throw usage_error(QStringLiteral("--transparent needs a PNG output, not '%1'").arg(o.output));
+    return o;
+  }
+
+ private:
+  void take(t_options& o) {
+    QString arg = args_[i_];
+    inline_value_.reset();
+    if (arg.startsWith(QStringLiteral("--")) && arg.contains(u'=')) {
+      const qsizetype eq = arg.indexOf(u'=');
+      inline_value_ = arg.mid(eq + 1);
+      arg = arg.left(eq);
+    }
+    if (arg == "--settings") o.settings_file = value(arg);
+    else if (arg == "--set") o.settings.push_back(parse_setting(value(arg)));
+    else if (arg == "--text") o.settings.push_back({QStringLiteral("Font Params"), QStringLiteral("Text"), value(arg)});
+    else if (arg == "--mask") o.mask = value(arg);
+    else if (arg == "--strip") {
+      const QString v = value(arg);
+      if (v == "auto") o.strip.reset();
+      else o.strip = parse_size(arg, v);
+    } else if (arg == "--swatch") o.swatch = parse_size(arg, value(arg));
+    else if (arg == "--replay") flag(arg, o.replay);
+    else if (arg == "--transparent") flag(arg, o.transparent);
+    else if (arg == "--print-settings") flag(arg, o.print_settings);
+    else if (arg == "-o" || arg == "--output") o.output = value(arg);
+    else if (arg == "-h" || arg == "--help") flag(arg, o.help);
+    else if (arg == "--version") flag(arg, o.version);
+    else unknown(arg);
+  }
+
+  QString value(const QString& option) {
+    if (inline_value_) return *inline_value_;
+    if (i_ + 1 >= args_.size()) throw usage_error(QStringLiteral("%1 needs a value").arg(option));
+    return args_[++i_];
+  }
+
+  void flag(const QString& option, bool& f) {
+    if (inline_value_) throw usage_error(QStringLiteral("%1 takes no value").arg(option));
+    f = true;
+  }
+
+  [[noreturn]] void unknown(const QString& arg) {
+    if (!arg.startsWith(u'-') || arg == "-")
+      throw usage_error(QStringLiteral("unexpected argument '%1' (the output is given with -o FILE)").arg(arg));
+    const QString near = closest_name(arg, option_names);
+    throw usage_error(near.isEmpty() ? QStringLiteral("unknown option '%1'").arg(arg)
+                                     : QStringLiteral("unknown option '%1'; did you mean '%2'?").arg(arg, near));
+  }
+
+  const QStringList& args_;
+  qsizetype i_ = 0;
+  std::optional<QString> inline_value_;
+};
+
+}  // namespace
+
+QString closest_name(const QString& name, const QStringList& known) {
+  QString best;
+  int best_distance = std::max<int>(2, int(name.size()) / 3) + 1;
+  for (const QString& k : known) {
+    const int d = edit_distance(name, k);
+    if (d < best_distance) {
+      best_distance = d;
+      best = k;
+    }
+  }
+  return best;
+}
+
+t_options parse_options(const QStringList& args) { return t_parser(args).run(); }
+
+}  // namespace cli

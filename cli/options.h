@@ -1,0 +1,57 @@
+// The command line of titlora-render: one options struct, one usage text,
+// one parser.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace cli {
+
+// A command line that cannot be run as given; what() says why and, where it
+// can, what was probably meant. Exit status 2, with the usage text.
+class usage_error : public std::runtime_error {
+ public:
+  explicit usage_error(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// One settings line given on the command line: KEY=VALUE in SECTION.
+struct t_setting {
+  QString section, key, value;
+};
+
+enum class image_kind { bmp, png };
+
+struct t_options {
+  QString settings_file;           // empty: every parameter has its default
+  QList<t_setting> settings;       // --set and --text, in command-line order
+  QString mask;                    // empty: the text is drawn
+  std::optional<QSize> strip;      // empty: just large enough for the text
+  QSize swatch{59, 44};
+  bool replay = false;
+  bool transparent = false;
+  bool print_settings = false;
+  QString output;
+  image_kind kind = image_kind::png;
+  bool help = false;
+  bool version = false;
+};
+
+// The largest raster, strip or swatch side, and the most pixels in one.
+inline constexpr int max_side = 32767;
+inline constexpr qint64 max_pixels = qint64{1} << 26;
+
+extern const char* const usage_text;
+
+// The options of args (the program's name left out). Throws usage_error.
+t_options parse_options(const QStringList& args);
+
+// The known name closest to name, or an empty text when none is close.
+QString closest_name(const QString& name, const QStringList& known);
+
+}  // namespace cli
