@@ -95,9 +95,11 @@ void TMainForm::FormShow() {
 void TMainForm::FormResize() {
   if (!closing) stop_rendering();
   const int h = ShadowsGroupBox->height();
-  // h * 5.2 and h * 2.5 rounded, halves to even; h * 5.2 never ends in a half.
+  // h * 5.2 and h * 2.5, rounded; h * 5.2 never ends in a half, and a half of
+  // h * 2.5 goes to the even neighbour (277.5 gives 278).
   const int w_min = (h * 52 + 5) / 10;
-  const int h_min = (h * 5) / 2 + ((h * 5) % 2 != 0 && ((h * 5) / 2) % 2 != 0 ? 1 : 0);
+  int h_min = h * 5 / 2;
+  if (h * 5 % 2 != 0 && h_min % 2 != 0) ++h_min;
   if (client_width() < w_min) set_client_width(w_min);
   if (client_height() < h_min) set_client_height(h_min);
   InsidePaintBox->resize(FontFillingGroupBox->width() - InsidePaintBox->x() - 7, InsidePaintBox->height());

@@ -175,7 +175,6 @@ class TMainForm : public platform::t_form {
   double scale_ = 1.0;
   int bottom_panel_top_ = 0;
   bool too_big_box_open_ = false;
-  bool source_stale_ = true;
 };
 
 extern TMainForm* MainForm;

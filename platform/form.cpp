@@ -2,12 +2,29 @@
 
 #include <exception>
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
 #include <QShowEvent>
 
 #include "platform/application.h"
 
 namespace platform {
+
+namespace {
+
+// The colour, font and file dialogs and the message boxes stand for the
+// platform's common dialogs, which are no windows of the program's own: the
+// focus going to one of them does not deactivate the window.
+bool is_common_dialog(const QWidget* w) {
+  return qobject_cast<const QColorDialog*>(w) || qobject_cast<const QFontDialog*>(w) ||
+         qobject_cast<const QFileDialog*>(w) || qobject_cast<const QMessageBox*>(w);
+}
+
+}  // namespace
 
 t_form::t_form(QWidget* parent) : QMainWindow(parent) {}
 
@@ -73,7 +90,9 @@ void t_form::closeEvent(QCloseEvent* event) {
 
 void t_form::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && on_deactivate) run_guarded(on_deactivate);
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && on_deactivate &&
+      !is_common_dialog(QApplication::activeWindow()))
+    run_guarded(on_deactivate);
   // Minimising a window is a size event of its own.
   if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && on_resize)
     run_guarded(on_resize);

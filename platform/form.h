@@ -6,7 +6,8 @@
 //   that goes on, and may still abandon it by returning false. An error in
 //   on_close abandons the close (the default error handler shows it) and the
 //   window stays open.
-// - on_deactivate runs when another window of the program takes the focus.
+// - on_deactivate runs when another window of the program takes the focus
+//   (a common dialog or message box is none).
 // The client area is the central widget, below the menu bar.
 #pragma once
 

@@ -96,10 +96,13 @@ TEST_F(WindowTest, TheSharedColourDialogStartsOnTheLastColourChosen) {
   EXPECT_EQ(opened_on, QColor(255, 255, 0));
   EXPECT_EQ(f.params.background_color, 0x800000);
 
-  // Cancel changes nothing.
+  // Cancel changes nothing; a dialog is no other window of the program, so
+  // opening one does not mark the next render as a full pass.
+  f.text_comparer->first = false;
   reject_next_dialog();
   f.ShadowButton->click();
   EXPECT_EQ(f.params.shadow_color, platform::clGray);
+  EXPECT_FALSE(f.text_comparer->get_first());
 }
 
 TEST_F(WindowTest, TheFontDialogConfirmedUnchangedFindsNoDifference) {
