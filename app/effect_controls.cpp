@@ -29,18 +29,24 @@ bool TMainForm::choose_color(TColor& color, bool solid_only) {
 }
 
 // The shared bitmap dialog: it opens in the program directory on the file
-// name last chosen in it, by any of its users. Any name is accepted, also one
-// of a file that does not exist.
-bool TMainForm::choose_bitmap(QString& file_name) {
+// name last chosen in it, by any of its users, and remembers the one chosen.
+// Any name is accepted, also one of a file that does not exist; saving asks
+// before an existing file is replaced.
+bool TMainForm::run_bmp_dialog(bool save) {
   QFileDialog dlg(this, QStringLiteral("Select Bitmap"), bmp_dialog_initial_dir,
                   QStringLiteral("Windows .bmp files (*.bmp)"));
   dlg.setOption(QFileDialog::DontUseNativeDialog);
-  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(QFileDialog::AnyFile);
   dlg.setDefaultSuffix(QStringLiteral("bmp"));
   if (!bmp_dialog_file_name.isEmpty()) dlg.selectFile(bmp_dialog_file_name);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   bmp_dialog_file_name = dlg.selectedFiles().first();
+  return true;
+}
+
+bool TMainForm::choose_bitmap(QString& file_name) {
+  if (!run_bmp_dialog(false)) return false;
   file_name = bmp_dialog_file_name;
   return true;
 }

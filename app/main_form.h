@@ -163,6 +163,7 @@ class TMainForm : public platform::t_form {
   void set_locked_set_enabled(bool enabled);
   void update_source();
   bool choose_color(platform::TColor& color, bool solid_only);
+  bool run_bmp_dialog(bool save);
   bool choose_bitmap(QString& file_name);
   void show_value(render::value_label which, int v);
   QLabel* value_label_of(render::value_label which) const;

@@ -1,7 +1,7 @@
 // The menu commands that do not change the effect: Save As, Copy To
 // Clipboard, Exit, and the help commands.
 #include <QClipboard>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
 
@@ -34,18 +34,10 @@ void TMainForm::SaveAsItmClick() {
   // The image is taken now, before the dialog covers the window.
   const QImage image = strip_copy(strip, ltrb(0, 0, strip.width() - 1, strip.height() - 1));
 
-  QFileDialog dlg(this, QStringLiteral("Select Bitmap"), bmp_dialog_initial_dir,
-                  QStringLiteral("Windows .bmp files (*.bmp)"));
-  dlg.setOption(QFileDialog::DontUseNativeDialog);
   // The dialog offers the name last chosen in it, perhaps a fill bitmap:
   // replacing an existing file is asked first.
-  dlg.setAcceptMode(QFileDialog::AcceptSave);
-  dlg.setFileMode(QFileDialog::AnyFile);
-  dlg.setDefaultSuffix(QStringLiteral("bmp"));
-  if (!bmp_dialog_file_name.isEmpty()) dlg.selectFile(bmp_dialog_file_name);
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-  QString name = dlg.selectedFiles().first();
-  bmp_dialog_file_name = name;
+  if (!run_bmp_dialog(true)) return;
+  QString name = bmp_dialog_file_name;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".bmp");
 
   // A 24-bit Windows bitmap, written beside the target and then renamed, so
