@@ -1,13 +1,15 @@
 // Times the render pass on a window-sized source raster: a full pass (edge
 // depth search and depth cache) and a replay pass (depths from the cache),
-// each once serving the event loop as the window does and once with a no-op
-// in its place. Reports nanoseconds per raster pixel.
+// each with the event loop served three ways: not at all (a no-op), at every
+// call (processEvents), and as the window serves it (the application
+// object's process_messages, which dispatches at most every 2 ms). Reports
+// nanoseconds per raster pixel.
 #include <chrono>
 #include <cstdlib>
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include "platform/application.h"
 #include "platform/canvas.h"
 #include "render/dist_data.h"
 #include "render/effect_params.h"
@@ -32,7 +34,7 @@ struct t_scene {
   render::t_dist_data dist;
   render::t_text_bounds bounds;
   bool rendering = false;
-  bool serve_events = false;
+  int serve = 0;  // 0 never, 1 processEvents at every call, 2 the window's way
 
   t_scene() {
     params.max_edge_width = 33;
@@ -53,7 +55,8 @@ struct t_scene {
     rendering = true;
     render::t_render_context ctx{params, source, target, inside, outside, comparer, dist, bounds, rendering,
                                  [this] {
-                                   if (serve_events) QCoreApplication::processEvents();
+                                   if (serve == 1) QCoreApplication::processEvents();
+                                   if (serve == 2) platform::t_application::instance()->process_messages();
                                  },
                                  [this] { rendering = false; },
                                  [this] { rendering = false; }};
@@ -83,7 +86,7 @@ void set_counters(benchmark::State& state, const t_scene& scene, double ns) {
 
 void BM_FullPass(benchmark::State& state) {
   t_scene scene;
-  scene.serve_events = state.range(0) != 0;
+  scene.serve = static_cast<int>(state.range(0));
   double ns = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -96,7 +99,7 @@ void BM_FullPass(benchmark::State& state) {
 
 void BM_ReplayPass(benchmark::State& state) {
   t_scene scene;
-  scene.serve_events = state.range(0) != 0;
+  scene.serve = static_cast<int>(state.range(0));
   scene.run(true);
   double ns = 0;
   for (auto _ : state) timed(ns, [&] { scene.run(false); });
@@ -105,12 +108,12 @@ void BM_ReplayPass(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FullPass)->ArgName("process_events")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplayPass)->ArgName("process_events")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullPass)->ArgName("serve")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayPass)->ArgName("serve")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
+  platform::t_application app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
