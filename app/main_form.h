@@ -12,6 +12,7 @@
 #include "platform/form.h"
 #include "render/dist_data.h"
 #include "render/effect_params.h"
+#include "render/fast_depth.h"
 #include "render/text_comparer.h"
 
 class QAction;
@@ -104,6 +105,9 @@ class TMainForm : public platform::t_form {
   std::unique_ptr<render::t_text_comparer> text_comparer;
   std::unique_ptr<render::t_dist_data> dist_data;
   render::t_text_bounds text_bounds;
+  // Gives a full pass its depths from a distance map made once per pass:
+  // the same depths as the search, found many times faster.
+  render::t_fast_depth fast_depth;
 
   // The settings file; the bare name until the window is first shown.
   QString settings_path = QStringLiteral("titlora.ini");

@@ -91,6 +91,7 @@ void TMainForm::PaintBoxPaint(t_paint_box& sender) {
       },
       [this] { stop_rendering(); },
       [this] { RenderBitBtnClick(); },
+      &fast_depth,
   };
   try {
     render::render_effect(text_comparer->get_first(), ctx);

@@ -24,6 +24,36 @@ QImage new_image(int width, int height, TColor fill) {
 
 t_canvas::t_canvas(int width, int height, TColor fill) { adopt(new_image(width, height, fill)); }
 
+t_canvas::t_canvas(const t_canvas& other) : pen(other.pen), brush(other.brush), font(other.font) {
+  adopt(other.image_.copy());
+}
+
+t_canvas& t_canvas::operator=(const t_canvas& other) {
+  if (this == &other) return *this;
+  pen = other.pen;
+  brush = other.brush;
+  font = other.font;
+  adopt(other.image_.copy());
+  mark_dirty(0, 0, width_, height_);
+  return *this;
+}
+
+t_canvas::t_canvas(t_canvas&& other) noexcept : pen(other.pen), brush(other.brush), font(std::move(other.font)) {
+  adopt(std::move(other.image_));
+  other.adopt(QImage());
+}
+
+t_canvas& t_canvas::operator=(t_canvas&& other) noexcept {
+  if (this == &other) return *this;
+  pen = other.pen;
+  brush = other.brush;
+  font = std::move(other.font);
+  adopt(std::move(other.image_));
+  other.adopt(QImage());
+  mark_dirty(0, 0, width_, height_);
+  return *this;
+}
+
 void t_canvas::reset(int width, int height, TColor fill) {
   adopt(new_image(width, height, fill));
   mark_dirty(0, 0, width_, height_);

@@ -42,6 +42,11 @@ class t_canvas {
  public:
   t_canvas() = default;
   t_canvas(int width, int height, TColor fill = clWhite);
+  // A copy has pixels of its own (and no on_dirty); a move takes them.
+  t_canvas(const t_canvas& other);
+  t_canvas& operator=(const t_canvas& other);
+  t_canvas(t_canvas&& other) noexcept;
+  t_canvas& operator=(t_canvas&& other) noexcept;
 
   int width() const { return width_; }
   int height() const { return height_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "render/color_ramp.h"
 #include "render/swatch.h"
@@ -36,7 +37,25 @@ class t_pass {
   }
   void paint_text_pixel(int x, int y);
   int depth_of(int x, int y);
-  TColor shadow_color(int depth) const;
+  TColor shadow_color(int depth);
+  // blend_colors, remembered per step for the last pair of colours: with
+  // plain fills the pair never changes, and a shadow's pair never does.
+  struct t_ramp_memo {
+    TColor c1 = 0, c2 = 0;
+    int n = -1;
+    std::vector<TColor> colour;
+    std::vector<bool> known;
+    TColor get(TColor a, TColor b, int s, int steps) {
+      if (a != c1 || b != c2 || steps != n) {
+        c1 = a, c2 = b, n = steps;
+        known.assign(std::size_t(steps) + 2, false);
+        colour.resize(std::size_t(steps) + 2);
+      }
+      if (s < 0 || s > steps + 1) return blend_colors(a, b, s, steps);
+      if (!known[s]) colour[s] = blend_colors(a, b, s, steps), known[s] = true;
+      return colour[s];
+    }
+  } text_ramp_, shadow_ramp_;
   // With the clear pen, Rectangle(x, y, x + 2, y + 2) paints exactly (x, y).
   void paint(int x, int y, TColor color) {
     ctx_.target.brush.color = color;
@@ -108,7 +127,7 @@ void t_pass::paint_text_pixel(int x, int y) {
   const TColor outside = ctx_.outside_swatch.pixel((x - anchor_x_) % tiles_.outside_width,
                                                    (y - anchor_y_) % tiles_.outside_height);
   const int depth = depth_of(x, y);
-  paint(x, y, u_ == 0 ? inside : blend_colors(outside, inside, ramp_step(depth, o_, u_), u_));
+  paint(x, y, u_ == 0 ? inside : text_ramp_.get(outside, inside, ramp_step(depth, o_, u_), u_));
 
   const t_effect_params& p = ctx_.params;
   const int sx = x + p.x.position(), sy = y + p.y.position();
@@ -127,11 +146,11 @@ int t_pass::depth_of(int x, int y) {
 
 // A shadow cast by a pixel of depth 1 has the background colour, one cast by
 // a pixel of depth B + 1 or more the full shadow colour.
-TColor t_pass::shadow_color(int depth) const {
+TColor t_pass::shadow_color(int depth) {
   const t_effect_params& p = ctx_.params;
   const int b = diffusion_width(p.diffusion.position(), p.diffusion.max(), p.max_edge_width);
   if (b == 0) return p.shadow_color;
-  return blend_colors(p.background_color, p.shadow_color, depth <= b ? depth : b + 1, b);
+  return shadow_ramp_.get(p.background_color, p.shadow_color, depth <= b ? depth : b + 1, b);
 }
 
 }  // namespace

@@ -82,3 +82,15 @@ TEST(ScrollRange, ClampsAndFiresOnlyOnRealChange) {
     EXPECT_STREQ(e.what(), "Scrollbar property out of range");
   }
 }
+
+TEST(Canvas, ACopyHasPixelsOfItsOwn) {
+  t_canvas a(2, 2, clSilver);
+  t_canvas b = a;
+  b.set_pixel(0, 0, clRed);
+  EXPECT_EQ(a.pixel(0, 0), clSilver);
+  EXPECT_EQ(b.pixel(0, 0), clRed);
+  t_canvas c = std::move(b);
+  EXPECT_EQ(c.pixel(0, 0), clRed);
+  EXPECT_EQ(b.width(), 0);  // NOLINT: a moved-from canvas is empty
+  EXPECT_EQ(b.pixel(0, 0), clInvalid);
+}
