@@ -89,13 +89,13 @@ namespace {
 
 // The dialog lists only faces that exist: it is opened on the face that the
 // font's name stands for ("Liberation Sans" for "Arial", say).
-QFont dialog_font(const t_font_spec& spec) {
-  QFont f(QFontInfo(QFont(spec.name)).family());
-  if (spec.size > 0) f.setPointSize(spec.size);
-  f.setBold(spec.style & fsBold);
-  f.setItalic(spec.style & fsItalic);
-  f.setUnderline(spec.style & fsUnderline);
-  f.setStrikeOut(spec.style & fsStrikeOut);
+QFont dialog_font(const t_font_spec& face) {
+  QFont f(QFontInfo(QFont(face.name)).family());
+  if (face.size > 0) f.setPointSize(face.size);
+  f.setBold(face.style & fsBold);
+  f.setItalic(face.style & fsItalic);
+  f.setUnderline(face.style & fsUnderline);
+  f.setStrikeOut(face.style & fsStrikeOut);
   return f;
 }
 
@@ -109,10 +109,10 @@ void TMainForm::FontButtonClick() {
   dlg.setOption(QFontDialog::DontUseNativeDialog);
   if (dlg.exec() != QDialog::Accepted) return;
   const QFont chosen = dlg.selectedFont();
-  t_font_spec spec = from_qfont(chosen, params.font.color);
+  t_font_spec face = from_qfont(chosen, params.font.color);
   // A face left as it was keeps the name it had.
-  if (chosen.family() == initial.family()) spec.name = params.font.name;
-  params.font = spec;
+  if (chosen.family() == initial.family()) face.name = params.font.name;
+  params.font = face;
   update_source();
 }
 

@@ -15,17 +15,17 @@ constexpr int max_pixel_size = 8192;
 
 }  // namespace
 
-QFont to_qfont(const t_font_spec& spec) {
-  QFont f(spec.name);
+QFont to_qfont(const t_font_spec& face) {
+  QFont f(face.name);
   // A size in points at 96 pixels per inch; the pixel size is set directly so
   // that every canvas, on screen or off, draws the same glyphs.
-  const double pts = spec.size == 0 ? 8.0 : std::abs(static_cast<double>(spec.size));
+  const double pts = face.size == 0 ? 8.0 : std::abs(static_cast<double>(face.size));
   const int px = static_cast<int>(std::lround(std::min(pts * 96.0 / 72.0, double(max_pixel_size))));
   f.setPixelSize(std::max(px, 1));
-  f.setBold(spec.style & fsBold);
-  f.setItalic(spec.style & fsItalic);
-  f.setUnderline(spec.style & fsUnderline);
-  f.setStrikeOut(spec.style & fsStrikeOut);
+  f.setBold(face.style & fsBold);
+  f.setItalic(face.style & fsItalic);
+  f.setUnderline(face.style & fsUnderline);
+  f.setStrikeOut(face.style & fsStrikeOut);
   f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
   f.setHintingPreference(QFont::PreferFullHinting);
   f.setKerning(true);

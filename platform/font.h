@@ -32,9 +32,9 @@ struct t_font_spec {
 // The font to draw with, at 96 pixels per inch. A face that does not exist
 // falls back to the platform's nearest match; sizes are kept within what a
 // canvas can sensibly draw.
-QFont to_qfont(const t_font_spec& spec);
+QFont to_qfont(const t_font_spec& face);
 
-// The spec of a font chosen in a dialog (colour left as given).
+// A font chosen in a dialog, as the program holds it (colour as given).
 t_font_spec from_qfont(const QFont& font, TColor color);
 
 }  // namespace platform
