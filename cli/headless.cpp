@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPalette>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -12,6 +11,7 @@
 #include "platform/canvas.h"
 #include "platform/error.h"
 #include "platform/ini_file.h"
+#include "platform/picture.h"
 #include "render/dist_data.h"
 #include "render/fast_depth.h"
 #include "render/render_pass.h"
@@ -82,12 +82,10 @@ void check_size(const QString& what, QSize size) {
 // background, everything else text, kept in its own colour.
 void load_mask(const QString& file, t_canvas& raster) {
   check_readable(QStringLiteral("mask"), file);
-  QImageReader reader(file);
-  if (reader.size().isValid()) check_size(QStringLiteral("the mask ") + file, reader.size());
-  QImage picture;
-  if (!reader.read(&picture))
-    throw platform::error(QStringLiteral("cannot read mask %1: %2").arg(file, reader.errorString()));
-  picture = picture.convertToFormat(QImage::Format_ARGB32);
+  QString reason;
+  const QImage picture = platform::read_picture(file, QImage::Format_ARGB32, reason);
+  if (picture.isNull()) throw platform::error(QStringLiteral("cannot read mask %1: %2").arg(file, reason));
+  check_size(QStringLiteral("the mask ") + file, picture.size());
   raster.reset(picture.width(), picture.height(), platform::clSilver);
   for (int y = 0; y < picture.height(); ++y) {
     const auto* src = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));

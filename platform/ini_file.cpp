@@ -1,8 +1,11 @@
 #include "platform/ini_file.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include "platform/error.h"
 
@@ -17,6 +20,14 @@ const QByteArray utf8_bom = "\xEF\xBB\xBF";
 
 enum class line_kind { other, section, key };
 
+// UTF-8 to text, keeping a leading U+FEFF: QString::fromUtf8 drops one as a
+// byte order mark, and in a value or a name it is a character like any
+// other (the file's own mark is taken off before the lines are split).
+QString from_utf8(const QByteArray& bytes) {
+  QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  return decode(bytes);
+}
+
 struct t_line {
   line_kind kind = line_kind::other;
   QString name;      // section or key name, without blanks at its ends
@@ -29,11 +40,11 @@ t_line classify(const QByteArray& raw) {
   if (t.startsWith('[')) {
     const qsizetype end = t.indexOf(']');
     if (end < 0) return {};
-    return {line_kind::section, QString::fromUtf8(t.mid(1, end - 1)).trimmed(), {}};
+    return {line_kind::section, from_utf8(t.mid(1, end - 1)).trimmed(), {}};
   }
   const qsizetype eq = raw.indexOf('=');
   if (eq < 0) return {};
-  QString name = QString::fromUtf8(raw.left(eq)).trimmed();
+  QString name = from_utf8(raw.left(eq)).trimmed();
   if (name.isEmpty()) return {};
   return {line_kind::key, std::move(name), raw.mid(eq + 1)};
 }
@@ -51,7 +62,7 @@ bool same_name(const QString& a, const QString& b) { return a.compare(b, Qt::Cas
 bool quoted(const QString& v) { return v.size() >= 2 && v.front() == u'"' && v.back() == u'"'; }
 
 QString decode_value(const QByteArray& stored) {
-  QString v = QString::fromUtf8(stored).trimmed();
+  QString v = from_utf8(stored).trimmed();
   return quoted(v) ? v.mid(1, v.size() - 2) : v;
 }
 
@@ -63,11 +74,19 @@ QByteArray encode_value(QString v) {
 }
 
 // The first max_file_size + 1 bytes of the file; nothing when the file is
-// missing or cannot be read.
+// missing or cannot be read. Every lookup reads the file afresh, so a file
+// of a few kilobytes must not cost a buffer of the whole limit: a regular
+// file is read at its size, a device or pipe (which says 0) in blocks.
 std::optional<QByteArray> read_capped(const QString& path) {
+  constexpr qint64 block = 64 << 10;
   QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray bytes = f.read(max_file_size + 1);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
+  QByteArray bytes = f.read(std::min(f.size(), max_file_size) + 1);
+  while (f.error() == QFileDevice::NoError && bytes.size() <= max_file_size && !f.atEnd()) {
+    const QByteArray more = f.read(std::min(block, max_file_size + 1 - bytes.size()));
+    if (more.isEmpty()) break;
+    bytes += more;
+  }
   if (f.error() != QFileDevice::NoError) return std::nullopt;
   return bytes;
 }
@@ -87,6 +106,8 @@ bool may_write(const QFileInfo& info) {
   constexpr auto any_write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
   return info.isWritable() && (info.permissions() & any_write);
 }
+
+error write_error(const QString& path) { return error(QStringLiteral("Unable to write to %1").arg(path)); }
 
 }  // namespace
 
@@ -186,20 +207,25 @@ bool t_ini_file::read_bool(const QString& section, const QString& key, bool fall
 }
 
 void t_ini_file::write_string(const QString& section, const QString& key, const QString& value) {
-  const auto fail = [this] { return error(QStringLiteral("Unable to write to %1").arg(path_)); };
-  t_ini_text text;
-  const QFileInfo info(path_);
-  if (info.exists()) {
-    // Rewriting a file that cannot be read whole would lose what it holds.
-    if (!may_write(info)) throw fail();
-    const std::optional<QByteArray> old = read_capped(path_);
-    if (!old || old->size() > max_file_size) throw fail();
-    text = t_ini_text(*old);
-  }
+  t_ini_text text = text_for_writing();
   text.write_string(section, key, value);
+  replace(text);
+}
+
+t_ini_text t_ini_file::text_for_writing() const {
+  if (!QFileInfo::exists(path_)) return {};
+  // Rewriting a file that cannot be read whole would lose what it holds.
+  const std::optional<QByteArray> old = read_capped(path_);
+  if (!old || old->size() > max_file_size) throw write_error(path_);
+  return t_ini_text(*old);
+}
+
+void t_ini_file::replace(const t_ini_text& text) {
+  const QFileInfo info(path_);
+  if (info.exists() && !may_write(info)) throw write_error(path_);
   const QByteArray data = text.bytes();
   QSaveFile out(path_);  // discards its temporary file unless committed
-  if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) throw fail();
+  if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) throw write_error(path_);
 }
 
 int parse_ini_integer(const QString& text, int fallback) {

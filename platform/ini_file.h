@@ -85,6 +85,14 @@ class t_ini_file : public t_ini_writer {
   // written; the old file is then untouched and no temporary file is left.
   void write_string(const QString& section, const QString& key, const QString& value) override;
 
+  // Many writes at once: the file's text (empty for a missing file), edited
+  // in memory and then given to replace, which writes the file once. So a
+  // failure or a kill part way leaves the old file or the new one, never a
+  // mix. Both raise "Unable to write to <path>": text_for_writing for a file
+  // that cannot be read whole, replace for one that cannot be written.
+  t_ini_text text_for_writing() const;
+  void replace(const t_ini_text& text);
+
  private:
   QString path_;
 };

@@ -1,42 +1,23 @@
 #include "render/swatch.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 
 #include "platform/error.h"
+#include "platform/picture.h"
 
 namespace render {
 
 namespace {
 
-constexpr int max_picture_mib = 256;
-
-[[noreturn]] void cannot_load(const QString& file, const QString& reason) {
-  throw platform::error(QStringLiteral("Cannot load %1: %2").arg(file, reason));
-}
-
 // The picture in file as RGB32, or an error naming the file and the reason.
 QImage load_picture(const QString& file) {
-  QImageReader::setAllocationLimit(max_picture_mib);
-  QImageReader reader(file);
-  const QSize declared = reader.size();
-  if (declared.isValid() &&
-      std::int64_t(declared.width()) * declared.height() * 4 > std::int64_t(max_picture_mib) << 20)
-    cannot_load(file, QStringLiteral("the picture is %1 x %2 pixels, more than %3 MiB")
-                          .arg(declared.width())
-                          .arg(declared.height())
-                          .arg(max_picture_mib));
-  QImage picture;
-  if (!reader.read(&picture)) cannot_load(file, reader.errorString());
-  // A picture always has a width and a height; one without either cannot
-  // tile anything.
-  if (picture.isNull() || picture.width() < 1 || picture.height() < 1)
-    cannot_load(file, QStringLiteral("the picture is empty"));
-  return picture.convertToFormat(QImage::Format_RGB32);
+  QString reason;
+  QImage picture = platform::read_picture(file, QImage::Format_RGB32, reason);
+  if (picture.isNull()) throw platform::error(QStringLiteral("Cannot load %1: %2").arg(file, reason));
+  return picture;
 }
 
 }  // namespace

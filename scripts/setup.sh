@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(qt6-base-dev fonts-liberation2 xvfb xauth xdotool imagemagick
-          libgtest-dev libbenchmark-dev cmake g++ make)
+          libgtest-dev libbenchmark-dev cmake g++ make clang-14 libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

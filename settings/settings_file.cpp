@@ -203,7 +203,9 @@ void load_settings(const QString& path, t_settings_holders& h) {
 
 void save_settings(const QString& path, t_settings_holders& h) {
   platform::t_ini_file ini(path);
-  write_rows(ini, h);
+  platform::t_ini_text text = ini.text_for_writing();
+  write_rows(text, h);
+  ini.replace(text);
 }
 
 QString settings_text(t_settings_holders& h) {

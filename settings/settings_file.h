@@ -38,9 +38,10 @@ class t_settings_holders {
 // A "Max Edge Width" outside 5..33 is taken to the nearer end. Never fails.
 void load_settings(const QString& path, t_settings_holders& h);
 
-// Writes all 32 keys in the same order, one write each. Raises
-// platform::error "Unable to write to <path>" at the first key that cannot be
-// written; the keys before it are then in the file.
+// Writes all 32 keys in the same order into the file's text, and the file
+// once: a failed save, or one killed part way, leaves the old file as it
+// was. Raises platform::error "Unable to write to <path>" when the file
+// cannot be written.
 void save_settings(const QString& path, t_settings_holders& h);
 
 // The text a save into a new file would write.

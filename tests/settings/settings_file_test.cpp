@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -237,12 +238,12 @@ TEST_F(Settings, LongTextTypedSavedAndReadBackIsCut) {
   EXPECT_EQ(b.text_, QString(1023, u'x'));
 }
 
-TEST_F(Settings, SaveStopsAtTheFirstKeyThatCannotBeWritten) {
+TEST_F(Settings, AFailedSaveLeavesTheOldFileWhole) {
   put("[Font Params]\nText=old\nSize=99\n");
   t_fake_holders h;
   start(h);
   h.p.font.size = 12;
-  // The file turns read-only just before "Text", the 25th key, is written.
+  // The file turns read-only while the keys are being written.
   h.on_text = [this] { QFile::setPermissions(path, QFile::ReadOwner); };
   try {
     settings::save_settings(path, h);
@@ -252,8 +253,6 @@ TEST_F(Settings, SaveStopsAtTheFirstKeyThatCannotBeWritten) {
   }
   h.on_text = nullptr;
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-  const QByteArray file = get();
-  EXPECT_TRUE(file.contains("Diffusion=0\n")) << file.toStdString();
-  EXPECT_TRUE(file.contains("Text=old\nSize=99\n")) << file.toStdString();
-  EXPECT_EQ(file.count('='), 26);
+  EXPECT_EQ(get(), "[Font Params]\nText=old\nSize=99\n");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"titlora.ini"});
 }

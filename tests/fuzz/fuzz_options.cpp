@@ -1,0 +1,60 @@
+// Any bytes as the command line of titlora-render (arguments separated by
+// NUL bytes, as the system hands them over), then the effective settings of
+// a command line that parses.
+//
+// Properties: a command line either parses or raises usage_error; a parsed
+// one holds sizes the renderer accepts and an output of a kind it writes;
+// its --set and --text lines either name known keys or raise usage_error.
+#include <cstddef>
+#include <cstdint>
+
+#include "cli/headless.h"
+#include "cli/options.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::start_qt(argc, argv);
+  return 0;
+}
+
+namespace {
+
+bool acceptable(QSize s) {
+  return s.width() >= 1 && s.height() >= 1 && s.width() <= cli::max_side && s.height() <= cli::max_side &&
+         qint64(s.width()) * s.height() <= cli::max_pixels;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  QStringList args;
+  if (size > 0) {
+    for (const QByteArray& a : QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\0'))
+      args << QString::fromLocal8Bit(a);
+  }
+  cli::t_options o;
+  try {
+    o = cli::parse_options(args);
+  } catch (const cli::usage_error& e) {
+    fuzz::require(*e.what() != '\0', "a usage error without a reason");
+    return 0;
+  }
+  fuzz::require(acceptable(o.swatch), "a swatch size the renderer refuses");
+  fuzz::require(!o.strip || acceptable(*o.strip), "a strip size the renderer refuses");
+  if (!o.help && !o.version && !o.print_settings) {
+    const QString out = o.output.toLower();
+    fuzz::require(out.endsWith(o.kind == cli::image_kind::png ? ".png" : ".bmp"), "an output of another kind");
+    fuzz::require(!o.transparent || o.kind == cli::image_kind::png, "a transparent bitmap");
+  }
+
+  // The settings lines over the defaults: files of the user's are not read.
+  o.settings_file.clear();
+  cli::t_headless_holders holders;
+  try {
+    cli::load_effective_settings(o, holders);
+  } catch (const cli::usage_error&) {
+    return 0;
+  }
+  settings::settings_text(holders);
+  return 0;
+}
