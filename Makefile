@@ -1,9 +1,11 @@
 # Thin wrapper over the install script and CMake.
 BUILD ?= build
 SAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZERS := ini settings bitmap mask options
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-asan bench clean install
+.PHONY: setup build run test test-asan fuzz-smoke bench clean install
 
 setup:
 	@bash scripts/setup.sh
@@ -23,6 +25,18 @@ test-asan: setup
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		ctest --output-on-failure -j $(JOBS)
+
+# The fuzz harnesses (clang, libFuzzer), each run once over its seed corpus.
+fuzz-smoke: setup
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DTITLORA_FUZZ=ON -DTITLORA_TESTS=OFF -DTITLORA_BENCH=OFF >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target titlora_fuzzers
+	@for f in $(FUZZERS); do \
+	  log=$(FUZZ_BUILD)/fuzz_$$f.log; \
+	  if LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp QT_QPA_PLATFORM=offscreen \
+	     $(FUZZ_BUILD)/tests/fuzz/fuzz_$$f -runs=0 -timeout=10 tests/fuzz/corpus/$$f >$$log 2>&1; \
+	  then echo "fuzz_$$f: $$(grep DONE $$log)"; else cat $$log; exit 1; fi; \
+	done
 
 bench: build
 	$(BUILD)/bench/titlora_bench

@@ -1,14 +1,15 @@
 // The menu commands that do not change the effect: Save As, Copy To
 // Clipboard, Exit, and the help commands.
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 #include "app/main_form.h"
 #include "platform/canvas.h"
 #include "platform/error.h"
 #include "platform/paint_box.h"
+#include "platform/save_file.h"
 
 using namespace platform;
 
@@ -40,11 +41,13 @@ void TMainForm::SaveAsItmClick() {
   QString name = bmp_dialog_file_name;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".bmp");
 
-  // A 24-bit Windows bitmap, written beside the target and then renamed, so
-  // that a failed write leaves any old file as it was.
-  QSaveFile file(name);
-  if (!file.open(QIODevice::WriteOnly) || !image.convertToFormat(QImage::Format_RGB888).save(&file, "BMP") ||
-      !file.commit())
+  // A 24-bit Windows bitmap, written whole or not at all: a failed write
+  // leaves any old file as it was.
+  QByteArray bmp;
+  QBuffer buffer(&bmp);
+  QString reason;
+  if (!buffer.open(QIODevice::WriteOnly) || !image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP") ||
+      !replace_file(name, bmp, reason))
     throw error(QStringLiteral("Cannot create file %1").arg(name));
 }
 

@@ -4,10 +4,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include "platform/error.h"
+#include "platform/save_file.h"
 
 namespace platform {
 
@@ -223,9 +223,8 @@ t_ini_text t_ini_file::text_for_writing() const {
 void t_ini_file::replace(const t_ini_text& text) {
   const QFileInfo info(path_);
   if (info.exists() && !may_write(info)) throw write_error(path_);
-  const QByteArray data = text.bytes();
-  QSaveFile out(path_);  // discards its temporary file unless committed
-  if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) throw write_error(path_);
+  QString reason;
+  if (!replace_file(path_, text.bytes(), reason)) throw write_error(path_);
 }
 
 int parse_ini_integer(const QString& text, int fallback) {

@@ -33,6 +33,7 @@ platform::t_canvas text_raster() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::serve_events();
   // The dialog offers .bmp files; the reader still goes by the contents when
   // they are of another kind.
   const QString file = fuzz::scratch_file(QStringLiteral("tile.bmp"), data, size);

@@ -67,6 +67,7 @@ void require_values(const platform::t_ini_text& text, const std::vector<std::opt
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::serve_events();
   FuzzedDataProvider in(data, size);
   struct t_write {
     std::size_t row;

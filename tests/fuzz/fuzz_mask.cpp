@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::serve_events();
   const QString file = fuzz::scratch_file(QStringLiteral("mask.png"), data, size);
   QString reason;
   const QImage picture = platform::read_picture(file, QImage::Format_ARGB32, reason);

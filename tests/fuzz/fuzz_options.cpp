@@ -27,6 +27,7 @@ bool acceptable(QSize s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::serve_events();
   QStringList args;
   if (size > 0) {
     for (const QByteArray& a : QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\0'))

@@ -1,5 +1,6 @@
 // Any bytes as titlora.ini: the whole load, the effective settings as a save
-// would write them, and a save over the same file.
+// would write them, the text drawn in the loaded font as the source strip
+// draws it, and a save over the same file.
 //
 // Properties: the load never fails; a save over the hostile file, read back,
 // gives exactly the values that were saved (the lines the program does not
@@ -12,6 +13,7 @@
 
 #include "platform/error.h"
 #include "platform/ini_file.h"
+#include "render/source_raster.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -40,12 +42,17 @@ void check_integer_parse(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::serve_events();
   check_integer_parse(data, size);
 
   const QString path = fuzz::scratch_file(QStringLiteral("titlora.ini"), data, size);
   fuzz::t_plain_holders loaded;
   start(path, loaded);
   const QString effective = settings::settings_text(loaded);
+
+  // Any face, size, style and text: drawn, or reported as too big.
+  platform::t_canvas strip(240, 60, platform::clWhite);
+  render::paint_source_raster(strip, loaded.text(), loaded.params().font);
 
   // Saving over the hostile file keeps its other lines and must still read
   // back as exactly what was saved.

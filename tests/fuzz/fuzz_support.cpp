@@ -36,6 +36,8 @@ void start_qt(int* argc, char*** argv) {
   std::atexit([] { delete scratch_dir(); });
 }
 
+void serve_events() { QCoreApplication::processEvents(); }
+
 QString scratch_path(const QString& name) { return scratch_dir()->filePath(name); }
 
 QString scratch_file(const QString& name, const std::uint8_t* data, std::size_t size) {

@@ -20,6 +20,11 @@ namespace fuzz {
 // Creates the application object on the offscreen platform, once.
 void start_qt(int* argc, char*** argv);
 
+// Serves the event loop once: Qt frees objects and trims its caches from
+// posted events and timers, which a harness that never returns to a loop
+// would otherwise let pile up.
+void serve_events();
+
 // Writes bytes to name in this process's scratch directory; gives its path.
 QString scratch_file(const QString& name, const std::uint8_t* data, std::size_t size);
 QString scratch_path(const QString& name);
