@@ -74,11 +74,14 @@ QByteArray encode_value(QString v) {
 }
 
 // The first max_file_size + 1 bytes of the file; nothing when the file is
-// missing or cannot be read. Every lookup reads the file afresh, so a file
-// of a few kilobytes must not cost a buffer of the whole limit: a regular
-// file is read at its size, a device or pipe (which says 0) in blocks.
+// missing, cannot be read or is not a regular file. Every lookup reads the
+// file afresh, so a file of a few kilobytes must not cost a buffer of the
+// whole limit: it is read at its size, and in blocks should it grow.
 std::optional<QByteArray> read_capped(const QString& path) {
   constexpr qint64 block = 64 << 10;
+  // A pipe would block the open until someone writes to it, and a device
+  // is no settings file.
+  if (!QFileInfo(path).isFile()) return std::nullopt;
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
   QByteArray bytes = f.read(std::min(f.size(), max_file_size) + 1);

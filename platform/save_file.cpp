@@ -1,10 +1,18 @@
 #include "platform/save_file.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace platform {
 
 bool replace_file(const QString& path, const QByteArray& data, QString& reason) {
+  // The new file would take the place of a directory's entry, a device or
+  // a pipe (through a link too), rather than write into it.
+  const QFileInfo target(path);
+  if (target.exists() && !target.isFile()) {
+    reason = target.isDir() ? QStringLiteral("it is a directory") : QStringLiteral("it is not a regular file");
+    return false;
+  }
   QSaveFile out(path);  // discards its temporary file unless committed
   if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
     reason = out.errorString();

@@ -13,7 +13,9 @@
 namespace platform {
 
 // True when the file at path now holds exactly data; false, with reason set
-// to the system's words, when it could not be written.
+// to the system's words, when it could not be written. A path that names
+// something other than a regular file (a directory, a device, a pipe) is
+// left alone and refused.
 bool replace_file(const QString& path, const QByteArray& data, QString& reason);
 
 }  // namespace platform

@@ -9,8 +9,8 @@
 //
 // t_unwritable_dir: while it lives, dir can be read but no file can be
 // created in it. The superuser writes anywhere, so under it the process
-// takes the identity of "nobody" (effective uid and gid 65534) for the
-// time, and dir is opened to others for reading.
+// takes the identity of "nobody" (uid and gid 65534) for the time, and dir
+// and its parent are opened to others for reading.
 #pragma once
 
 #include <csignal>
@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -49,19 +49,26 @@ class t_full_disk {
 
 class t_unwritable_dir {
  public:
-  explicit t_unwritable_dir(const QString& dir) : dir_(dir.toLocal8Bit()) {
+  explicit t_unwritable_dir(const QString& dir)
+      : dir_(dir.toLocal8Bit()), parent_(QFileInfo(dir).absolutePath().toLocal8Bit()) {
     stat(dir_.constData(), &old_);
+    stat(parent_.constData(), &old_parent_);
     EXPECT_EQ(chmod(dir_.constData(), 0555), 0);
     if (geteuid() == 0) {
-      EXPECT_EQ(setegid(nobody), 0);
-      EXPECT_EQ(seteuid(nobody), 0);
+      // "nobody" must reach the directory to find it locked.
+      EXPECT_EQ(chmod(parent_.constData(), (old_parent_.st_mode & 07777) | 0005), 0);
+      // Real and effective ids both, so that a program started meanwhile
+      // runs as "nobody" too; the saved ids keep the way back.
+      EXPECT_EQ(setresgid(nobody, nobody, 0), 0);
+      EXPECT_EQ(setresuid(nobody, nobody, 0), 0);
       as_nobody_ = true;
     }
   }
   ~t_unwritable_dir() {
     if (as_nobody_) {
-      seteuid(0);
-      setegid(0);
+      setresuid(0, 0, 0);
+      setresgid(0, 0, 0);
+      chmod(parent_.constData(), old_parent_.st_mode & 07777);
     }
     chmod(dir_.constData(), old_.st_mode & 07777);
   }
@@ -70,8 +77,8 @@ class t_unwritable_dir {
 
  private:
   static constexpr uid_t nobody = 65534;
-  QByteArray dir_;
-  struct stat old_ {};
+  QByteArray dir_, parent_;
+  struct stat old_ {}, old_parent_ {};
   bool as_nobody_ = false;
 };
 

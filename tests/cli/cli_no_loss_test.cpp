@@ -1,0 +1,79 @@
+// titlora-render on a full disk, into a directory it may not write, onto a
+// pipe, and with a mask too large to hold: exit 1 with the reason, the old
+// output as it was, and nothing left beside it.
+#include <sys/stat.h>
+
+#include <QtEndian>
+
+#include "cli_fixture.h"
+#include "platform/write_failure.h"
+
+using cli_fixture::t_run;
+
+namespace {
+
+class CliNoLoss : public cli_fixture::CliTest {
+ protected:
+  QStringList entries(const QString& sub = {}) const {
+    return QDir(path(sub)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  }
+  void expect_refused(const t_run& r, const QString& output) const {
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("cannot write " + output + ": ")) << r.err.toStdString();
+  }
+};
+
+}  // namespace
+
+TEST_F(CliNoLoss, AFullDiskLeavesTheOldOutputOrNone) {
+  write_file("old.png", "the user's old picture");
+  // The default title: no settings file needs writing on the way.
+  for (const QString out : {QStringLiteral("new.png"), QStringLiteral("old.png"), QStringLiteral("new.bmp")}) {
+    write_failure::t_full_disk full;
+    expect_refused(run({"-o", out}), out);
+  }
+  EXPECT_EQ(read_file("old.png"), "the user's old picture");
+  EXPECT_EQ(entries(), QStringList{"old.png"});
+}
+
+TEST_F(CliNoLoss, ALockedDirectoryLeavesTheOldOutput) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("locked"));
+  write_file("locked/out.png", "the user's old picture");
+  {
+    write_failure::t_unwritable_dir locked(path("locked"));
+    expect_refused(run({"--text", "Hi", "-o", "locked/out.png"}), "locked/out.png");
+  }
+  EXPECT_EQ(read_file("locked/out.png"), "the user's old picture");
+  EXPECT_EQ(entries("locked"), QStringList{"out.png"});
+}
+
+TEST_F(CliNoLoss, AnOutputThatIsAPipeIsLeftAPipe) {
+  ASSERT_EQ(mkfifo(path("pipe.png").toLocal8Bit().constData(), 0600), 0);
+  const t_run r = run({"--text", "Hi", "-o", "pipe.png"});
+  expect_refused(r, "pipe.png");
+  EXPECT_TRUE(r.err.contains("not a regular file")) << r.err.toStdString();
+  struct stat st {};
+  ASSERT_EQ(stat(path("pipe.png").toLocal8Bit().constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(CliNoLoss, AMaskOverTheLimitIsRefusedWithItsSize) {
+  // A PNG header of 16384 x 8192 pixels (512 MiB as 32-bit pixels) and no
+  // image data; the CRC of its header is that of these exact bytes.
+  QByteArray ihdr("IHDR\0\0\x40\0\0\0\x20\0\x08\x02\0\0\0", 17);
+  QByteArray png = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0d", 12) + ihdr + QByteArray(4, '\0') +
+                   QByteArray("\0\0\0\0IDAT", 8);
+  quint32 crc = 0xFFFFFFFFu;
+  for (const char b : ihdr) {
+    crc ^= quint8(b);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  qToBigEndian(~crc, png.data() + 12 + 17);
+  write_file("big.png", png);
+  write_file("out.png", "the user's old picture");
+  const t_run r = run({"--mask", "big.png", "--set", "Fill Params/Max Edge Width=33", "-o", "out.png"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("cannot read mask big.png: the picture is 16384 x 8192 pixels, more than 256 MiB"))
+      << r.err.toStdString();
+  EXPECT_EQ(read_file("out.png"), "the user's old picture");
+}

@@ -1,0 +1,87 @@
+// The ini file against files far larger than a settings file, devices that
+// never end, and values no integer can hold.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "platform/ini_file.h"
+
+using platform::t_ini_file;
+
+namespace {
+
+constexpr qint64 limit = qint64{16} << 20;
+
+class IniFileLimits : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString path = dir.filePath("titlora.ini");
+
+  // head, then filler bytes up to size, then tail.
+  void put(const QByteArray& head, qint64 size, char filler, const QByteArray& tail = {}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(head);
+    const QByteArray block(1 << 20, filler);
+    for (qint64 left = size - head.size() - tail.size(); left > 0; left -= block.size())
+      f.write(block.constData(), std::min<qint64>(left, block.size()));
+    f.write(tail);
+  }
+  QByteArray head_of_file(qint64 n) const {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+  }
+};
+
+}  // namespace
+
+TEST_F(IniFileLimits, AValueOfMillionsOfDigitsIsNoIntegerAndIsNeverCut) {
+  // 20 MiB of digits under "Size": the file is over the limit, so its value
+  // line, which ends beyond it, does not count; the key before it does.
+  put("[Font Params]\nColr=255\nSize=", 20 << 20, '9', "\nBold=1\n");
+  const t_ini_file ini(path);
+  EXPECT_EQ(ini.read_integer("Font Params", "Colr", 0), 255);
+  EXPECT_EQ(ini.read_integer("Font Params", "Size", 36), 36);
+  EXPECT_EQ(ini.read_bool("Font Params", "Bold", false), false);  // beyond the limit
+  // Within the limit, a value of a million digits is cut to 1023 characters
+  // and is no integer.
+  put("[Font Params]\nSize=", 1 << 20, '7', "\n");
+  EXPECT_EQ(ini.read_string("Font Params", "Size", "").size(), 1023);
+  EXPECT_EQ(ini.read_integer("Font Params", "Size", 36), 36);
+  EXPECT_EQ(platform::parse_ini_integer(QString(1 << 20, u'0') + u'1', 5), 1);
+  EXPECT_EQ(platform::parse_ini_integer(QString(1 << 20, u'9'), 5), 5);
+}
+
+TEST_F(IniFileLimits, AFileAtTheLimitIsRewrittenAndOneOverItIsLeftAlone) {
+  put("[S]\nk=old\n;", limit, 'x', "\n");
+  t_ini_file ini(path);
+  ini.write_string("S", "k", "new");
+  EXPECT_EQ(ini.read_string("S", "k", ""), "new");
+  EXPECT_EQ(QFileInfo(path).size(), limit);
+
+  put("[S]\nk=old\n;", limit + 1, 'x', "\n");
+  EXPECT_EQ(ini.read_string("S", "k", ""), "old");
+  EXPECT_THROW(ini.write_string("S", "k", "new"), platform::error);
+  EXPECT_EQ(QFileInfo(path).size(), limit + 1);
+  EXPECT_EQ(head_of_file(10), "[S]\nk=old\n");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"titlora.ini"});
+}
+
+TEST_F(IniFileLimits, DevicesAndPipesAreNoSettingsFileAndAreNeverReplaced) {
+  // A pipe with no writer would block the open for ever.
+  ASSERT_EQ(mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+  t_ini_file pipe(path);
+  EXPECT_EQ(pipe.read_integer("Fill Params", "Max Edge Width", 13), 13);
+  EXPECT_THROW(pipe.write_integer("Fill Params", "Max Edge Width", 1), platform::error);
+  struct stat st {};
+  ASSERT_EQ(stat(path.toLocal8Bit().constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  // Endless zeros, only read.
+  const t_ini_file zeros(QStringLiteral("/dev/zero"));
+  EXPECT_EQ(zeros.read_string("Font Params", "Text", "Titlora!"), "Titlora!");
+}

@@ -1,0 +1,100 @@
+// Pictures whose headers declare more pixels than the program will hold are
+// refused from the header alone, with the size in the reason.
+#include "platform/picture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray le32(quint32 v) {
+  QByteArray b(4, '\0');
+  qToLittleEndian(v, b.data());
+  return b;
+}
+QByteArray be32(quint32 v) {
+  QByteArray b(4, '\0');
+  qToBigEndian(v, b.data());
+  return b;
+}
+
+// A Windows bitmap header of the given size and depth, with no pixels.
+QByteArray bmp_header(int width, int height, int bits) {
+  const int palette = bits <= 8 ? 4 << bits : 0;
+  const QByteArray info = le32(40) + le32(quint32(width)) + le32(quint32(height)) + QByteArray("\1\0", 2) +
+                          char(bits) + QByteArray(1, '\0') + le32(0) + le32(0) + le32(3780) + le32(3780) +
+                          le32(0) + le32(0);
+  return "BM" + le32(54 + palette + 16) + le32(0) + le32(54 + palette) + info + QByteArray(palette + 16, '\0');
+}
+
+quint32 crc32(const QByteArray& bytes) {
+  quint32 c = 0xFFFFFFFFu;
+  for (const char b : bytes) {
+    c ^= quint8(b);
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+// A PNG of the given size whose image data is cut short.
+QByteArray png_header(int width, int height) {
+  const QByteArray ihdr = "IHDR" + be32(quint32(width)) + be32(quint32(height)) + QByteArray("\x08\x02\0\0\0", 5);
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(crc32(ihdr)) + be32(0) + "IDAT";
+}
+
+QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = dir.filePath(name);
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  return path;
+}
+
+}  // namespace
+
+TEST(PictureLimits, PicturesOverTheLimitAreRefusedWithTheirSize) {
+  QTemporaryDir dir;
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* size;
+  } cases[] = {
+      // 8193 x 8192 just passes 256 MiB as 32-bit pixels.
+      {"just_over.bmp", bmp_header(8193, 8192, 24), "8193 x 8192"},
+      // One bit a pixel is 30 MB in its own format; four bytes each are not.
+      {"mono.bmp", bmp_header(16000, 16000, 1), "16000 x 16000"},
+      {"wide.bmp", bmp_header(2000000, 100, 24), "2000000 x 100"},
+      {"huge.png", png_header(30000, 30000), "30000 x 30000"},
+      {"huge.ppm", "P6\n30000 30000\n255\n" + QByteArray(30, '\0'), "30000 x 30000"},
+      // The name says nothing: the contents choose the reader.
+      {"png_named.bmp", png_header(16384, 8192), "16384 x 8192"},
+  };
+  for (const auto& c : cases) {
+    QString reason;
+    const QImage img = platform::read_picture(write(dir, c.name, c.bytes), QImage::Format_RGB32, reason);
+    EXPECT_TRUE(img.isNull()) << c.name;
+    EXPECT_EQ(reason.toStdString(), QStringLiteral("the picture is %1 pixels, more than 256 MiB").arg(c.size).toStdString())
+        << c.name;
+  }
+}
+
+TEST(PictureLimits, AHeaderWithinTheLimitIsReadAndMayFailOnItsData) {
+  QTemporaryDir dir;
+  QString reason;
+  // 4096 x 4096 (64 MiB) passes the limit; its missing pixels do not.
+  EXPECT_TRUE(platform::read_picture(write(dir, "cut.png", png_header(4096, 4096)), QImage::Format_RGB32, reason)
+                  .isNull());
+  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_FALSE(reason.contains("MiB")) << reason.toStdString();
+  // A picture that is all there is read and converted.
+  QImage small(3, 2, QImage::Format_Indexed8);
+  small.setColorTable({qRgb(1, 2, 3), qRgb(200, 100, 50)});
+  small.fill(1);
+  ASSERT_TRUE(small.save(dir.filePath("small.bmp")));
+  const QImage img = platform::read_picture(dir.filePath("small.bmp"), QImage::Format_RGB32, reason);
+  ASSERT_EQ(img.size(), QSize(3, 2));
+  EXPECT_EQ(img.format(), QImage::Format_RGB32);
+  EXPECT_EQ(img.pixel(2, 1), qRgb(200, 100, 50));
+}
