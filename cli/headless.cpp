@@ -167,6 +167,11 @@ void load_effective_settings(const t_options& options, t_headless_holders& holde
       throw platform::error(QStringLiteral("cannot make a temporary directory: %1").arg(dir.errorString()));
     path = dir.filePath(QStringLiteral("titlora.ini"));
     if (!options.settings_file.isEmpty()) {
+      // A copy that could not take the lines would not be worth making.
+      if (QFileInfo(options.settings_file).size() > platform::max_ini_file_size)
+        throw platform::error(QStringLiteral("cannot add --set lines to settings file %1: it is larger than %2 MiB")
+                                  .arg(options.settings_file)
+                                  .arg(platform::max_ini_file_size >> 20));
       if (!QFile::copy(options.settings_file, path))
         throw platform::error(QStringLiteral("cannot read settings file %1: it could not be copied").arg(options.settings_file));
       QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -13,8 +13,7 @@ namespace platform {
 
 namespace {
 
-// A settings file is a few kilobytes; more than this is not one.
-constexpr qint64 max_file_size = qint64{16} << 20;
+constexpr qint64 max_file_size = max_ini_file_size;
 constexpr qsizetype max_string_length = 1023;
 const QByteArray utf8_bom = "\xEF\xBB\xBF";
 

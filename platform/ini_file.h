@@ -26,6 +26,9 @@
 
 namespace platform {
 
+// The most of a file that counts: a settings file is a few kilobytes.
+inline constexpr qint64 max_ini_file_size = qint64{16} << 20;
+
 // The three writes, for a file on disk and for text held in memory alike.
 class t_ini_writer {
  public:

@@ -1,6 +1,7 @@
 // titlora-render on a full disk, into a directory it may not write, onto a
-// pipe, and with a mask too large to hold: exit 1 with the reason, the old
-// output as it was, and nothing left beside it.
+// pipe, with a mask too large to hold and --set lines for a settings file
+// too large to take them: exit 1 with the reason, the old output as it was,
+// and nothing left beside it.
 #include <sys/stat.h>
 
 #include <QtEndian>
@@ -76,4 +77,21 @@ TEST_F(CliNoLoss, AMaskOverTheLimitIsRefusedWithItsSize) {
   EXPECT_TRUE(r.err.contains("cannot read mask big.png: the picture is 16384 x 8192 pixels, more than 256 MiB"))
       << r.err.toStdString();
   EXPECT_EQ(read_file("out.png"), "the user's old picture");
+}
+
+TEST_F(CliNoLoss, SetLinesForASettingsFileOverTheLimitAreRefused) {
+  QByteArray big = "[Font Params]\nText=big\nSize=";
+  big += QByteArray((17 << 20) - big.size(), '9') + "\n";
+  write_file("big.ini", big);
+  write_file("out.png", "the user's old picture");
+  const t_run r = run({"--settings", "big.ini", "--set", "Font Params/Bold=1", "-o", "out.png"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("cannot add --set lines to settings file big.ini: it is larger than 16 MiB"))
+      << r.err.toStdString();
+  EXPECT_EQ(read_file("out.png"), "the user's old picture");
+  // Read alone, it counts up to its last line within the limit, as the
+  // window reads it.
+  const t_run alone = run({"--settings", "big.ini", "--print-settings"});
+  EXPECT_EQ(alone.code, 0) << alone.err.toStdString();
+  EXPECT_TRUE(alone.out.contains("\nText=big\nColr=0\nName=Arial\nSize=36\n")) << alone.out.toStdString();
 }
