@@ -6,24 +6,34 @@ set -euo pipefail
 exe=$1
 shot=${2:-}
 work=$(mktemp -d)
-trap 'kill $app_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+app_pid=
+xvfb_pid=
+trap 'kill ${app_pid:-} ${xvfb_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 cp "$exe" "$work/titlora"
 
-display=:$((100 + RANDOM % 800))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+display=:$(head -n 1 "$work/display")
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 unset QT_QPA_PLATFORM
 
 "$work/titlora" &
 app_pid=$!
-win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Titlora$' | head -n 1)
+timeout 20 xdotool search --sync --onlyvisible --name '^Titlora$' >/dev/null
 sleep 0.5
 [ -n "$shot" ] && import -display "$display" -window root "$shot"
-xdotool windowfocus --sync "$win"
-xdotool key --window "$win" ctrl+x
-for _ in $(seq 100); do kill -0 $app_pid 2>/dev/null || break; sleep 0.1; done
+# Focus the window and press Ctrl+X on the keyboard, as a user would; a
+# window that was still being replaced when it was found is simply tried
+# again.
+for _ in $(seq 30); do
+  for win in $(xdotool search --onlyvisible --name '^Titlora$' 2>/dev/null); do
+    xdotool windowfocus --sync "$win" 2>/dev/null && xdotool key ctrl+x 2>/dev/null
+  done
+  for _ in $(seq 10); do kill -0 $app_pid 2>/dev/null || break 2; sleep 0.1; done
+done
 if kill -0 $app_pid 2>/dev/null; then echo "the window did not close on Ctrl+X"; exit 1; fi
 wait $app_pid
 
