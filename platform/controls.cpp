@@ -51,6 +51,9 @@ void t_scroll_bar::focusOutEvent(QFocusEvent* event) {
 t_radio_button::t_radio_button(const QString& caption, radio_state& state, QWidget* parent)
     : QRadioButton(caption, parent), state_(state) {
   setLayoutDirection(Qt::RightToLeft);
+  // The designed boxes are tight: a caption and its button take no more
+  // than the classic controls did.
+  setStyleSheet(QStringLiteral("QRadioButton { spacing: 3px; }"));
   setAutoExclusive(false);  // the radio_state pair does the exclusion
   state_.on_view = [this] { setChecked(state_.checked()); };
   setChecked(state_.checked());
