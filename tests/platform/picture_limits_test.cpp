@@ -1,7 +1,11 @@
-// Pictures whose headers declare more pixels than the program will hold are
-// refused from the header alone, with the size in the reason.
+// Pictures whose headers declare more pixels than the program will hold, or
+// chunks longer than the file, are refused from their headers alone, with
+// the size in the reason.
 #include "platform/picture.h"
 
+#include <utility>
+
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -97,4 +101,25 @@ TEST(PictureLimits, AHeaderWithinTheLimitIsReadAndMayFailOnItsData) {
   ASSERT_EQ(img.size(), QSize(3, 2));
   EXPECT_EQ(img.format(), QImage::Format_RGB32);
   EXPECT_EQ(img.pixel(2, 1), qRgb(200, 100, 50));
+}
+
+TEST(PictureLimits, AChunkThatRunsPastTheEndIsRefusedBeforeItIsAllocated) {
+  // A whole 40 x 24 PNG, then a text chunk that declares 1.6 GB and holds
+  // nothing: the PNG library would allocate it all. Alone, and inside an
+  // icon (whose reader hands the PNG to the same library).
+  QTemporaryDir dir;
+  QImage small(40, 24, QImage::Format_RGB32);
+  small.fill(Qt::gray);
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && small.save(&buffer, "PNG"));
+  png.chop(12);  // IEND
+  png += be32(1711943946) + "tEXt" + "Comment";
+  QByteArray icon = QByteArray("\0\0\1\0\1\0", 6) + QByteArray("\x28\x18\0\0\1\0\x20\0", 8) +
+                    le32(quint32(png.size())) + le32(22) + png;
+  for (const auto& [name, bytes] : {std::pair{"cut.png", png}, std::pair{"cut.ico", icon}}) {
+    QString reason;
+    EXPECT_TRUE(platform::read_picture(write(dir, name, bytes), QImage::Format_RGB32, reason).isNull()) << name;
+    EXPECT_EQ(reason.toStdString(), "the file is cut short: a chunk of 1711943946 bytes runs past its end") << name;
+  }
 }
