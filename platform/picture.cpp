@@ -67,15 +67,17 @@ QString too_large_reason(QSize size) {
 }  // namespace
 
 QImage read_picture(const QString& file, QImage::Format format, QString& reason) {
+  // Before anything asks the reader, which reads the chunks up to the pixels
+  // to tell the size.
+  if (const QString cut = png_data_cut_short(file); !cut.isEmpty()) {
+    reason = cut;
+    return {};
+  }
   QImageReader::setAllocationLimit(max_picture_mib);
   QImageReader reader(file);
   const QSize declared = reader.size();
   if (declared.isValid() && too_large(declared)) {
     reason = too_large_reason(declared);
-    return {};
-  }
-  if (const QString cut = png_data_cut_short(file); !cut.isEmpty()) {
-    reason = cut;
     return {};
   }
   QImage picture;

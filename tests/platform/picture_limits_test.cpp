@@ -104,20 +104,23 @@ TEST(PictureLimits, AHeaderWithinTheLimitIsReadAndMayFailOnItsData) {
 }
 
 TEST(PictureLimits, AChunkThatRunsPastTheEndIsRefusedBeforeItIsAllocated) {
-  // A whole 40 x 24 PNG, then a text chunk that declares 1.6 GB and holds
-  // nothing: the PNG library would allocate it all. Alone, and inside an
-  // icon (whose reader hands the PNG to the same library).
+  // A 40 x 24 PNG with a text chunk that declares 1.6 GB and holds nothing:
+  // the PNG library would allocate it all. Alone, and inside an icon (whose
+  // reader hands the PNG to the same library).
   QTemporaryDir dir;
   QImage small(40, 24, QImage::Format_RGB32);
   small.fill(Qt::gray);
   QByteArray png;
   QBuffer buffer(&png);
   ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && small.save(&buffer, "PNG"));
-  png.chop(12);  // IEND
-  png += be32(1711943946) + "tEXt" + "Comment";
-  QByteArray icon = QByteArray("\0\0\1\0\1\0", 6) + QByteArray("\x28\x18\0\0\1\0\x20\0", 8) +
-                    le32(quint32(png.size())) + le32(22) + png;
-  for (const auto& [name, bytes] : {std::pair{"cut.png", png}, std::pair{"cut.ico", icon}}) {
+  const QByteArray text = be32(1711943946) + "tEXt" + "Comment";
+  // The chunk after the pixels, and before them (read when the size is asked).
+  const QByteArray late = png.chopped(12) + text;
+  const QByteArray early = png.left(33) + text;
+  const QByteArray icon = QByteArray("\0\0\1\0\1\0", 6) + QByteArray("\x28\x18\0\0\1\0\x20\0", 8) +
+                          le32(quint32(late.size())) + le32(22) + late;
+  for (const auto& [name, bytes] :
+       {std::pair{"late.png", late}, std::pair{"early.png", early}, std::pair{"cut.ico", icon}}) {
     QString reason;
     EXPECT_TRUE(platform::read_picture(write(dir, name, bytes), QImage::Format_RGB32, reason).isNull()) << name;
     EXPECT_EQ(reason.toStdString(), "the file is cut short: a chunk of 1711943946 bytes runs past its end") << name;
