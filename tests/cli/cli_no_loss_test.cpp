@@ -59,17 +59,25 @@ TEST_F(CliNoLoss, AnOutputThatIsAPipeIsLeftAPipe) {
 }
 
 TEST_F(CliNoLoss, AMaskOverTheLimitIsRefusedWithItsSize) {
-  // A PNG header of 16384 x 8192 pixels (512 MiB as 32-bit pixels) and no
-  // image data; the CRC of its header is that of these exact bytes.
-  QByteArray ihdr("IHDR\0\0\x40\0\0\0\x20\0\x08\x02\0\0\0", 17);
-  QByteArray png = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0d", 12) + ihdr + QByteArray(4, '\0') +
-                   QByteArray("\0\0\0\0IDAT", 8);
-  quint32 crc = 0xFFFFFFFFu;
-  for (const char b : ihdr) {
-    crc ^= quint8(b);
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-  }
-  qToBigEndian(~crc, png.data() + 12 + 17);
+  // A PNG of 16384 x 8192 pixels (512 MiB as 32-bit pixels) with no image
+  // data.
+  const auto crc32 = [](const QByteArray& bytes) {
+    quint32 c = 0xFFFFFFFFu;
+    for (const char b : bytes) {
+      c ^= quint8(b);
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return qToBigEndian(~c);
+  };
+  const auto chunk = [&](const QByteArray& type_and_data) {
+    const quint32 length = qToBigEndian(quint32(type_and_data.size() - 4));
+    const quint32 crc = crc32(type_and_data);
+    return QByteArray(reinterpret_cast<const char*>(&length), 4) + type_and_data +
+           QByteArray(reinterpret_cast<const char*>(&crc), 4);
+  };
+  const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) +
+                         chunk(QByteArray("IHDR\0\0\x40\0\0\0\x20\0\x08\x02\0\0\0", 17)) + chunk("IDAT") +
+                         chunk("IEND");
   write_file("big.png", png);
   write_file("out.png", "the user's old picture");
   const t_run r = run({"--mask", "big.png", "--set", "Fill Params/Max Edge Width=33", "-o", "out.png"});

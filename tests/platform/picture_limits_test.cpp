@@ -42,10 +42,11 @@ quint32 crc32(const QByteArray& bytes) {
   return ~c;
 }
 
-// A PNG of the given size whose image data is cut short.
+// A PNG of the given size whose image data is empty.
 QByteArray png_header(int width, int height) {
   const QByteArray ihdr = "IHDR" + be32(quint32(width)) + be32(quint32(height)) + QByteArray("\x08\x02\0\0\0", 5);
-  return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(crc32(ihdr)) + be32(0) + "IDAT";
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(crc32(ihdr)) + be32(0) + "IDAT" +
+         be32(crc32("IDAT")) + be32(0) + "IEND" + be32(crc32("IEND"));
 }
 
 QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
