@@ -31,9 +31,10 @@ fuzz-smoke: setup
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
 	  -DTITLORA_FUZZ=ON -DTITLORA_TESTS=OFF -DTITLORA_BENCH=OFF >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target titlora_fuzzers
+	@mkdir -p $(FUZZ_BUILD)/scratch
 	@for f in $(FUZZERS); do \
 	  log=$(FUZZ_BUILD)/fuzz_$$f.log; \
-	  if LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp QT_QPA_PLATFORM=offscreen \
+	  if LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp QT_QPA_PLATFORM=offscreen TMPDIR=$(FUZZ_BUILD)/scratch \
 	     $(FUZZ_BUILD)/tests/fuzz/fuzz_$$f -runs=0 -timeout=10 tests/fuzz/corpus/$$f >$$log 2>&1; \
 	  then echo "fuzz_$$f: $$(grep DONE $$log)"; else cat $$log; exit 1; fi; \
 	done
