@@ -27,6 +27,8 @@ class WindowTest : public ::testing::Test {
     platform::set_program_directory(dir_.path() + '/');
   }
   void TearDown() override {
+    // An answer that found no dialog must not answer the next test's.
+    qDeleteAll(pending_answers()->findChildren<QTimer*>());
     if (form_) {
       form_->closing = true;  // no settings written by the fixture's own close
       form_->on_close = [] { return true; };
@@ -61,9 +63,15 @@ class WindowTest : public ::testing::Test {
   static void settle(int ms = 20) { QTest::qWait(ms); }
 
  public:
+  // The answers still waiting for their dialog.
+  static QObject* pending_answers() {
+    static QObject* holder = new QObject(qApp);
+    return holder;
+  }
+
   // Runs answer on the next modal dialog, from the dialog's own loop.
   static void on_next_dialog(std::function<void(QWidget*)> answer) {
-    auto* poll = new QTimer(qApp);
+    auto* poll = new QTimer(pending_answers());
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, tries = 0]() mutable {
       QWidget* w = QApplication::activeModalWidget();
