@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_params.h"
 #include "cli/headless.h"
 #include "platform/application.h"
 #include "platform/canvas.h"
@@ -159,17 +160,7 @@ struct t_scene {
       target.reset(source.width(), source.height(), platform::clWhite);
       return;
     }
-    params.max_edge_width = 33;
-    params.outside.set_position(4);
-    params.trans.set_position(12);
-    params.shadowing = true;
-    params.x.set_position(4);
-    params.y.set_position(4);
-    params.diffusion.set_position(6);
-    params.background_color = platform::clSilver;
-    params.shadow_color = platform::clGray;
-    params.inside_tile_width = params.inside_tile_height = 10;
-    params.outside_tile_width = params.outside_tile_height = 10;
+    bench::use_benchmark_effect(params);
     pristine = make_mask();
     restore();
     target.reset(source.width(), source.height(), platform::clWhite);

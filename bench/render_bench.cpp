@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_params.h"
 #include "platform/application.h"
 #include "platform/canvas.h"
 #include "render/dist_data.h"
@@ -37,17 +38,7 @@ struct t_scene {
   int serve = 0;  // 0 never, 1 processEvents at every call, 2 the window's way
 
   t_scene() {
-    params.max_edge_width = 33;
-    params.outside.set_position(4);
-    params.trans.set_position(12);
-    params.shadowing = true;
-    params.x.set_position(4);
-    params.y.set_position(4);
-    params.diffusion.set_position(6);
-    params.background_color = platform::clSilver;
-    params.shadow_color = platform::clGray;
-    params.inside_tile_width = params.inside_tile_height = 10;
-    params.outside_tile_width = params.outside_tile_height = 10;
+    bench::use_benchmark_effect(params);
     render::paint_source_raster(source, text, font);
   }
 
