@@ -7,6 +7,7 @@
 
 #include "platform/write_failure.h"
 #include "window_fixture.h"
+#include "test_files.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ void save_as_in_next_dialog(const QString& name) {
   });
 }
 
-QByteArray contents(const QString& file) {
-  QFile f(file);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using test_files::contents;
 
 QStringList entries(const QString& dir) {
   return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -98,19 +96,7 @@ TEST_F(WindowNoLoss, ClosingOnAFullDiskKeepsTheOldSettingsAndTheWindow) {
 
 TEST_F(WindowNoLoss, AFillBitmapOverTheLimitIsReportedAndTheWindowGoesOn) {
   // A header that declares 12000 x 12000 pixels of 24 bits, and nothing else.
-  QByteArray huge(54, '\0');
-  const auto put32 = [&](int at, quint32 v) {
-    for (int i = 0; i < 4; ++i) huge[at + i] = char((v >> (8 * i)) & 0xFF);
-  };
-  huge[0] = 'B';
-  huge[1] = 'M';
-  put32(2, 54);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, 12000);
-  put32(22, 12000);
-  huge[26] = 1;
-  huge[28] = 24;
+  const QByteArray huge = test_files::bmp_header_declaring(12000, 12000);
   put(path("huge.bmp"), huge);
   write_settings("[Fill Params]\nInside Plain Colr=0\nInside Bitmap Width=7\nInside Bitmap=" +
                  path("huge.bmp").toUtf8() + "\n");

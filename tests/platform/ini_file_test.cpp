@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "test_files.h"
 
 using namespace platform;
 
@@ -24,10 +25,7 @@ class IniFile : public ::testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
   }
-  QByteArray get() const {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-  }
+  QByteArray get() const { return test_files::contents(path); }
   QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "test_files.h"
 
 using namespace platform;
 using render::clamp_tile_sizes;
@@ -104,19 +105,7 @@ TEST(Swatch, UnreadablePicturesRaiseErrorsNamingTheFile) {
   QTemporaryDir dir;
   // A header that declares 12000 x 12000 pixels of 24 bits (about 550 MiB as
   // 32-bit pixels) and nothing else.
-  QByteArray huge(54, '\0');
-  const auto put32 = [&](int at, quint32 v) {
-    for (int i = 0; i < 4; ++i) huge[at + i] = char((v >> (8 * i)) & 0xFF);
-  };
-  huge[0] = 'B';
-  huge[1] = 'M';
-  put32(2, 54);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, 12000);
-  put32(22, 12000);
-  huge[26] = 1;
-  huge[28] = 24;
+  const QByteArray huge = test_files::bmp_header_declaring(12000, 12000);
   struct {
     QString path;
     const char* reason;  // a part of the message

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "test_files.h"
 
 using namespace platform;
 using render::value_label;
@@ -71,10 +72,7 @@ class Settings : public ::testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
   }
-  QByteArray get() const {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-  }
+  QByteArray get() const { return test_files::contents(path); }
   // A fresh window loaded from the file, with the start-up steps after it.
   void start(t_fake_holders& h) {
     settings::load_settings(path, h);

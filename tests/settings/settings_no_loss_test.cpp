@@ -15,6 +15,7 @@
 #include "platform/error.h"
 #include "platform/write_failure.h"
 #include "settings/settings_file.h"
+#include "test_files.h"
 
 namespace {
 
@@ -49,10 +50,7 @@ class SettingsNoLoss : public ::testing::Test {
   t_holders old_values{QStringLiteral("old title"), 36};
   t_holders new_values{QStringLiteral("new title, longer than the old one"), 72};
 
-  QByteArray file() const {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-  }
+  QByteArray file() const { return test_files::contents(path); }
   QStringList entries() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
 
   // A save that must fail with the message and leave the old file as it was.
