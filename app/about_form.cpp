@@ -47,7 +47,7 @@ TAboutForm::TAboutForm(QWidget* owner)
   ProductLabel->setFont(font_of("Arial", s(35), true));
   ProductLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   place(ProductLabel, 45, 10, 157, 45);
-  VersionLabel = new QLabel(QStringLiteral("V e r s i o n  1 . 0 1"), MainGroupBox);
+  VersionLabel = new QLabel(QStringLiteral("V e r s i o n  ") + QString::fromLatin1(TITLORA_VERSION).split(QString()).join(u' ').trimmed(), MainGroupBox);
   VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
   VersionLabel->setFont(font_of("Arial", s(13)));
   VersionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);

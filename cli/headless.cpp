@@ -1,54 +1,37 @@
 #include "cli/headless.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
-#include <QTemporaryDir>
 
 #include "cli/transparency.h"
 #include "platform/canvas.h"
 #include "platform/error.h"
 #include "platform/ini_file.h"
 #include "platform/picture.h"
-#include "render/dist_data.h"
-#include "render/fast_depth.h"
+#include "render/model_inputs.h"
 #include "render/render_pass.h"
 #include "render/source_raster.h"
-#include "render/swatch.h"
-#include "render/text_comparer.h"
 
 namespace cli {
 
 using platform::t_canvas;
 
-QSize t_headless_holders::screen_size() const {
+namespace {
+
+QSize screen_size() {
   const QScreen* s = QGuiApplication::primaryScreen();
   return s ? s->size() : QSize(1024, 768);
 }
 
-namespace {
-
-// The sections and keys a fresh save writes: the only ones a --set may name.
-QList<t_setting> known_keys() {
-  t_headless_holders defaults;
-  QList<t_setting> keys;
-  QString section;
-  for (const QString& line : settings::settings_text(defaults).split(u'\n')) {
-    if (line.startsWith(u'[') && line.endsWith(u']'))
-      section = line.mid(1, line.size() - 2);
-    else if (line.contains(u'='))
-      keys.push_back({section, line.left(line.indexOf(u'=')), {}});
-  }
-  return keys;
-}
-
 void check_known(const QList<t_setting>& wanted) {
   if (wanted.isEmpty()) return;
-  const QList<t_setting> known = known_keys();
   QStringList names;
-  for (const t_setting& k : known) names << k.section + u'/' + k.key;
+  for (const settings::setting_key& k : settings::setting_keys()) names << k.section + u'/' + k.key;
   for (const t_setting& w : wanted) {
     const QString name = w.section + u'/' + w.key;
     if (names.contains(name, Qt::CaseInsensitive)) continue;
@@ -104,118 +87,107 @@ int strip_length(int cell, int lead, int trail) {
 
 // The swatch of one area as the window paints it: cleared to the face
 // colour, then painted. A bitmap that does not exist is an error here.
-void paint_fill(t_canvas& swatch, render::fill_area area, render::t_effect_params& params) {
+void paint_fill(t_canvas& swatch, render::fill_area area, settings::effect_model& params) {
   const bool inside = area == render::fill_area::inside;
   const bool plain = (inside ? params.inside_plain : params.outside_plain).checked();
   const QString& bitmap = inside ? params.inside_bitmap : params.outside_bitmap;
   if (!plain) check_readable(inside ? QStringLiteral("inside fill bitmap") : QStringLiteral("outside fill bitmap"),
                              bitmap);
-  const platform::TColor face = platform::from_qcolor(QGuiApplication::palette().color(QPalette::Window));
-  swatch.fill(face);
-  render::paint_swatch(swatch, area, params, face, swatch.width(), swatch.height());
+  swatch.fill(platform::from_qcolor(QGuiApplication::palette().color(QPalette::Window)));
+  render::paint_swatch(swatch, area, params, swatch.width(), swatch.height());
 }
-
-// The engine state of the window's output strip and its depth cache.
-struct t_strips {
-  explicit t_strips(render::t_effect_params& p) : params(p) {}
-
-  render::t_effect_params& params;
-  t_canvas source, target, inside, outside;
-  render::t_text_comparer comparer;
-  render::t_dist_data dist;
-  render::t_text_bounds bounds;
-  render::t_fast_depth fast;
-  bool rendering = false;
-
-  // One press of Render: the strip filled with the background, then a pass
-  // of the kind first names, as the window's paint of the strip runs it.
-  void render() {
-    rendering = true;
-    render::t_render_context ctx{params,
-                                 source,
-                                 target,
-                                 inside,
-                                 outside,
-                                 comparer,
-                                 dist,
-                                 bounds,
-                                 rendering,
-                                 nullptr,
-                                 [this] {
-                                   comparer.first = true;
-                                   rendering = false;
-                                 },
-                                 [this] { rendering = false; },
-                                 &fast};
-    render::paint_output_background(target, params.background_color);
-    render::render_effect(comparer.get_first(), ctx);
-  }
-};
 
 }  // namespace
 
-void load_effective_settings(const t_options& options, t_headless_holders& holders) {
+void set_layout_placement(settings::settings_values& values) { values.window = {0, 183, 37, 603, 335}; }
+
+void load_effective_settings(const t_options& options, settings::settings_values& values) {
   check_known(options.settings);
-  if (!options.settings_file.isEmpty()) check_readable(QStringLiteral("settings file"), options.settings_file);
-  QString path = options.settings_file;
-  QTemporaryDir dir;
-  if (path.isEmpty() || !options.settings.isEmpty()) {
-    // One read path: the lines go into a copy of the file (or a new one),
-    // which is then read as the window reads its own. Without either, the
-    // file stays missing and every key takes its default.
-    if (!dir.isValid())
-      throw platform::error(QStringLiteral("cannot make a temporary directory: %1").arg(dir.errorString()));
-    path = dir.filePath(QStringLiteral("titlora.ini"));
-    if (!options.settings_file.isEmpty()) {
-      // A copy that could not take the lines would not be worth making.
-      if (QFileInfo(options.settings_file).size() > platform::max_ini_file_size)
-        throw platform::error(QStringLiteral("cannot add --set lines to settings file %1: it is larger than %2 MiB")
-                                  .arg(options.settings_file)
-                                  .arg(platform::max_ini_file_size >> 20));
-      if (!QFile::copy(options.settings_file, path))
-        throw platform::error(QStringLiteral("cannot read settings file %1: it could not be copied").arg(options.settings_file));
-      QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    platform::t_ini_file ini(path);
-    for (const t_setting& line : options.settings) ini.write_string(line.section, line.key, line.value);
+  platform::t_ini_text ini;
+  if (!options.settings_file.isEmpty()) {
+    check_readable(QStringLiteral("settings file"), options.settings_file);
+    // Lines added to a file over the limit would fall beyond what counts.
+    if (!options.settings.isEmpty() && QFileInfo(options.settings_file).size() > platform::max_ini_file_size)
+      throw platform::error(QStringLiteral("cannot add --set lines to settings file %1: it is larger than %2 MiB")
+                                .arg(options.settings_file)
+                                .arg(platform::max_ini_file_size >> 20));
+    ini = platform::read_ini_text(options.settings_file);
   }
-  settings::load_settings(path, holders);
-  holders.params().bring_bars_in_line();
+  for (const t_setting& line : options.settings) ini.write_string(line.section, line.key, line.value);
+  set_layout_placement(values);
+  settings::load_settings(ini, values, screen_size());
+  values.model.bring_bars_in_line();
 }
 
-QSize auto_strip_size(const render::t_effect_params& params, const QString& text) {
+// The ink of the text as the source raster draws it, relative to the top-left
+// of its text cell: measured on a raster with room all round.
+QRect ink_rect(const settings::effect_model& model, const QString& text, QSize cell) {
+  const int pad = std::max(cell.height(), 8);
+  if (qint64(cell.width() + 2 * pad) * (cell.height() + 2 * pad) > max_pixels) return QRect(QPoint(0, 0), cell);
+  t_canvas probe(cell.width() + 2 * pad, cell.height() + 2 * pad, platform::clSilver);
+  probe.font = model.font;
+  probe.font.color = platform::clBlack;
+  probe.brush.color = platform::clSilver;
+  probe.text_out(pad, pad, text);
+  int left = probe.width(), top = probe.height(), right = -1, bottom = -1;
+  for (int y = 0; y < probe.height(); ++y) {
+    const std::uint32_t* row = probe.row(y);
+    for (int x = 0; x < probe.width(); ++x)
+      if ((row[x] & 0xFFFFFFu) != 0xC0C0C0u) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  }
+  if (right < 0) return QRect(QPoint(0, 0), cell);
+  return QRect(QPoint(left - pad, top - pad), QPoint(right - pad, bottom - pad));
+}
+
+QSize auto_strip_size(const settings::effect_model& model, const QString& text) {
   t_canvas probe(1, 1);
-  probe.font = params.font;
-  const int shadow_x = params.shadowing ? params.x.position() : 0;
-  const int shadow_y = params.shadowing ? params.y.position() : 0;
+  probe.font = model.font;
+  const QSize cell(probe.text_width(text), probe.text_height(QStringLiteral("X")));
+  const int shadow_x = model.shadowing ? model.x.position() : 0;
+  const int shadow_y = model.shadowing ? model.y.position() : 0;
   constexpr int margin = 4;
-  return {strip_length(probe.text_width(text), margin, margin + shadow_x),
-          strip_length(probe.text_height(QStringLiteral("X")), margin, margin + shadow_y)};
+  // The cell keeps the margin, and so does ink that reaches beyond it (an
+  // italic overhang, a descender below the cell of an X).
+  const QRect ink = ink_rect(model, text, cell);
+  const int lead_x = margin + std::max(0, -ink.left()), lead_y = margin + std::max(0, -ink.top());
+  const int trail_x = margin + shadow_x + std::max(0, ink.right() + 1 - cell.width());
+  const int trail_y = margin + shadow_y + std::max(0, ink.bottom() + 1 - cell.height());
+  return {strip_length(cell.width(), lead_x, trail_x), strip_length(cell.height(), lead_y, trail_y)};
 }
 
-QImage render_title(const t_options& options, t_headless_holders& holders) {
-  render::t_effect_params& params = holders.params();
-  t_strips s(params);
-  s.inside.reset(options.swatch.width(), options.swatch.height(), platform::clWhite);
-  s.outside.reset(options.swatch.width(), options.swatch.height(), platform::clWhite);
-  paint_fill(s.inside, render::fill_area::inside, params);
-  paint_fill(s.outside, render::fill_area::outside, params);
+QImage render_title(const t_options& options, settings::settings_values& values) {
+  settings::effect_model& model = values.model;
+  t_canvas source, target, inside, outside;
+  inside.reset(options.swatch.width(), options.swatch.height(), platform::clWhite);
+  outside.reset(options.swatch.width(), options.swatch.height(), platform::clWhite);
+  paint_fill(inside, render::fill_area::inside, model);
+  paint_fill(outside, render::fill_area::outside, model);
 
   if (!options.mask.isEmpty()) {
-    load_mask(options.mask, s.source);
+    load_mask(options.mask, source);
   } else {
-    const QSize size = options.strip ? *options.strip : auto_strip_size(params, holders.text());
+    const QSize size = options.strip ? *options.strip : auto_strip_size(model, values.text);
     check_size(QStringLiteral("the strip"), size);
-    s.source.reset(size.width(), size.height(), platform::clSilver);
-    if (!render::paint_source_raster(s.source, holders.text(), params.font))
-      throw platform::error(render::text_too_big_message);
+    source.reset(size.width(), size.height(), platform::clSilver);
+    if (!render::paint_source_raster(source, values.text, model.font))
+      throw platform::error(QStringLiteral("The text does not fit the %1 x %2 strip: give a larger --strip, "
+                                           "or a smaller size with --set \"Font Params/Size=N\".")
+                                .arg(size.width())
+                                .arg(size.height()));
   }
-  s.target.reset(s.source.width(), s.source.height(), params.background_color);
+  target.reset(source.width(), source.height(), model.background_color);
 
-  s.render();
-  if (options.replay) s.render();
-  if (options.transparent) return transparent_image(s.source, s.target, params);
-  return s.target.image().copy();
+  // As the window does: the first Render is a full pass, --replay the next.
+  const render::render_inputs in = render::inputs_of(model, source, inside, outside);
+  render::depth_cache cache;
+  render::no_progress run_through;
+  render::render_strip(in, cache, target, run_through);
+  if (options.replay) render::render_strip(in, cache, target, run_through);
+  if (options.transparent) return transparent_image(source, target, in);
+  return target.image().copy();
 }
 
 }  // namespace cli

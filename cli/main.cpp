@@ -14,7 +14,7 @@
 namespace {
 
 int run(const cli::t_options& options) {
-  cli::t_headless_holders holders;
+  settings::settings_values holders;
   cli::load_effective_settings(options, holders);
   if (options.print_settings) {
     std::fputs(settings::settings_text(holders).toUtf8().constData(), stdout);

@@ -14,8 +14,8 @@ struct t_ramp_step {
 };
 
 // Every colour the pass can paint a shadow pixel in, with its opacity.
-std::vector<t_ramp_step> shadow_ramp(const render::t_effect_params& p) {
-  const int b = render::diffusion_width(p.diffusion.position(), p.diffusion.max(), p.max_edge_width);
+std::vector<t_ramp_step> shadow_ramp(const render::render_inputs& p) {
+  const int b = render::diffusion_width(p.diffusion, p.diffusion_max, p.max_edge_width);
   if (b == 0) return {{platform::to_raw(platform::resolve(p.shadow_color)), 255}};
   std::vector<t_ramp_step> ramp;
   for (int s = 1; s <= b + 1; ++s)
@@ -27,7 +27,7 @@ std::vector<t_ramp_step> shadow_ramp(const render::t_effect_params& p) {
 }  // namespace
 
 QImage transparent_image(const platform::t_canvas& source, const platform::t_canvas& target,
-                         const render::t_effect_params& params) {
+                         const render::render_inputs& params) {
   const std::vector<t_ramp_step> ramp = shadow_ramp(params);
   const std::uint32_t shadow_rgb = ramp.back().raw & 0xFFFFFFu;
   const std::uint32_t background = platform::to_raw(platform::resolve(params.background_color));

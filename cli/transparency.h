@@ -4,7 +4,7 @@
 #include <QImage>
 
 #include "platform/canvas.h"
-#include "render/effect_params.h"
+#include "render/render_pass.h"
 
 namespace cli {
 
@@ -17,6 +17,6 @@ namespace cli {
 // two steps give one colour either composites to it. A pixel of the
 // shadow's first step is the background colour and so transparent.
 QImage transparent_image(const platform::t_canvas& source, const platform::t_canvas& target,
-                         const render::t_effect_params& params);
+                         const render::render_inputs& in);
 
 }  // namespace cli

@@ -43,7 +43,6 @@ QString program_directory() {
 
 t_application::t_application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationDisplayName(QString());
-  installEventFilter(this);
   connect(this, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
     if (s != Qt::ApplicationActive && on_deactivate) on_deactivate();
   });
@@ -89,32 +88,6 @@ bool t_application::notify(QObject* receiver, QEvent* event) {
     handle_exception("Unknown error");
   }
   return false;
-}
-
-bool t_application::eventFilter(QObject* watched, QEvent* event) {
-  // Qt shows no system commands; a window-state change of a top-level window
-  // is what a maximise or restore command becomes.
-  if (event->type() == QEvent::WindowStateChange && on_message) {
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (w && w->isWindow()) {
-      const auto* e = static_cast<QWindowStateChangeEvent*>(event);
-      const Qt::WindowStates now = w->windowState();
-      t_msg msg;
-      msg.message = WM_SYSCOMMAND;
-      if (now & Qt::WindowMaximized)
-        msg.wParam = SC_MAXIMIZE;
-      else if (now & Qt::WindowMinimized)
-        msg.wParam = SC_MINIMIZE;
-      else if (e->oldState() & (Qt::WindowMaximized | Qt::WindowMinimized))
-        msg.wParam = SC_RESTORE;
-      if (msg.wParam) {
-        bool handled = false;
-        run_guarded([&] { on_message(msg, handled); });
-        if (handled) return true;
-      }
-    }
-  }
-  return QApplication::eventFilter(watched, event);
 }
 
 }  // namespace platform

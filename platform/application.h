@@ -3,35 +3,18 @@
 // - process_messages() dispatches the pending events and returns; a render
 //   calls it at every text pixel, so it skips the dispatch when it served the
 //   loop less than a couple of milliseconds ago.
-// - on_message sees the window commands that must interrupt a render before
-//   they are carried out (maximise, restore), as system-command messages.
 // - on_deactivate runs when the program as a whole loses the activation.
 // - An exception that escapes any handler is caught here and shown in the
 //   error box as its text followed by a full stop (the default error
 //   handler); the program goes on.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 
 #include <QApplication>
 #include <QElapsedTimer>
 
 namespace platform {
-
-// The queued-message record that the message hook is shown.
-struct t_msg {
-  std::uint32_t message = 0;
-  std::uintptr_t wParam = 0;
-  std::intptr_t lParam = 0;
-};
-
-inline constexpr std::uint32_t WM_SYSCOMMAND = 0x112;
-inline constexpr std::uint32_t WM_NCLBUTTONDOWN = 0xA1;
-inline constexpr std::uintptr_t SC_MINIMIZE = 0xF020;
-inline constexpr std::uintptr_t SC_MAXIMIZE = 0xF030;
-inline constexpr std::uintptr_t SC_RESTORE = 0xF120;
-inline constexpr std::uintptr_t HTMAXBUTTON = 9;
 
 // The executable's file name without directory and extension, first letter
 // capital and the rest lower case ("titlora" gives "Titlora").
@@ -68,7 +51,6 @@ class t_application : public QApplication {
   // Always dispatches, however recently the loop was served.
   void process_messages_now();
 
-  std::function<void(const t_msg&, bool& handled)> on_message;
   std::function<void()> on_deactivate;
 
   // The help file shown by Help > Index.
@@ -78,9 +60,6 @@ class t_application : public QApplication {
 
   // Shows an error the way the default error handler does.
   static void handle_exception(const char* what);
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QElapsedTimer since_served_;

@@ -93,6 +93,12 @@ void t_form::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && !isActiveWindow() && on_deactivate &&
       !is_common_dialog(QApplication::activeWindow()))
     run_guarded(on_deactivate);
+  if (event->type() == QEvent::WindowStateChange && on_window_state) {
+    const auto* e = static_cast<QWindowStateChangeEvent*>(event);
+    const bool restored = !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) &&
+                          (e->oldState() & (Qt::WindowMaximized | Qt::WindowMinimized));
+    if ((windowState() & Qt::WindowMaximized) || restored) run_guarded(on_window_state);
+  }
   // Minimising a window is a size event of its own.
   if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && on_resize)
     run_guarded(on_resize);

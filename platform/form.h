@@ -8,6 +8,8 @@
 //   window stays open.
 // - on_deactivate runs when another window of the program takes the focus
 //   (a common dialog or message box is none).
+// - on_window_state runs when the window is maximised, or restored from
+//   maximised or minimised.
 // The client area is the central widget, below the menu bar.
 #pragma once
 
@@ -46,6 +48,7 @@ class t_form : public QMainWindow {
   std::function<void(bool& can_close)> on_close_query;
   std::function<bool()> on_close;
   std::function<void()> on_deactivate;
+  std::function<void()> on_window_state;
 
  protected:
   void showEvent(QShowEvent* event) override;

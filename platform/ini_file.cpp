@@ -93,14 +93,6 @@ std::optional<QByteArray> read_capped(const QString& path) {
   return bytes;
 }
 
-// The file as read for a lookup: too large a file counts up to its last
-// whole line within the limit.
-t_ini_text text_for_reading(const QString& path) {
-  std::optional<QByteArray> bytes = read_capped(path);
-  if (!bytes) return {};
-  if (bytes->size() > max_file_size) bytes->truncate(bytes->lastIndexOf('\n', max_file_size - 1) + 1);
-  return t_ini_text(*bytes);
-}
 
 // A file marked read-only counts as such for every user, as it would on a
 // system that enforces the mark for administrators too.
@@ -111,7 +103,17 @@ bool may_write(const QFileInfo& info) {
 
 error write_error(const QString& path) { return error(QStringLiteral("Unable to write to %1").arg(path)); }
 
+QString key_of(const QString& section, const QString& key) { return section.toCaseFolded() + u'\n' + key.toCaseFolded(); }
+
 }  // namespace
+
+// Too large a file counts up to its last whole line within the limit.
+t_ini_text read_ini_text(const QString& path) {
+  std::optional<QByteArray> bytes = read_capped(path);
+  if (!bytes) return {};
+  if (bytes->size() > max_file_size) bytes->truncate(bytes->lastIndexOf('\n', max_file_size - 1) + 1);
+  return t_ini_text(*bytes);
+}
 
 void t_ini_writer::write_integer(const QString& section, const QString& key, int value) {
   write_string(section, key, QString::number(value));
@@ -144,15 +146,21 @@ qsizetype t_ini_text::find_section(const QString& section) const {
 }
 
 qsizetype t_ini_text::find_key(const QString& section, const QString& key) const {
-  bool inside = false;
-  for (qsizetype i = 0; i < lines_.size(); ++i) {
-    const t_line l = classify(lines_[i]);
-    if (l.kind == line_kind::section)
-      inside = same_name(l.name, section);
-    else if (inside && l.kind == line_kind::key && same_name(l.name, key))
-      return i;
+  if (!keys_known_) {
+    keys_.clear();
+    QString current;
+    bool in_section = false;
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+      const t_line l = classify(lines_[i]);
+      if (l.kind == line_kind::section) {
+        current = l.name, in_section = true;
+      } else if (in_section && l.kind == line_kind::key && !keys_.contains(key_of(current, l.name))) {
+        keys_.insert(key_of(current, l.name), i);  // the first one counts
+      }
+    }
+    keys_known_ = true;
   }
-  return -1;
+  return keys_.value(key_of(section, key), -1);
 }
 
 std::optional<QString> t_ini_text::value(const QString& section, const QString& key) const {
@@ -172,6 +180,7 @@ void t_ini_text::write_string(const QString& section, const QString& key, const 
     if (!lines_.isEmpty() && !lines_.back().trimmed().isEmpty()) lines_.append(QByteArray());
     lines_.append('[' + section.toUtf8() + ']');
     lines_.append(line);
+    keys_known_ = false;
     return;
   }
   // After the section's last key, so that blank lines and comments that lead
@@ -183,6 +192,7 @@ void t_ini_text::write_string(const QString& section, const QString& key, const 
     if (k == line_kind::key) last = i;
   }
   lines_.insert(last + 1, line);
+  keys_known_ = false;
 }
 
 QByteArray t_ini_text::bytes() const {
@@ -191,8 +201,8 @@ QByteArray t_ini_text::bytes() const {
   return out;
 }
 
-QString t_ini_file::read_string(const QString& section, const QString& key, const QString& fallback) const {
-  QString v = text_for_reading(path_).value(section, key).value_or(fallback);
+QString t_ini_text::read_string(const QString& section, const QString& key, const QString& fallback) const {
+  QString v = value(section, key).value_or(fallback);
   if (v.size() > max_string_length) {
     // Never keep half of a character that takes two UTF-16 units.
     v.truncate(v[max_string_length - 1].isHighSurrogate() ? max_string_length - 1 : max_string_length);
@@ -200,12 +210,24 @@ QString t_ini_file::read_string(const QString& section, const QString& key, cons
   return v;
 }
 
-int t_ini_file::read_integer(const QString& section, const QString& key, int fallback) const {
+int t_ini_text::read_integer(const QString& section, const QString& key, int fallback) const {
   return parse_ini_integer(read_string(section, key, QString()), fallback);
 }
 
-bool t_ini_file::read_bool(const QString& section, const QString& key, bool fallback) const {
+bool t_ini_text::read_bool(const QString& section, const QString& key, bool fallback) const {
   return read_integer(section, key, fallback ? 1 : 0) != 0;
+}
+
+QString t_ini_file::read_string(const QString& section, const QString& key, const QString& fallback) const {
+  return read_ini_text(path_).read_string(section, key, fallback);
+}
+
+int t_ini_file::read_integer(const QString& section, const QString& key, int fallback) const {
+  return read_ini_text(path_).read_integer(section, key, fallback);
+}
+
+bool t_ini_file::read_bool(const QString& section, const QString& key, bool fallback) const {
+  return read_ini_text(path_).read_bool(section, key, fallback);
 }
 
 void t_ini_file::write_string(const QString& section, const QString& key, const QString& value) {

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -51,6 +52,11 @@ class t_ini_text : public t_ini_writer {
   void write_string(const QString& section, const QString& key, const QString& value) override;
   QByteArray bytes() const;
 
+  // The reads of a settings file, with its rules (see t_ini_file).
+  QString read_string(const QString& section, const QString& key, const QString& fallback) const;
+  int read_integer(const QString& section, const QString& key, int fallback) const;
+  bool read_bool(const QString& section, const QString& key, bool fallback) const;
+
  private:
   qsizetype find_key(const QString& section, const QString& key) const;
   qsizetype find_section(const QString& section) const;
@@ -58,7 +64,16 @@ class t_ini_text : public t_ini_writer {
   QList<QByteArray> lines_;  // without their line ends
   QByteArray eol_ = "\n";
   bool bom_ = false;
+  // The line of the first key of each section and name, folded to lower
+  // case, made at the first lookup: a large file is read once, not once per
+  // key. Inserting a line drops it.
+  mutable QHash<QString, qsizetype> keys_;
+  mutable bool keys_known_ = false;
 };
+
+// The file at path as a lookup reads it: its first 16 MiB, up to the last
+// whole line; empty when it is missing or cannot be read.
+t_ini_text read_ini_text(const QString& path);
 
 // The file at one path, which is all it holds. Every operation reads the file
 // afresh and every write replaces it whole: the new text goes to a temporary

@@ -32,25 +32,11 @@ struct t_search_flags {
 int edge_depth(int x, int y, const platform::t_canvas& source, int max_edge_width,
                t_search_flags& flags);
 
-// Whoever gives a full pass its depths. Any provider must give the depths and
-// set the flags exactly as edge_depth does.
-class t_depth_provider {
- public:
-  virtual ~t_depth_provider() = default;
-  // Runs once before the first row of a full pass.
-  virtual void begin_pass(const platform::t_canvas& source, int max_edge_width) {
-    (void)source;
-    (void)max_edge_width;
-  }
-  virtual int depth(int x, int y, const platform::t_canvas& source, int max_edge_width,
-                    t_search_flags& flags) = 0;
-};
-
-// The provider over edge_depth.
-class t_reference_depth : public t_depth_provider {
- public:
-  int depth(int x, int y, const platform::t_canvas& source, int max_edge_width,
-            t_search_flags& flags) override {
+// The reference search as a depth source of a full pass (see fast_depth.h
+// for the one the program uses).
+struct reference_depth {
+  void begin_pass(const platform::t_canvas&, int) {}
+  int depth(int x, int y, const platform::t_canvas& source, int max_edge_width, t_search_flags& flags) const {
     return edge_depth(x, y, source, max_edge_width, flags);
   }
 };

@@ -1,62 +1,76 @@
-// The render pass: turns the source raster into the decorated text in the
-// output strip, pixel by pixel, serving the event loop as it goes.
+// The classic render pass: turns the source raster into the decorated text
+// in the output strip, pixel by pixel.
+//
+// Pixels are 0x00BBGGRR colours; coordinates are pixels from the top-left,
+// x to the right and y downwards. The caller owns every raster and the depth
+// cache; the pass reads the inputs, writes the target's rows and the cache,
+// and returns what happened. It calls progress.serve() at the start of every
+// row and at every text pixel; when serve() says stop, the pass finishes the
+// pixel it is on and returns stopped.
 //
 // A full pass finds every edge depth by searching the raster and leaves the
-// depth cache and the text bounds behind; a replay pass reads the depths back
-// from the cache over the text bounds widened by one pixel.
+// depth cache and the text bounds behind; a replay pass reads the depths
+// back from the cache over the text bounds widened by one pixel.
 #pragma once
 
-#include <functional>
-
 #include "platform/canvas.h"
-#include "render/dist_data.h"
-#include "render/edge_depth.h"
-#include "render/effect_params.h"
-#include "render/text_comparer.h"
+#include "render/depth_cache.h"
+#include "render/progress.h"
+#include "render/swatch.h"
 
 namespace render {
 
-// Everything a pass works on and calls out to. The window (or the headless
-// renderer) owns all of it; the pass holds nothing of its own between runs.
-struct t_render_context {
-  const t_effect_params& params;
-  platform::t_canvas& source;          // the source raster, also the depth cache
-  platform::t_canvas& target;          // the output strip
-  const platform::t_canvas& inside_swatch;
-  const platform::t_canvas& outside_swatch;
-  t_text_comparer& text_comparer;
-  t_dist_data& dist_data;
-  t_text_bounds& text_bounds;
-  const bool& rendering;               // tested before every pixel
+using platform::TColor;
 
-  std::function<void()> process_messages;     // serve the event loop
-  std::function<void()> stop_rendering;       // a full pass ended with its depth cache broken
-  std::function<void()> render_button_click;  // a completed pass turns the render off
-
-  // Gives a full pass its depths; none: the reference search (edge_depth).
-  t_depth_provider* depth_provider = nullptr;
+// Everything that decides the picture, as plain values.
+struct render_inputs {
+  const platform::t_canvas* source = nullptr;          // silver is background, any other colour text
+  const platform::t_canvas* inside_swatch = nullptr;   // the fills, sampled with the tile sizes
+  const platform::t_canvas* outside_swatch = nullptr;
+  t_tile_sizes tiles;                                  // each at least 1
+  TColor background_color = 0;
+  TColor shadow_color = 0;
+  int max_edge_width = 1;                              // the deepest edge depth
+  int outside_width = 0;                               // the rim's width, o
+  int transition_width = 0;                            // the ramp's width; u = o + transition
+  bool shadowing = false;
+  int shadow_x = 0, shadow_y = 0;                      // the shadow's offset
+  int diffusion = 0, diffusion_max = 0;                // the shadow's fade: diffusion of diffusion_max
 };
 
-// Fills the output strip with the background colour (the strip plus a
-// one-pixel outline outside it).
-void paint_output_background(platform::t_canvas& target, platform::TColor background_color);
+enum class pass_kind { full, replay };
 
-// One pass; full says whether it is a full pass. Before every pixel it tests
-// rendering and returns at once when it is clear (an interrupted pass: first
-// unchanged, nothing called). It serves the event loop at the start of every
-// row and at every text pixel.
-//
-// A completed pass clears first and calls render_button_click. A full pass
-// whose depth cache met a depth it cannot code (a difference to the previous
-// depth outside -1..+1) sets first at once and still paints every pixel,
-// since its depths come from the search; once complete it calls
-// stop_rendering instead, so that the next render is a full pass again.
-//
-// The tile pattern of both fills is anchored at the scan origin: (4, 4) in a
-// full pass, (left - 1, top - 1) of text_bounds in a replay pass. A replay
-// pass visits text_bounds widened by one pixel, but never beyond the area a
-// full pass scans (columns 4 to width - 1, rows 4 to height - 1), whose
-// pixels alone hold the codes.
-void render_effect(bool full, t_render_context& ctx);
+enum class pass_status {
+  completed,     // every pixel painted; a full pass left the cache ready for a replay
+  stopped,       // progress said stop; the cache needs a full pass if this one was full
+  cache_broken,  // a full pass painted every pixel, but met a depth it cannot code
+};
+
+struct pass_result {
+  pass_status status = pass_status::completed;
+  text_bounds bounds;  // of the text pixels, as the last full pass found them
+};
+
+// Fills the output strip with the background colour.
+void paint_output_background(platform::t_canvas& target, TColor background_color);
+
+// One pass over the target, which must be the source's size. The tile
+// pattern of both fills is anchored at the scan origin: (4, 4) in a full
+// pass, (left - 1, top - 1) of the text bounds in a replay pass. A replay
+// pass visits the bounds widened by one pixel, but never beyond the area a
+// full pass scans (columns 4 to width - 1, rows 4 to height - 1).
+pass_result render_pass(pass_kind kind, const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
+                        progress& progress);
+
+// One press of Render, as the window and the headless renderer both run
+// it: the strip filled with the background, then a full pass when the cache
+// needs one, else a replay.
+pass_result render_strip(const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
+                         progress& progress);
+
+// The same pass with the reference search in place of the fast one: the
+// same pixels, many times slower. For tests and benchmarks.
+pass_result render_pass_by_search(pass_kind kind, const render_inputs& in, depth_cache& cache,
+                                  platform::t_canvas& target, progress& progress);
 
 }  // namespace render

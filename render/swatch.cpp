@@ -34,28 +34,20 @@ void tile_swatch(const QString& file, platform::t_canvas& canvas, int& tile_widt
   if (height < tile_height) tile_height = height - 1;
 }
 
-void paint_swatch(platform::t_canvas& canvas, fill_area area, t_effect_params& params,
-                  TColor face_color, int inside_width, int inside_height) {
-  const bool inside = area == fill_area::inside;
-  if ((inside ? params.inside_plain : params.outside_plain).checked()) {
-    canvas.pen = {face_color, platform::psSolid};
-    canvas.brush.color = inside ? params.inside_color : params.outside_color;
-    canvas.rectangle(-1, -1, canvas.width() + 1, canvas.height() + 1);
+void paint_swatch(platform::t_canvas& canvas, const fill_spec& fill, int inside_width, int inside_height,
+                  int& tile_width, int& tile_height) {
+  if (fill.plain) {
+    canvas.fill(fill.color);
     return;
   }
-  if (inside)
-    tile_swatch(params.inside_bitmap, canvas, params.inside_tile_width, params.inside_tile_height,
-                inside_width, inside_height);
-  else
-    tile_swatch(params.outside_bitmap, canvas, params.outside_tile_width, params.outside_tile_height,
-                inside_width, inside_height);
+  tile_swatch(fill.bitmap, canvas, tile_width, tile_height, inside_width, inside_height);
 }
 
-t_tile_sizes clamp_tile_sizes(const t_effect_params& params, int inside_width, int inside_height) {
+t_tile_sizes clamp_tile_sizes(const t_tile_sizes& stored, int inside_width, int inside_height) {
   const int w = inside_width - 2, h = inside_height - 2;
   const auto period = [](int size, int limit) { return std::max(std::min(size, limit), 1); };
-  return {period(params.inside_tile_width, w), period(params.inside_tile_height, h),
-          period(params.outside_tile_width, w), period(params.outside_tile_height, h)};
+  return {period(stored.inside_width, w), period(stored.inside_height, h), period(stored.outside_width, w),
+          period(stored.outside_height, h)};
 }
 
 }  // namespace render

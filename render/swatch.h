@@ -10,20 +10,25 @@
 #include <QString>
 
 #include "platform/canvas.h"
-#include "render/effect_params.h"
 
 namespace render {
 
+using platform::TColor;
+
 enum class fill_area { inside, outside };
 
-// Paints one swatch from the parameters of its area. Plain mode (its "Plain"
-// radio state checked) fills the whole surface with the area's colour;
-// otherwise tile_swatch tiles the area's bitmap and updates its tile sizes.
-// face_color is the colour of the surface's surroundings, which the outline
-// of the plain fill takes (it falls just outside the surface).
+// What fills one area: a plain colour, or a picture tiled.
+struct fill_spec {
+  bool plain = true;
+  TColor color = 0;
+  QString bitmap;
+};
+
+// Paints one swatch. A plain fill covers the whole surface with its colour;
+// otherwise tile_swatch tiles the bitmap and updates the tile sizes.
 // Throws platform::error when the bitmap exists but cannot be loaded.
-void paint_swatch(platform::t_canvas& canvas, fill_area area, t_effect_params& params,
-                  TColor face_color, int inside_width, int inside_height);
+void paint_swatch(platform::t_canvas& canvas, const fill_spec& fill, int inside_width, int inside_height,
+                  int& tile_width, int& tile_height);
 
 // Tiles the picture in file over the canvas from its top-left corner, enough
 // tiles to cover width x height, and sets the tile sizes to the picture's
@@ -44,7 +49,7 @@ struct t_tile_sizes {
 
 // Each stored tile size limited to the inside swatch's size less two, and
 // raised to 1 where it is below (a size read from a hand-edited settings
-// file, or a swatch too small to sample); the stored sizes are not changed.
-t_tile_sizes clamp_tile_sizes(const t_effect_params& params, int inside_width, int inside_height);
+// file, or a swatch too small to sample).
+t_tile_sizes clamp_tile_sizes(const t_tile_sizes& stored, int inside_width, int inside_height);
 
 }  // namespace render

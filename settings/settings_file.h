@@ -3,48 +3,62 @@
 // "Font Params") of one ini file. Every key has a default, so a missing file,
 // section or key, or a value that is not a number where one is expected, is
 // never an error.
+//
+// The same rows read a file on disk and an ini text in memory, and one
+// plain holder takes what they read: the window shows it, the headless
+// renderer uses it as it is.
 #pragma once
 
-#include <QRect>
+#include <QList>
 #include <QSize>
 #include <QString>
 
-#include "render/effect_params.h"
+#include "platform/ini_file.h"
+#include "settings/effect_model.h"
 
 namespace settings {
 
-// The holders that live outside the effect parameters: the window's
-// placement and the text box. The window implements it over its widgets,
-// the headless renderer over plain values.
-class t_settings_holders {
- public:
-  virtual ~t_settings_holders() = default;
-  virtual render::t_effect_params& params() = 0;
-  virtual int window_state() const = 0;          // 0 normal, 1 minimised, 2 maximised
-  virtual void set_window_state(int state) = 0;  // set at once
-  virtual QRect window_bounds() const = 0;       // left, top, width, height (outer)
-  virtual void set_window_left(int) = 0;
-  virtual void set_window_top(int) = 0;
-  virtual void set_window_width(int) = 0;
-  virtual void set_window_height(int) = 0;
-  virtual QSize screen_size() const = 0;  // for the "Size X"/"Size Y" defaults
-  virtual QString text() const = 0;
-  virtual void set_text(const QString&) = 0;
+// The window's state, place and size as stored: the bounds that a restore
+// puts back.
+struct window_placement {
+  int state = 0;  // 0 normal, 1 minimised, 2 maximised
+  int left = 15, top = 15, width = 0, height = 0;
 };
 
+// Everything the settings file holds.
+struct settings_values {
+  effect_model model;
+  window_placement window;
+  QString text;
+};
+
+// One key of the file, in the fixed order in which keys are read and
+// written.
+enum class key_kind { integer, flag, text };
+struct setting_key {
+  QString section, key;
+  key_kind kind;
+};
+const QList<setting_key>& setting_keys();
+
 // Reads every key in its fixed order and puts each value into its holder at
-// once, so that the bars' change handlers run as the values arrive. The
-// placement is read only when the stored state leaves the window normal.
-// A "Max Edge Width" outside 5..33 is taken to the nearer end. Never fails.
-void load_settings(const QString& path, t_settings_holders& h);
+// once, so that the bars' change rules run as the values arrive. The
+// placement is read only when the stored state leaves the window normal;
+// otherwise it keeps what it held. The sizes' defaults come from the
+// screen's size. A "Max Edge Width" outside 5..33 is taken to the nearer
+// end. Never fails.
+void load_settings(const platform::t_ini_text& ini, settings_values& v, QSize screen);
+// The same from the file at path (read once; missing or unreadable: every
+// key takes its default).
+void load_settings(const QString& path, settings_values& v, QSize screen);
 
 // Writes all 32 keys in the same order into the file's text, and the file
 // once: a failed save, or one killed part way, leaves the old file as it
 // was. Raises platform::error "Unable to write to <path>" when the file
 // cannot be written.
-void save_settings(const QString& path, t_settings_holders& h);
+void save_settings(const QString& path, const settings_values& v);
 
 // The text a save into a new file would write.
-QString settings_text(t_settings_holders& h);
+QString settings_text(const settings_values& v);
 
 }  // namespace settings

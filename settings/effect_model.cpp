@@ -1,18 +1,18 @@
-#include "render/effect_params.h"
+#include "settings/effect_model.h"
 
-namespace render {
+namespace settings {
 
-t_effect_params::t_effect_params() {
-  tot_wid.on_change = [this] { TotWidScrollBarChange(); };
-  trans.on_change = [this] { TransScrollBarChange(); };
-  outside.on_change = [this] { OutsideScrollBarChange(); };
-  x.on_change = [this] { XScrollBarChange(); };
-  y.on_change = [this] { YScrollBarChange(); };
+effect_model::effect_model() {
+  tot_wid.on_change = [this] { tot_wid_changed(); };
+  trans.on_change = [this] { trans_changed(); };
+  outside.on_change = [this] { outside_changed(); };
+  x.on_change = [this] { show(value_label::x, x.position()); };
+  y.on_change = [this] { show(value_label::y, y.position()); };
   platform::radio_state::pair(inside_plain, inside_bmp);
   platform::radio_state::pair(outside_plain, outside_bmp);
 }
 
-void t_effect_params::TotWidScrollBarChange() {
+void effect_model::tot_wid_changed() {
   const int p = tot_wid.position();
   max_edge_width = p + 1;
   show(value_label::tot_wid, p);
@@ -24,22 +24,20 @@ void t_effect_params::TotWidScrollBarChange() {
 
 // The bar the user moves keeps its value; the other gives way until
 // T + O = max_edge_width - 1.
-void t_effect_params::TransScrollBarChange() {
+void effect_model::trans_changed() {
   const int t = trans.position(), o = outside.position();
   show(value_label::trans, t);
   if (t + o >= max_edge_width) outside.set_position(o - (t + o - max_edge_width + 1));
 }
 
-void t_effect_params::OutsideScrollBarChange() {
+void effect_model::outside_changed() {
   const int t = trans.position(), o = outside.position();
   show(value_label::outside, o);
   if (t + o >= max_edge_width) trans.set_position(t - (t + o - max_edge_width + 1));
 }
 
-void t_effect_params::XScrollBarChange() { show(value_label::x, x.position()); }
-void t_effect_params::YScrollBarChange() { show(value_label::y, y.position()); }
 
-void t_effect_params::bring_bars_in_line() {
+void effect_model::bring_bars_in_line() {
   show(value_label::tot_wid, max_edge_width - 1);
   tot_wid.set_position(max_edge_width - 1);
   trans.set_max(max_edge_width - 1);
@@ -50,4 +48,4 @@ void t_effect_params::bring_bars_in_line() {
   show(value_label::y, y.position());
 }
 
-}  // namespace render
+}  // namespace settings

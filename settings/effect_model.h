@@ -1,7 +1,8 @@
-// The effect parameters: every value that decides what a render produces,
-// each in its holder, with the rules that tie the width bars together.
+// The model of the effect controls: every value that decides what a render
+// produces, with the rules that tie the width bars together. No widget is
+// in it.
 //
-// The window's controls show these holders (a scroll bar widget over each
+// The window's controls show these values (a scroll bar widget over each
 // scroll_range, a radio button over each radio_state); the headless renderer
 // uses them bare. So the window and the headless renderer apply one set of
 // rules: ranges that clamp, change handlers that run on a real change, the
@@ -18,18 +19,18 @@
 #include "platform/radio_state.h"
 #include "platform/scroll_range.h"
 
-namespace render {
+namespace settings {
 
 using platform::TColor;
 
 // The five value labels, each mirroring its bar.
 enum class value_label { tot_wid, trans, outside, x, y };
 
-class t_effect_params {
+class effect_model {
  public:
-  t_effect_params();
-  t_effect_params(const t_effect_params&) = delete;
-  t_effect_params& operator=(const t_effect_params&) = delete;
+  effect_model();
+  effect_model(const effect_model&) = delete;
+  effect_model& operator=(const effect_model&) = delete;
 
   // Values chosen through dialogs, and the deepest edge depth.
   TColor background_color = 0;
@@ -59,12 +60,6 @@ class t_effect_params {
   // Shows a bar's position in its value label.
   std::function<void(value_label, int)> show_value;
 
-  // Change handlers of the bars; they run from the bars' on_change.
-  void TotWidScrollBarChange();
-  void TransScrollBarChange();
-  void OutsideScrollBarChange();
-  void XScrollBarChange();
-  void YScrollBarChange();
 
   // The start-up steps after the settings are loaded: the Tot Width bar from
   // max_edge_width, the width bars' maxima lowered to it, and every value
@@ -73,9 +68,14 @@ class t_effect_params {
   void bring_bars_in_line();
 
  private:
+  // The bars' change rules; they run from the bars' on_change.
+  void tot_wid_changed();
+  void trans_changed();
+  void outside_changed();
+
   void show(value_label which, int v) {
     if (show_value) show_value(which, v);
   }
 };
 
-}  // namespace render
+}  // namespace settings

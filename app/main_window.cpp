@@ -1,0 +1,410 @@
+// The main window's lifecycle, its render switch and its effect controls.
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/error.h"
+#include "platform/message_box.h"
+#include "platform/paint_box.h"
+#include "render/model_inputs.h"
+#include "render/source_raster.h"
+
+using namespace platform;
+
+// The window's side of a pass: the event loop served, and the render switch
+// read, at every call.
+class main_window::render_progress final : public render::progress {
+ public:
+  explicit render_progress(const main_window& w) : w_(w) {}
+  bool serve() override {
+    if (auto* app = t_application::instance()) app->process_messages();
+    return w_.rendering_;
+  }
+
+ private:
+  const main_window& w_;
+};
+
+main_window::main_window() {
+  create_layout();
+  create_menu();
+  connect_controls();
+  set_tab_order();
+}
+
+main_window::~main_window() {
+  // The components outlive this part of the window by a little: their last
+  // events (focus leaving as the window goes) must not reach its handlers.
+  on_show = nullptr;
+  on_resize = nullptr;
+  on_close_query = nullptr;
+  on_close = nullptr;
+  on_deactivate = nullptr;
+  on_window_state = nullptr;
+  if (auto* app = t_application::instance()) app->on_deactivate = nullptr;
+  for (t_paint_box* box : {source_strip_, output_strip_, inside_swatch_, outside_swatch_}) box->on_paint = nullptr;
+  settings_.model.show_value = nullptr;
+  for (radio_state* r : {&model().inside_plain, &model().inside_bmp, &model().outside_plain, &model().outside_bmp})
+    r->on_click = nullptr;
+  QObject::disconnect(this, nullptr, nullptr, nullptr);
+  for (QObject* o : findChildren<QObject*>()) QObject::disconnect(o, nullptr, this, nullptr);
+}
+
+void main_window::connect_controls() {
+  on_show = [this] { load_settings_file(); };
+  on_resize = [this] {
+    dock();
+    resize_strips();
+    dock();
+  };
+  on_close_query = [this](bool& can_close) { ask_to_close(can_close); };
+  on_close = [this] { return save_settings_on_close(); };
+  // Another window of the program, or another program, taking the focus,
+  // and a maximise or restore, all stop a render.
+  on_deactivate = [this] { stop_rendering(); };
+  on_window_state = [this] { stop_rendering(); };
+  if (auto* app = t_application::instance()) app->on_deactivate = [this] { stop_rendering(); };
+
+  source_strip_->on_paint = [this](t_paint_box&) { paint_source(); };
+  output_strip_->on_paint = [this](t_paint_box&) { paint_output(); };
+  inside_swatch_->on_paint = [this](t_paint_box&) { paint_swatch(true); };
+  outside_swatch_->on_paint = [this](t_paint_box&) { paint_swatch(false); };
+
+  connect(render_button_, &QPushButton::clicked, this, guarded([this] { toggle_render(); }));
+  connect(font_button_, &QPushButton::clicked, this, guarded([this] { choose_font(); }));
+  connect(inside_select_button_, &QPushButton::clicked, this, guarded([this] { choose_inside_fill(); }));
+  connect(outside_select_button_, &QPushButton::clicked, this, guarded([this] { choose_outside_fill(); }));
+  connect(background_button_, &QPushButton::clicked, this, guarded([this] { choose_background(); }));
+  connect(shadow_button_, &QPushButton::clicked, this, guarded([this] { choose_shadow_colour(); }));
+  connect(shadowing_box_, &QCheckBox::toggled, this, [this](bool on) { model().shadowing = on; });
+
+  model().inside_plain.on_click = [this] { inside_swatch_->invalidate(); };
+  model().inside_bmp.on_click = [this] { inside_swatch_->invalidate(); };
+  model().outside_plain.on_click = [this] { outside_swatch_->invalidate(); };
+  model().outside_bmp.on_click = [this] { outside_swatch_->invalidate(); };
+  model().show_value = [this](settings::value_label which, int v) { show_value(which, v); };
+
+  tot_wid_bar_->on_exit = [this] { tot_wid_left(); };
+  text_edit_->on_key_down = [this](QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) take_text();
+  };
+
+  connect(save_as_action_, &QAction::triggered, this, guarded([this] { save_picture(); }));
+  connect(copy_action_, &QAction::triggered, this, guarded([this] { copy_picture(); }));
+  connect(exit_action_, &QAction::triggered, this, guarded([this] { close(); }));
+  connect(index_action_, &QAction::triggered, this, guarded([this] { show_help(); }));
+  connect(about_action_, &QAction::triggered, this, guarded([this] { show_about(); }));
+
+  render_timer_->on_timer = [this] { start_paint(); };
+}
+
+// --- Lifecycle.
+
+// As the window is first shown: the settings file beside the program, the
+// help file, and the bars brought in line with what was read.
+void main_window::load_settings_file() {
+  const QString dir = program_directory();
+  fill_dialog_dir_ = dir;
+  help_file_ = dir + QStringLiteral("Titlora.hlp");
+  settings_path_ = dir + QStringLiteral("titlora.ini");
+  settings_.window = placement();
+  const QScreen* s = screen();
+  settings::load_settings(settings_path_, settings_, s ? s->availableSize() : QSize(1024, 768));
+  apply_placement(settings_.window);
+  text_edit_->setText(settings_.text);
+  shadowing_box_->setChecked(model().shadowing);
+  model().bring_bars_in_line();
+}
+
+settings::window_placement main_window::placement() const {
+  // What a restore puts back: the normal bounds, without the frame.
+  const QRect r = window_state_code() == 0 ? geometry() : normalGeometry();
+  return {window_state_code(), r.x(), r.y(), r.width(), r.height()};
+}
+
+// The stored place and size brought onto the screen: a monitor unplugged,
+// or a hand-edited size of 0 or of 40000, must leave a window that can be
+// seen and used.
+void main_window::apply_placement(const settings::window_placement& p) {
+  set_window_state_code(p.state);
+  if (p.state != 0) return;
+  const QScreen* s = screen();
+  const QRect avail = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QSize least = minimumSizeHint().expandedTo(QSize(1, 1));
+  const int w = std::clamp(p.width, std::min(least.width(), avail.width()), avail.width());
+  const int h = std::clamp(p.height, std::min(least.height(), avail.height()), avail.height());
+  const int x = std::clamp(p.left, avail.left(), avail.right() + 1 - w);
+  const int y = std::clamp(p.top, avail.top(), avail.bottom() + 1 - h);
+  setGeometry(x, y, w, h);
+}
+
+// The resize rule: a minimum client area, the swatches as wide as their box
+// allows, the two strips sharing the height left.
+void main_window::resize_strips() {
+  if (!closing_) stop_rendering();
+  const int h = shadows_box_->height();
+  // h * 5.2 and h * 2.5, rounded; h * 5.2 never ends in a half, and a half of
+  // h * 2.5 goes to the even neighbour (277.5 gives 278).
+  const int w_min = (h * 52 + 5) / 10;
+  int h_min = h * 5 / 2;
+  if (h * 5 % 2 != 0 && h_min % 2 != 0) ++h_min;
+  if (client_width() < w_min) set_client_width(w_min);
+  if (client_height() < h_min) set_client_height(h_min);
+  inside_swatch_->resize(areas_box_->width() - inside_swatch_->x() - 7, inside_swatch_->height());
+  outside_swatch_->resize(areas_box_->width() - outside_swatch_->x() - 7, outside_swatch_->height());
+  const int r = client_height() - areas_box_->height() - bottom_panel_->height();
+  source_strip_->resize(source_strip_->width(), r / 2 - 2);
+  output_strip_->resize(output_strip_->width(), source_strip_->height());
+  bottom_panel_top_ = source_strip_->y() + source_strip_->height() + 2;
+  bottom_panel_->move(bottom_panel_->x(), bottom_panel_top_);
+  text_edit_->resize(bottom_panel_->width() - text_edit_->x() - 8, text_edit_->height());
+}
+
+// A close during a render stops it first; the timer asks again once the
+// pass has returned.
+void main_window::ask_to_close(bool& can_close) {
+  closing_ = true;
+  if (rendering_) {
+    rendering_ = false;
+    render_timer_->set_enabled(true);
+    can_close = false;
+  }
+}
+
+// A settings file that cannot be written keeps the window open, as the user
+// may want to free the disk or fix the rights; but a program installed where
+// it cannot write must still be closable.
+bool main_window::save_settings_on_close() {
+  try {
+    settings_.window = placement();
+    settings_.text = text_edit_->text();
+    settings::save_settings(settings_path_, settings_);
+    return true;
+  } catch (const platform::error& e) {
+    t_application::handle_exception(e.what());
+    return ask_yes_no(QStringLiteral("Close without saving the settings?"), this);
+  }
+}
+
+// --- The render switch.
+
+// Save As, Copy, the Help menu, both group boxes, the font button and the
+// text box, in this order.
+void main_window::set_locked_controls_enabled(bool enabled) {
+  save_as_action_->setEnabled(enabled);
+  copy_action_->setEnabled(enabled);
+  help_menu_->menuAction()->setEnabled(enabled);
+  areas_box_->setEnabled(enabled);
+  shadows_box_->setEnabled(enabled);
+  font_button_->setEnabled(enabled);
+  text_edit_->setEnabled(enabled);
+}
+
+void main_window::toggle_render() {
+  if (rendering_)
+    end_render();
+  else
+    start_render();
+}
+
+// Render takes the text in the box first, as Enter would; the strip is
+// painted 400 ms later, when the source raster has been drawn.
+void main_window::start_render() {
+  take_text();
+  render_button_->set_kind(bkNo);
+  render_button_->setText(QStringLiteral("&Stop"));
+  render_button_->set_default(false);
+  set_locked_controls_enabled(false);
+  rendering_ = true;
+  render_timer_->set_enabled(true);
+}
+
+void main_window::end_render() {
+  render_button_->set_kind(bkYes);
+  render_button_->setText(QStringLiteral("&Render"));
+  render_button_->set_default(false);
+  set_locked_controls_enabled(true);
+  rendering_ = false;
+}
+
+void main_window::start_paint() {
+  output_strip_->invalidate();
+  render_timer_->set_enabled(false);
+  if (closing_) close();
+}
+
+// Every interruption from outside: the next render is a full pass.
+void main_window::stop_rendering() {
+  cache_.invalidate();
+  if (rendering_) end_render();
+}
+
+// --- Painting.
+
+void main_window::paint_source() {
+  // A new raster needs new depths.
+  cache_.invalidate();
+  if (render::paint_source_raster(source_strip_->canvas(), text_edit_->text(), model().font) || too_big_box_open_)
+    return;
+  // One box at a time: paints that arrive while it is open show no more.
+  too_big_box_open_ = true;
+  struct closed_t {
+    bool& flag;
+    ~closed_t() { flag = false; }
+  } closed{too_big_box_open_};
+  show_message(QString::fromLatin1(render::text_too_big_message), this);
+}
+
+void main_window::paint_output() {
+  if (!rendering_) {
+    render::paint_output_background(output_strip_->canvas(), model().background_color);
+    return;
+  }
+  try {
+    const render::render_inputs in = render::inputs_of(model(), source_strip_->canvas(), inside_swatch_->canvas(),
+                                                       outside_swatch_->canvas());
+    render_progress progress(*this);
+    const render::pass_result r = render::render_strip(in, cache_, output_strip_->canvas(), progress);
+    // A stopped pass was ended by whoever stopped it.
+    if (r.status == render::pass_status::completed) end_render();
+    if (r.status == render::pass_status::cache_broken) stop_rendering();
+  } catch (const std::exception& e) {
+    // Reported once; the render is turned off rather than started again on
+    // every paint.
+    t_application::handle_exception(e.what());
+    stop_rendering();
+  }
+}
+
+// Both swatches tile at the size of the inside swatch; the two always agree.
+void main_window::paint_swatch(bool inside) {
+  t_paint_box* box = inside ? inside_swatch_ : outside_swatch_;
+  render::paint_swatch(box->canvas(), inside ? render::fill_area::inside : render::fill_area::outside, model(),
+                       inside_swatch_->width(), inside_swatch_->height());
+}
+
+// --- The effect controls.
+
+namespace {
+
+// Every kind of picture the loader reads, bitmaps first.
+QString picture_file_filter() {
+  QStringList patterns{QStringLiteral("*.bmp")};
+  for (const QByteArray& f : QImageReader::supportedImageFormats())
+    if (f != "bmp") patterns << QStringLiteral("*.") + QString::fromLatin1(f);
+  return QStringLiteral("Pictures (%1);;Windows .bmp files (*.bmp);;All files (*)").arg(patterns.join(u' '));
+}
+
+}  // namespace
+
+// The colour dialog opens on the colour it changes.
+bool main_window::choose_color(TColor& color, const QString& title) {
+  QColorDialog dlg(to_qcolor(color), this);
+  dlg.setOption(QColorDialog::DontUseNativeDialog);
+  dlg.setOption(QColorDialog::ShowAlphaChannel, false);
+  dlg.setWindowTitle(title);
+  if (dlg.exec() != QDialog::Accepted || !dlg.selectedColor().isValid()) return false;
+  color = from_qcolor(dlg.selectedColor());
+  return true;
+}
+
+// The fill choosers open in the program directory the first time, then
+// where the last choice was made, on its name. Any name is accepted, also
+// one of a file that does not exist (the swatch then stays as it is).
+bool main_window::choose_fill_bitmap(QString& file_name) {
+  QFileDialog dlg(this, QStringLiteral("Select Bitmap"), fill_dialog_dir_, picture_file_filter());
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  dlg.setFileMode(QFileDialog::AnyFile);
+  if (!fill_dialog_name_.isEmpty()) dlg.selectFile(fill_dialog_name_);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  fill_dialog_name_ = file_name = dlg.selectedFiles().first();
+  fill_dialog_dir_ = QFileInfo(file_name).absolutePath();
+  return true;
+}
+
+void main_window::choose_inside_fill() {
+  const bool chosen = model().inside_plain.checked() ? choose_color(model().inside_color, QStringLiteral("Colour"))
+                                                     : choose_fill_bitmap(model().inside_bitmap);
+  if (chosen) inside_swatch_->invalidate();
+}
+
+void main_window::choose_outside_fill() {
+  const bool chosen = model().outside_plain.checked() ? choose_color(model().outside_color, QStringLiteral("Colour"))
+                                                      : choose_fill_bitmap(model().outside_bitmap);
+  if (chosen) outside_swatch_->invalidate();
+}
+
+// Qt's dialog has no dithered colours, so the background's "solid colours
+// only" needs nothing more.
+void main_window::choose_background() { choose_color(model().background_color, QStringLiteral("Background Colour")); }
+
+void main_window::choose_shadow_colour() { choose_color(model().shadow_color, QStringLiteral("Colour")); }
+
+namespace {
+
+// The dialog lists only faces that exist: it is opened on the face that the
+// font's name stands for ("Liberation Sans" for "Arial", say).
+QFont dialog_font(const t_font_spec& face) {
+  QFont f(QFontInfo(QFont(face.name)).family());
+  if (face.size > 0) f.setPointSize(face.size);
+  f.setBold(face.style & fsBold);
+  f.setItalic(face.style & fsItalic);
+  f.setUnderline(face.style & fsUnderline);
+  f.setStrikeOut(face.style & fsStrikeOut);
+  return f;
+}
+
+}  // namespace
+
+// The dialog replaces face, size and style; Qt's font dialog has no colour,
+// so the font's colour is carried through unchanged.
+void main_window::choose_font() {
+  const QFont initial = dialog_font(model().font);
+  QFontDialog dlg(initial, this);
+  dlg.setOption(QFontDialog::DontUseNativeDialog);
+  if (dlg.exec() != QDialog::Accepted) return;
+  const QFont chosen = dlg.selectedFont();
+  t_font_spec face = from_qfont(chosen, model().font.color);
+  // A face left as it was keeps the name it had.
+  if (chosen.family() == initial.family()) face.name = model().font.name;
+  model().font = face;
+  take_text();
+}
+
+// The text and the font as the source raster should show them: a change
+// draws the raster again.
+void main_window::take_text() {
+  if (cache_.note_source(text_edit_->text(), model().font)) source_strip_->invalidate();
+}
+
+// The deepest edge depth may have changed.
+void main_window::tot_wid_left() {
+  cache_.invalidate();
+  source_strip_->invalidate();
+}
+
+void main_window::show_value(settings::value_label which, int v) {
+  QLabel* label = nullptr;
+  switch (which) {
+    case settings::value_label::tot_wid: label = tot_wid_value_; break;
+    case settings::value_label::trans: label = trans_value_; break;
+    case settings::value_label::outside: label = outside_value_; break;
+    case settings::value_label::x: label = x_value_; break;
+    case settings::value_label::y: label = y_value_; break;
+  }
+  if (label) label->setText(QString::number(v));
+}

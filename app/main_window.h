@@ -1,0 +1,156 @@
+// The main window: the effect controls, the two strips, the Render button
+// that turns into Stop, and the File and Help menus.
+//
+// A render runs inside the paint of the output strip and serves the event
+// loop as it goes; everything the user does meanwhile reaches the window
+// nested inside the pass. It acts on the pass one way only: by clearing the
+// render switch, which the pass reads at its next pixel. While a render
+// runs, the controls that hold its values are disabled.
+#pragma once
+
+#include <QString>
+
+#include "platform/color.h"
+#include "platform/form.h"
+#include "render/depth_cache.h"
+#include "render/render_pass.h"
+#include "settings/settings_file.h"
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+
+namespace platform {
+class t_bit_btn;
+class t_button;
+class t_check_box;
+class t_edit;
+class t_paint_box;
+class t_radio_button;
+class t_scroll_bar;
+class t_timer;
+}  // namespace platform
+
+class main_window : public platform::t_form {
+  Q_OBJECT
+ public:
+  main_window();
+  ~main_window() override;
+
+  // What the controls show, and whether a render runs: for the tests and
+  // for anyone who drives the window.
+  settings::effect_model& model() { return settings_.model; }
+  bool rendering() const { return rendering_; }
+  const render::depth_cache& depth_cache() const { return cache_; }
+  const QString& settings_path() const { return settings_path_; }
+
+ private:
+  class render_progress;
+
+  // Building the window.
+  void create_layout();
+  void create_menu();
+  void connect_controls();
+  void set_tab_order();
+  void dock();
+
+  // Lifecycle.
+  void load_settings_file();
+  void apply_placement(const settings::window_placement& p);
+  settings::window_placement placement() const;
+  void resize_strips();
+  void ask_to_close(bool& can_close);
+  bool save_settings_on_close();
+
+  // The render switch.
+  void toggle_render();
+  void start_render();
+  void end_render();
+  void start_paint();
+  void stop_rendering();
+  void set_locked_controls_enabled(bool enabled);
+
+  // Painting.
+  void paint_source();
+  void paint_output();
+  void paint_swatch(bool inside);
+
+  // The effect controls.
+  void choose_inside_fill();
+  void choose_outside_fill();
+  void choose_background();
+  void choose_shadow_colour();
+  void choose_font();
+  void take_text();
+  void tot_wid_left();
+  bool choose_color(platform::TColor& color, const QString& title);
+  bool choose_fill_bitmap(QString& file_name);
+  void show_value(settings::value_label which, int v);
+
+  // The output and help commands.
+  void save_picture();
+  void copy_picture();
+  void show_help();
+  void show_about();
+
+  // The components, as laid out.
+  QFrame* controls_panel_;
+  QGroupBox* areas_box_;
+  QGroupBox* shadows_box_;
+  platform::t_scroll_bar* tot_wid_bar_;
+  QLabel* tot_wid_value_;
+  platform::t_radio_button* inside_plain_button_;
+  platform::t_radio_button* inside_bmp_button_;
+  platform::t_button* inside_select_button_;
+  platform::t_paint_box* inside_swatch_;
+  platform::t_scroll_bar* trans_bar_;
+  QLabel* trans_value_;
+  platform::t_button* background_button_;
+  platform::t_scroll_bar* outside_bar_;
+  QLabel* outside_value_;
+  platform::t_radio_button* outside_plain_button_;
+  platform::t_radio_button* outside_bmp_button_;
+  platform::t_button* outside_select_button_;
+  platform::t_paint_box* outside_swatch_;
+  platform::t_scroll_bar* diffusion_bar_;
+  platform::t_button* shadow_button_;
+  platform::t_check_box* shadowing_box_;
+  platform::t_scroll_bar* x_bar_;
+  QLabel* x_value_;
+  platform::t_scroll_bar* y_bar_;
+  QLabel* y_value_;
+  platform::t_paint_box* source_strip_;
+  QFrame* bottom_panel_;
+  platform::t_bit_btn* render_button_;
+  platform::t_button* font_button_;
+  platform::t_edit* text_edit_;
+  platform::t_paint_box* output_strip_;
+  QMenu* file_menu_;
+  QAction* save_as_action_;
+  QAction* copy_action_;
+  QAction* exit_action_;
+  QMenu* help_menu_;
+  QAction* index_action_;
+  QAction* about_action_;
+  platform::t_timer* render_timer_;
+
+  // Every setting the file holds; the text and the placement are read from
+  // the widgets when saved.
+  settings::settings_values settings_;
+  render::depth_cache cache_;
+  bool rendering_ = false;
+  bool closing_ = false;
+
+  QString settings_path_;
+  QString help_file_;
+  // The fill choosers share a folder and a name; Save As keeps its own.
+  QString fill_dialog_dir_, fill_dialog_name_;
+  QString save_dialog_dir_, save_dialog_name_;
+
+  double scale_ = 1.0;
+  int bottom_panel_top_ = 0;
+  bool too_big_box_open_ = false;
+};

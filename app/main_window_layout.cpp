@@ -1,0 +1,227 @@
+// The main window's components at their designed places and sizes (96 pixels
+// per inch, scaled to the screen), its menu and its tab order.
+#include <QAction>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "app/main_window.h"
+#include "platform/controls.h"
+#include "platform/glyphs.h"
+#include "platform/paint_box.h"
+
+using namespace platform;
+
+namespace {
+
+QFont arial(int pixel_height, bool bold_italic = false) {
+  QFont f(QStringLiteral("Arial"));
+  f.setPixelSize(pixel_height);
+  f.setBold(bold_italic);
+  f.setItalic(bold_italic);
+  return f;
+}
+
+QFrame* panel(QWidget* parent, bool bevel) {
+  auto* p = new QFrame(parent);
+  if (bevel) {
+    p->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    p->setLineWidth(1);
+  }
+  return p;
+}
+
+}  // namespace
+
+void main_window::create_layout() {
+  scale_ = std::max(1.0, logicalDpiY() / 96.0);
+  const auto s = [this](int v) { return static_cast<int>(v * scale_ + 0.5); };
+  const auto place = [&](QWidget* w, int x, int y, int width, int height) {
+    w->setGeometry(s(x), s(y), s(width), s(height));
+  };
+  const auto label = [&](QWidget* parent, const char* caption, int x, int y, int w, int h,
+                         bool bold_italic = false) {
+    auto* l = new QLabel(QString::fromLatin1(caption), parent);
+    place(l, x, y, w, h);
+    if (bold_italic) l->setFont(arial(s(12), true));
+    return l;
+  };
+  const auto value_label = [&](QWidget* parent, int x, int y, int w, int h) {
+    QLabel* l = label(parent, "", x, y, w, h);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+  };
+  const auto hbar = [&](QWidget* parent, scroll_range& r, int x, int y, int w, int h) {
+    auto* b = new t_scroll_bar(Qt::Horizontal, r, parent);
+    place(b, x, y, w, h);
+    return b;
+  };
+  const auto button = [&](QWidget* parent, const char* caption, int x, int y, int w, int h) {
+    auto* b = new t_button(QString::fromLatin1(caption), parent);
+    place(b, x, y, w, h);
+    return b;
+  };
+
+  setWindowTitle(QStringLiteral("Titlora"));
+  setWindowIcon(program_icon());
+  setFont(arial(s(12)));
+  auto* client = new QWidget(this);
+  setCentralWidget(client);
+
+  controls_panel_ = panel(client, true);
+  areas_box_ = new QGroupBox(QStringLiteral("&Areas"), controls_panel_);
+  shadows_box_ = new QGroupBox(QStringLiteral("&Shadows"), controls_panel_);
+  QGroupBox* a = areas_box_;
+
+  label(a, "Tot Width", 10, 22, 57, 13);
+  tot_wid_bar_ = hbar(a, model().tot_wid, 68, 22, 69, 16);
+  tot_wid_value_ = value_label(a, 136, 22, 16, 15);
+  tot_wid_value_->setText(QStringLiteral("32"));
+  label(a, "Inside:", 158, 22, 45, 15, true);
+  auto* inside_panel = panel(a, false);
+  place(inside_panel, 206, 20, 121, 22);
+  inside_plain_button_ = new t_radio_button(QStringLiteral("Plain"), model().inside_plain, inside_panel);
+  place(inside_plain_button_, 2, 2, 45, 17);
+  inside_bmp_button_ = new t_radio_button(QStringLiteral("Bitmap"), model().inside_bmp, inside_panel);
+  place(inside_bmp_button_, 54, 2, 57, 17);
+  inside_select_button_ = button(a, "Select...", 324, 20, 51, 20);
+  inside_swatch_ = new t_paint_box(a);
+  place(inside_swatch_, 386, 13, 59, 44);
+
+  label(a, "Transition:", 8, 52, 67, 15, true);
+  label(a, "Width", 72, 52, 37, 15);
+  trans_bar_ = hbar(a, model().trans, 108, 52, 73, 16);
+  trans_value_ = value_label(a, 180, 52, 16, 13);
+  trans_value_->setText(QStringLiteral("32"));
+  label(a, "Background:", 210, 52, 73, 15, true);
+  background_button_ = button(a, "Select...", 324, 50, 51, 20);
+
+  label(a, "Outside:", 8, 82, 53, 15, true);
+  label(a, "Width", 72, 82, 33, 15);
+  outside_bar_ = hbar(a, model().outside, 108, 82, 73, 16);
+  outside_value_ = value_label(a, 180, 82, 16, 15);
+  outside_value_->setText(QStringLiteral("32"));
+  auto* outside_panel = panel(a, false);
+  place(outside_panel, 204, 80, 119, 22);
+  outside_plain_button_ = new t_radio_button(QStringLiteral("Plain"), model().outside_plain, outside_panel);
+  place(outside_plain_button_, 4, 2, 45, 17);
+  outside_bmp_button_ = new t_radio_button(QStringLiteral("Bitmap"), model().outside_bmp, outside_panel);
+  place(outside_bmp_button_, 56, 2, 57, 17);
+  outside_select_button_ = button(a, "Select...", 324, 80, 51, 20);
+  outside_swatch_ = new t_paint_box(a);
+  place(outside_swatch_, 386, 60, 59, 44);
+
+  QGroupBox* sh = shadows_box_;
+  label(sh, "Sharp", 9, 21, 33, 15);
+  diffusion_bar_ = new t_scroll_bar(Qt::Vertical, model().diffusion, sh);
+  place(diffusion_bar_, 20, 38, 13, 55);
+  label(sh, "Diffuse", 9, 93, 43, 15);
+  shadow_button_ = button(sh, "Select Color...", 52, 24, 83, 20);
+  shadowing_box_ = new t_check_box(QStringLiteral("Enable"), sh);
+  place(shadowing_box_, 50, 50, 85, 17);
+  label(sh, "X", 52, 74, 11, 15);
+  x_bar_ = hbar(sh, model().x, 65, 76, 52, 13);
+  x_value_ = value_label(sh, 122, 74, 13, 15);
+  x_value_->setText(QStringLiteral("88"));
+  label(sh, "Y", 52, 92, 12, 15);
+  y_bar_ = hbar(sh, model().y, 65, 92, 52, 13);
+  y_value_ = value_label(sh, 120, 90, 15, 15);
+  y_value_->setText(QStringLiteral("88"));
+
+  source_strip_ = new t_paint_box(client);
+  bottom_panel_ = panel(client, true);
+  render_button_ = new t_bit_btn(QStringLiteral("&Render"), bottom_panel_);
+  render_button_->set_glyph(stock_glyph(glyph_check));
+  place(render_button_, 4, 5, 75, 25);
+  font_button_ = button(bottom_panel_, "F&ont...", 84, 5, 61, 25);
+  auto* text_label = label(bottom_panel_, "&Text :", 152, 10, 29, 15);
+  text_edit_ = new t_edit(bottom_panel_);
+  text_edit_->setText(QStringLiteral("text_edit_"));
+  place(text_edit_, 184, 7, 397, 23);
+  text_label->setBuddy(text_edit_);
+  output_strip_ = new t_paint_box(client);
+
+  render_timer_ = new t_timer(400, this);
+
+  // The designed bounds; the settings replace them when the window is shown.
+  place(controls_panel_, 0, 0, 595, 113);
+  place(areas_box_, 1, 1, 449, 111);
+  place(shadows_box_, 450, 1, 144, 111);
+  place(source_strip_, 0, 113, 595, 48);
+  place(bottom_panel_, 0, 208, 595, 34);
+  place(output_strip_, 0, 242, 595, 47);
+  bottom_panel_top_ = bottom_panel_->y();
+
+  // Names by which the tests and accessibility tools find the components.
+  const std::pair<QObject*, const char*> names[] = {
+      {tot_wid_bar_, "tot_wid_bar"},   {tot_wid_value_, "tot_wid_value"},
+      {inside_plain_button_, "inside_plain_button"}, {inside_bmp_button_, "inside_bmp_button"},
+      {inside_select_button_, "inside_select_button"}, {inside_swatch_, "inside_swatch"},
+      {trans_bar_, "trans_bar"},       {trans_value_, "trans_value"},
+      {background_button_, "background_button"}, {outside_bar_, "outside_bar"},
+      {outside_value_, "outside_value"}, {outside_plain_button_, "outside_plain_button"},
+      {outside_bmp_button_, "outside_bmp_button"}, {outside_select_button_, "outside_select_button"},
+      {outside_swatch_, "outside_swatch"}, {diffusion_bar_, "diffusion_bar"},
+      {shadow_button_, "shadow_button"}, {shadowing_box_, "shadowing_box"},
+      {x_bar_, "x_bar"},               {x_value_, "x_value"},
+      {y_bar_, "y_bar"},               {y_value_, "y_value"},
+      {source_strip_, "source_strip"}, {bottom_panel_, "bottom_panel"},
+      {render_button_, "render_button"}, {font_button_, "font_button"},
+      {text_edit_, "text_edit"},       {output_strip_, "output_strip"},
+      {areas_box_, "areas_box"},       {shadows_box_, "shadows_box"},
+      {render_timer_, "render_timer"},
+  };
+  for (const auto& [object, name] : names) object->setObjectName(QString::fromLatin1(name));
+  move(s(183), s(37));
+  resize(s(595), s(289) + menuBar()->sizeHint().height());
+}
+
+void main_window::create_menu() {
+  file_menu_ = menuBar()->addMenu(QStringLiteral("&File"));
+  save_as_action_ = file_menu_->addAction(QStringLiteral("&Save As..."));
+  save_as_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  copy_action_ = file_menu_->addAction(QStringLiteral("&Copy To Clipboard"));
+  copy_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  exit_action_ = file_menu_->addAction(QStringLiteral("E&xit"));
+  // Ctrl+Q is the desktop's key to quit.
+  exit_action_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  help_menu_ = menuBar()->addMenu(QStringLiteral("&Help"));
+  index_action_ = help_menu_->addAction(QStringLiteral("&Index..."));
+  index_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+  about_action_ = help_menu_->addAction(QStringLiteral("&About..."));
+  about_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+  for (QAction* act : {save_as_action_, copy_action_, exit_action_, index_action_, about_action_})
+    act->setShortcutContext(Qt::WindowShortcut);
+  save_as_action_->setObjectName(QStringLiteral("save_as_action"));
+  copy_action_->setObjectName(QStringLiteral("copy_action"));
+  exit_action_->setObjectName(QStringLiteral("exit_action"));
+  index_action_->setObjectName(QStringLiteral("index_action"));
+  about_action_->setObjectName(QStringLiteral("about_action"));
+  help_menu_->setObjectName(QStringLiteral("help_menu"));
+}
+
+void main_window::set_tab_order() {
+  QWidget* order[] = {tot_wid_bar_,     inside_plain_button_, inside_bmp_button_,
+                      inside_select_button_,  trans_bar_,         background_button_,
+                      outside_bar_,    outside_plain_button_, outside_bmp_button_,
+                      outside_select_button_, diffusion_bar_,     shadow_button_,
+                      shadowing_box_,   x_bar_,             y_bar_,
+                      render_button_,        font_button_,             text_edit_};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+// The docking: the controls panel and the source raster from the top, the
+// output strip from the bottom; the bottom panel where the resize rule put it.
+void main_window::dock() {
+  const int cw = client_width(), ch = client_height();
+  controls_panel_->setGeometry(0, 0, cw, controls_panel_->height());
+  const int inner = cw - 2;
+  const int sw = shadows_box_->width();
+  shadows_box_->move(1 + inner - sw, 1);
+  areas_box_->setGeometry(1, 1, std::max(inner - sw, 0), areas_box_->height());
+  source_strip_->setGeometry(0, controls_panel_->height(), cw, source_strip_->height());
+  output_strip_->setGeometry(0, ch - output_strip_->height(), cw, output_strip_->height());
+  bottom_panel_->setGeometry(0, bottom_panel_top_, cw, bottom_panel_->height());
+}

@@ -1,0 +1,27 @@
+// Where the model of the effect controls meets the engine: the fills it
+// names, painted into their swatches, and the plain inputs of a pass. The
+// window and the headless renderer both go through here, so that they take
+// every value the same way.
+#pragma once
+
+#include "platform/canvas.h"
+#include "render/render_pass.h"
+#include "render/swatch.h"
+#include "settings/effect_model.h"
+
+namespace render {
+
+// The fill of one area as the model holds it.
+fill_spec fill_of(const settings::effect_model& model, fill_area area);
+
+// Paints the swatch of one area and keeps the tile sizes a bitmap gives in
+// the model. Both swatches tile at the size of the inside swatch. Throws
+// platform::error when the bitmap exists but cannot be loaded.
+void paint_swatch(platform::t_canvas& canvas, fill_area area, settings::effect_model& model, int inside_width,
+                  int inside_height);
+
+// The inputs of a pass over source with the two swatches, from the model.
+render_inputs inputs_of(const settings::effect_model& model, const platform::t_canvas& source,
+                        const platform::t_canvas& inside_swatch, const platform::t_canvas& outside_swatch);
+
+}  // namespace render
