@@ -19,16 +19,12 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_params.h"
+#include "bench/bench_scene.h"
 #include "cli/headless.h"
 #include "platform/application.h"
 #include "platform/canvas.h"
-#include "render/dist_data.h"
-#include "render/effect_params.h"
-#include "render/fast_depth.h"
 #include "render/render_pass.h"
 #include "render/source_raster.h"
-#include "render/text_comparer.h"
 
 namespace {
 
@@ -73,10 +69,10 @@ t_canvas make_mask() {
 }
 
 // The default title at the strip size the headless renderer chooses.
-t_canvas make_default_title(cli::t_headless_holders& holders) {
-  const QSize size = cli::auto_strip_size(holders.params(), holders.text());
+t_canvas make_default_title(const settings::settings_values& values) {
+  const QSize size = cli::auto_strip_size(values.model, values.text);
   t_canvas c(size.width(), size.height(), platform::clSilver);
-  render::paint_source_raster(c, holders.text(), holders.params().font);
+  render::paint_source_raster(c, values.text, values.model.font);
   return c;
 }
 
@@ -137,56 +133,18 @@ class t_yardstick {
   std::vector<int> v_;
 };
 
-// The engine state of one render, as the window holds it.
-struct t_scene {
-  cli::t_headless_holders holders;
-  render::t_effect_params& params = holders.params();
-  t_canvas pristine, source, target;
-  t_canvas inside{59, 44, platform::clYellow};
-  t_canvas outside{59, 44, platform::clRed};
-  render::t_text_comparer comparer;
-  render::t_dist_data dist;
-  render::t_text_bounds bounds;
-  render::t_fast_depth fast;
-  bool rendering = false;
-  bool as_window = false;  // serve the event loop as the window does
-
-  // The mask with the effect below; the title with the default settings.
+// The title with the default settings, or the mask with the benchmark's
+// effect.
+struct t_scene : bench::scene {
   explicit t_scene(bool mask) {
-    cli::load_effective_settings({}, holders);
-    if (!mask) {
-      pristine = make_default_title(holders);
-      restore();
-      target.reset(source.width(), source.height(), platform::clWhite);
-      return;
+    cli::load_effective_settings({}, values);
+    if (mask) {
+      bench::use_benchmark_effect(params);
+      source = make_mask();
+    } else {
+      source = make_default_title(values);
     }
-    bench::use_benchmark_effect(params);
-    pristine = make_mask();
-    restore();
-    target.reset(source.width(), source.height(), platform::clWhite);
   }
-
-  // A canvas's copy shares its pixels, so the raster is copied pixel by pixel.
-  void restore() {
-    source.reset(pristine.width(), pristine.height(), platform::clSilver);
-    source.draw(0, 0, pristine.image());
-  }
-
-  void run(bool full) {
-    rendering = true;
-    auto* app = platform::t_application::instance();
-    render::t_render_context ctx{params, source, target, inside, outside, comparer, dist, bounds, rendering,
-                                 nullptr,
-                                 [this] { rendering = false; },
-                                 [this] { rendering = false; },
-                                 &fast};
-    if (as_window) ctx.process_messages = [app] { app->process_messages(); };
-    render::paint_output_background(target, params.background_color);
-    render::render_effect(full, ctx);
-    if (rendering) std::abort();  // the pass did not complete
-  }
-
-  double pixels() const { return double(source.width()) * source.height(); }
 };
 
 t_scene& scene(bool mask) {
@@ -222,21 +180,15 @@ void BM_Yardstick(benchmark::State& state) {
 
 void BM_FullPass(benchmark::State& state) {
   t_scene& s = scene(state.range(0));
-  s.as_window = state.range(1);
+  s.how = state.range(1) ? bench::serving::as_window : bench::serving::never;
   double ns = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    s.restore();  // the pristine raster, without the last pass's codes
-    state.ResumeTiming();
-    ns += timed_ns([&] { s.run(true); });
-  }
-  report(state, std::string(s.as_window ? "window " : "") + "full " + raster_name(state.range(0)), ns, s.pixels());
+  for (auto _ : state) ns += timed_ns([&] { s.run(true); });
+  report(state, std::string(state.range(1) ? "window " : "") + "full " + raster_name(state.range(0)), ns, s.pixels());
 }
 
 void BM_ReplayPass(benchmark::State& state) {
   t_scene& s = scene(state.range(0));
-  s.as_window = false;
-  s.restore();
+  s.how = bench::serving::never;
   s.run(true);
   double ns = 0;
   for (auto _ : state) ns += timed_ns([&] { s.run(false); });

@@ -9,14 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_params.h"
+#include "bench/bench_scene.h"
 #include "platform/application.h"
-#include "platform/canvas.h"
-#include "render/dist_data.h"
-#include "render/effect_params.h"
-#include "render/render_pass.h"
 #include "render/source_raster.h"
-#include "render/text_comparer.h"
 
 namespace {
 
@@ -24,36 +19,12 @@ constexpr int raster_width = 2000, raster_height = 500;
 const platform::t_font_spec font{"Arial", 200, platform::fsBold, platform::clBlack};
 const QString text = QStringLiteral("Titlora!");
 
-// The engine state of one window, with a render turned on.
-struct t_scene {
-  render::t_effect_params params;
-  platform::t_canvas source{raster_width, raster_height};
-  platform::t_canvas target{raster_width, raster_height};
-  platform::t_canvas inside{59, 44, platform::clYellow};
-  platform::t_canvas outside{59, 44, platform::clRed};
-  render::t_text_comparer comparer;
-  render::t_dist_data dist;
-  render::t_text_bounds bounds;
-  bool rendering = false;
-  int serve = 0;  // 0 never, 1 processEvents at every call, 2 the window's way
-
+// A window-sized raster of the title.
+struct t_scene : bench::scene {
   t_scene() {
     bench::use_benchmark_effect(params);
+    source.reset(raster_width, raster_height, platform::clSilver);
     render::paint_source_raster(source, text, font);
-  }
-
-  void run(bool full) {
-    rendering = true;
-    render::t_render_context ctx{params, source, target, inside, outside, comparer, dist, bounds, rendering,
-                                 [this] {
-                                   if (serve == 1) QCoreApplication::processEvents();
-                                   if (serve == 2) platform::t_application::instance()->process_messages();
-                                 },
-                                 [this] { rendering = false; },
-                                 [this] { rendering = false; }};
-    render::paint_output_background(target, params.background_color);
-    render::render_effect(full, ctx);
-    if (rendering) std::abort();  // the pass did not complete
   }
 };
 
@@ -77,20 +48,15 @@ void set_counters(benchmark::State& state, const t_scene& scene, double ns) {
 
 void BM_FullPass(benchmark::State& state) {
   t_scene scene;
-  scene.serve = static_cast<int>(state.range(0));
+  scene.how = static_cast<bench::serving>(state.range(0));
   double ns = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    render::paint_source_raster(scene.source, text, font);  // erases the codes of the last pass
-    state.ResumeTiming();
-    timed(ns, [&] { scene.run(true); });
-  }
+  for (auto _ : state) timed(ns, [&] { scene.run(true); });
   set_counters(state, scene, ns);
 }
 
 void BM_ReplayPass(benchmark::State& state) {
   t_scene scene;
-  scene.serve = static_cast<int>(state.range(0));
+  scene.how = static_cast<bench::serving>(state.range(0));
   scene.run(true);
   double ns = 0;
   for (auto _ : state) timed(ns, [&] { scene.run(false); });

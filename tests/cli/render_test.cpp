@@ -20,7 +20,7 @@ constexpr TColor silver = platform::clSilver;
 // Paths in args must be absolute: this process runs elsewhere.
 QImage in_process(const QStringList& args) {
   const cli::t_options o = cli::parse_options(args + QStringList{"-o", "unused.png"});
-  cli::t_headless_holders h;
+  settings::settings_values h;
   cli::load_effective_settings(o, h);
   return cli::render_title(o, h);
 }
@@ -78,6 +78,35 @@ TEST_F(Render, TheDefaultTitleInAStripJustLargeEnough) {
   EXPECT_LE(bottom, img.height() - 5);
   EXPECT_LT(img.width(), 300);
   EXPECT_LT(img.height(), 120);
+}
+
+// Italic overhangs and descenders reach beyond the text's advance and its
+// cell: the auto strip keeps their ink whole, 4 pixels from every edge.
+TEST_F(Render, TheAutoStripHoldsTheInk) {
+  for (const char* face : {"DejaVu Serif", "Liberation Sans"}) {
+    const QStringList args{"--text", "fjord Jiff", "--set", QStringLiteral("Font Params/Name=%1").arg(face),
+                           "--set", "Font Params/Size=72", "--set", "Font Params/Italic=1",
+                           "--set", "Fill Params/Shadowing=0"};
+    const QImage img = render(args);
+    ASSERT_FALSE(img.isNull()) << face;
+    int left = img.width(), top = img.height(), right = -1, bottom = -1, ink = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (colour_at(img, x, y) != silver) {
+          ++ink;
+          left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+        }
+    EXPECT_GE(left, 4) << face;
+    EXPECT_GE(top, 4) << face;
+    EXPECT_LE(right, img.width() - 5) << face;
+    EXPECT_LE(bottom, img.height() - 5) << face;
+    // The same ink as in a strip with room to spare.
+    const QImage roomy = render(args + QStringList{"--strip", QStringLiteral("%1x%2").arg(img.width() + 200).arg(img.height() + 100)});
+    int roomy_ink = 0;
+    for (int y = 0; y < roomy.height(); ++y)
+      for (int x = 0; x < roomy.width(); ++x) roomy_ink += colour_at(roomy, x, y) != silver;
+    EXPECT_EQ(ink, roomy_ink) << face;
+  }
 }
 
 TEST_F(Render, BmpIs24BitWithThePixelsOfThePng) {
@@ -249,7 +278,7 @@ TEST_F(Render, PrintSettingsShowsTheValuesAsStartUpLeavesThem) {
     for (const char* line : c.lines) EXPECT_TRUE(out.contains(line)) << c.file << " -> " << line << "\n" << r.out.toStdString();
   }
   // The same text that a fresh save would write.
-  cli::t_headless_holders h;
+  settings::settings_values h;
   cli::load_effective_settings({}, h);
   EXPECT_EQ(run({"--print-settings"}).out, settings::settings_text(h));
   EXPECT_TRUE(files().filter(".png").isEmpty());
@@ -271,7 +300,7 @@ TEST_F(Render, FailuresExitWith1NameTheFileAndWriteNothing) {
       {{"--set", "Fill Params/Inside Plain Colr=0"}, "cannot read inside fill bitmap Jade.bmp: no such file"},
       {{"--set", "Fill Params/Outside Plain Colr=0", "--set", "Fill Params/Outside Bitmap=corrupt.bmp"},
        "Cannot load corrupt.bmp: "},
-      {{"--strip", "60x20"}, "The text you have specified is too big. Try reducing the font size, or enlarge the main window."},
+      {{"--strip", "60x20"}, "The text does not fit the 60 x 20 strip: give a larger --strip, or a smaller size with --set"},
       {{"--text", QString(1000, 'W'), "--set", "Font Params/Size=3000"}, "the strip would be"},
   };
   for (const auto& c : cases) {

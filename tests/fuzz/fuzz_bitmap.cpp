@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/error.h"
-#include "render/swatch.h"
+#include "render/model_inputs.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // they are of another kind.
   const QString file = fuzz::scratch_file(QStringLiteral("tile.bmp"), data, size);
 
-  render::t_effect_params params;
+  settings::effect_model params;
   params.max_edge_width = 6;
   params.trans.set_position(2);
   params.outside.set_position(1);
@@ -57,16 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::t_canvas outside(swatch_width, swatch_height, face);
   inside.take_dirty();
   try {
-    render::paint_swatch(inside, render::fill_area::inside, params, face, swatch_width, swatch_height);
+    render::paint_swatch(inside, render::fill_area::inside, params, swatch_width, swatch_height);
   } catch (const platform::error&) {
     fuzz::require(!inside.dirty(), "a picture that failed to load drew into the swatch");
     fuzz::require(params.inside_tile_width == 10 && params.inside_tile_height == 10,
                   "a picture that failed to load changed the tile sizes");
     return 0;
   }
-  render::paint_swatch(outside, render::fill_area::outside, params, face, swatch_width, swatch_height);
+  render::paint_swatch(outside, render::fill_area::outside, params, swatch_width, swatch_height);
 
-  const render::t_tile_sizes t = render::clamp_tile_sizes(params, swatch_width, swatch_height);
+  const render::t_tile_sizes t = render::inputs_of(params, inside, inside, outside).tiles;
   fuzz::require(t.inside_width >= 1 && t.inside_width <= swatch_width - 2, "inside tile width");
   fuzz::require(t.inside_height >= 1 && t.inside_height <= swatch_height - 2, "inside tile height");
 

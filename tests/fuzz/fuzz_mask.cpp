@@ -29,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   o.mask = file;
   o.swatch = QSize(17, 13);
   o.output = fuzz::scratch_path(QStringLiteral("out.png"));
-  cli::t_headless_holders holders;
+  settings::settings_values holders;
   cli::load_effective_settings(o, holders);
-  holders.params().max_edge_width = 33;
-  holders.params().bring_bars_in_line();
-  holders.params().trans.set_position(20);
-  holders.params().outside.set_position(3);
+  holders.model.max_edge_width = 33;
+  holders.model.bring_bars_in_line();
+  holders.model.trans.set_position(20);
+  holders.model.outside.set_position(3);
   try {
     const QImage out = cli::render_title(o, holders);
     fuzz::require(!picture.isNull(), "a mask the loader refuses was rendered");

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The settings lines over the defaults: files of the user's are not read.
   o.settings_file.clear();
-  cli::t_headless_holders holders;
+  settings::settings_values holders;
   try {
     cli::load_effective_settings(o, holders);
   } catch (const cli::usage_error&) {

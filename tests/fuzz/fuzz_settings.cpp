@@ -26,8 +26,8 @@ namespace {
 // The start-up steps that follow a load; a max_edge_width that the bars
 // refuse would raise an error, which the load's clamp never lets through.
 void start(const QString& path, fuzz::t_plain_holders& h) {
-  settings::load_settings(path, h);
-  h.params().bring_bars_in_line();
+  settings::load_settings(path, h, fuzz::screen);
+  h.model.bring_bars_in_line();
 }
 
 void check_integer_parse(const std::uint8_t* data, std::size_t size) {
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Any face, size, style and text: drawn, or reported as too big.
   platform::t_canvas strip(240, 60, platform::clWhite);
-  render::paint_source_raster(strip, loaded.text(), loaded.params().font);
+  render::paint_source_raster(strip, loaded.text, loaded.model.font);
 
   // Saving over the hostile file keeps its other lines and must still read
   // back as exactly what was saved.

@@ -8,9 +8,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include "render/dist_data.h"
+#include "render/model_inputs.h"
 #include "render/render_pass.h"
-#include "render/text_comparer.h"
 
 namespace fuzz {
 
@@ -51,26 +50,13 @@ QString scratch_file(const QString& name, const std::uint8_t* data, std::size_t 
   return path;
 }
 
-platform::t_canvas render_once(const render::t_effect_params& params, platform::t_canvas& source,
+platform::t_canvas render_once(const settings::effect_model& params, platform::t_canvas& source,
                                const platform::t_canvas& inside, const platform::t_canvas& outside) {
   platform::t_canvas target(source.width(), source.height(), platform::clWhite);
-  render::t_text_comparer comparer;
-  render::t_dist_data dist;
-  render::t_text_bounds bounds;
-  bool rendering = true;
-  // As the window does: a render after a broken depth cache is a full pass.
-  const auto stop = [&] {
-    comparer.first = true;
-    rendering = false;
-  };
-  const auto done = [&rendering] { rendering = false; };
-  render::t_render_context ctx{params, source,   target, inside, outside, comparer, dist,
-                               bounds, rendering, [] {}, stop,   done};
-  for (int pass = 0; pass < 2; ++pass) {
-    rendering = true;
-    render::paint_output_background(target, params.background_color);
-    render::render_effect(comparer.get_first(), ctx);
-  }
+  render::depth_cache cache;
+  render::no_progress run_through;
+  const render::render_inputs in = render::inputs_of(params, source, inside, outside);
+  for (int pass = 0; pass < 2; ++pass) render::render_strip(in, cache, target, run_through);
   return target;
 }
 

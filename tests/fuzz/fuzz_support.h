@@ -12,7 +12,6 @@
 #include <QString>
 
 #include "platform/canvas.h"
-#include "render/effect_params.h"
 #include "settings/settings_file.h"
 
 namespace fuzz {
@@ -29,31 +28,17 @@ void serve_events();
 QString scratch_file(const QString& name, const std::uint8_t* data, std::size_t size);
 QString scratch_path(const QString& name);
 
-// The holders of a window that does nothing but keep the values.
-class t_plain_holders : public settings::t_settings_holders {
- public:
-  render::t_effect_params& params() override { return params_; }
-  int window_state() const override { return state_; }
-  void set_window_state(int s) override { state_ = s; }
-  QRect window_bounds() const override { return bounds_; }
-  void set_window_left(int v) override { bounds_.moveLeft(v); }
-  void set_window_top(int v) override { bounds_.moveTop(v); }
-  void set_window_width(int v) override { bounds_.setWidth(v); }
-  void set_window_height(int v) override { bounds_.setHeight(v); }
-  QSize screen_size() const override { return {1024, 768}; }
-  QString text() const override { return text_; }
-  void set_text(const QString& t) override { text_ = t; }
-
- private:
-  render::t_effect_params params_;
-  int state_ = 0;
-  QRect bounds_{183, 37, 603, 335};
-  QString text_;
+// The settings of a window that does nothing but keep the values, at the
+// window layout's place.
+struct t_plain_holders : settings::settings_values {
+  t_plain_holders() { window = {0, 183, 37, 603, 335}; }
 };
+
+constexpr QSize screen{1024, 768};
 
 // One full render pass over source into a target of its size, both fills
 // taken from the swatches, then a replay pass. Gives the target.
-platform::t_canvas render_once(const render::t_effect_params& params, platform::t_canvas& source,
+platform::t_canvas render_once(const settings::effect_model& params, platform::t_canvas& source,
                                const platform::t_canvas& inside, const platform::t_canvas& outside);
 
 // Aborts, so that the fuzzer records the input, when a property fails.

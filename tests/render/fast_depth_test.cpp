@@ -105,7 +105,7 @@ std::vector<named_raster> all_rasters() {
 
 // Every text pixel, both searches: the depth and the flag of the reference.
 void expect_same_depths(const named_raster& r, int m) {
-  render::t_fast_depth fast;
+  render::fast_depth fast;
   fast.begin_pass(r.raster, m);
   int mismatches = 0;
   for (int y = 0; y < r.raster.height(); ++y)
@@ -125,8 +125,8 @@ void expect_same_depths(const named_raster& r, int m) {
 
 // One full pass with the given provider, then a replay.
 struct t_outcome {
-  QImage full, replay, codes;
-  render::t_text_bounds bounds;
+  QImage full, replay;
+  render::text_bounds bounds;
   int first_num, stops, clicks;
   bool first;
 };
@@ -138,9 +138,9 @@ t_canvas copy_of(const t_canvas& c) {
   return copy;
 }
 
-t_outcome run_passes(const t_canvas& raster, int m, render::t_depth_provider* provider) {
+t_outcome run_passes(const t_canvas& raster, int m, bool by_search) {
   fixture::t_pass_rig rig{copy_of(raster)};
-  rig.provider = provider;
+  rig.by_search = by_search;
   rig.params.max_edge_width = m;
   rig.colour_by_depth();
   rig.params.shadowing = true;
@@ -150,13 +150,12 @@ t_outcome run_passes(const t_canvas& raster, int m, render::t_depth_provider* pr
   rig.run(true);
   t_outcome o;
   o.full = rig.target.image().copy();
-  o.codes = rig.source.image().copy();
-  o.bounds = rig.bounds;
-  o.first_num = rig.dist.first_num;
-  o.first = rig.comparer.first;
+  o.bounds = rig.bounds();
+  o.first_num = rig.cache.first_depth();
+  o.first = rig.needs_full();
   o.stops = rig.stops;
   o.clicks = rig.clicks;
-  rig.run(rig.comparer.first);
+  rig.run(rig.needs_full());
   o.replay = rig.target.image().copy();
   return o;
 }
@@ -171,13 +170,10 @@ TEST(FastDepth, SameDepthsAsTheSearchAtEveryTextPixel) {
 TEST(FastDepth, SameWholePassesAsTheSearch) {
   for (const named_raster& r : all_rasters())
     for (int m : {5, 9, 17, 33}) {
-      render::t_reference_depth reference;
-      render::t_fast_depth fast;
-      const t_outcome want = run_passes(r.raster, m, &reference);
-      const t_outcome have = run_passes(r.raster, m, &fast);
+      const t_outcome want = run_passes(r.raster, m, true);
+      const t_outcome have = run_passes(r.raster, m, false);
       const std::string what = r.name + ", max_edge_width " + std::to_string(m);
       EXPECT_TRUE(have.full == want.full) << what << ": full pass output";
-      EXPECT_TRUE(have.codes == want.codes) << what << ": depth cache";
       EXPECT_TRUE(have.replay == want.replay) << what << ": second render";
       EXPECT_EQ(have.bounds.left, want.bounds.left) << what;
       EXPECT_EQ(have.bounds.top, want.bounds.top) << what;
@@ -195,7 +191,7 @@ TEST(FastDepth, SameWholePassesAsTheSearch) {
 TEST(FastDepth, UnanswerableCallsGoToTheSearch) {
   std::mt19937 rng(7);
   const t_canvas a = blobs(60, 50, 10, 30, rng), b = blobs(60, 50, 10, 30, rng);
-  render::t_fast_depth fast;
+  render::fast_depth fast;
   fast.begin_pass(a, 6);
   const auto same = [&](int x, int y, const t_canvas& raster, int m) {
     for (bool prev : {true, false}) {

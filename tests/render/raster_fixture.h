@@ -11,10 +11,10 @@
 
 #include "platform/canvas.h"
 #include "render/color_ramp.h"
-#include "render/dist_data.h"
-#include "render/effect_params.h"
+#include "render/depth_cache.h"
+#include "render/model_inputs.h"
 #include "render/render_pass.h"
-#include "render/text_comparer.h"
+#include "settings/effect_model.h"
 
 namespace fixture {
 
@@ -44,23 +44,32 @@ inline int depth_at(art rows, int left, int top, int x, int y) {
 }
 
 // Everything a pass needs, as the window would hold it, with counters of
-// what the pass called. stop_rendering and render_button_click behave as
-// the window's do for a pass in progress.
+// what the pass reported: a completed pass counts a click (the window gives
+// the Render button back), a broken cache a stop.
 struct t_pass_rig {
   static constexpr TColor background = 0x203040;
 
-  render::t_effect_params params;
+  settings::effect_model params;
   platform::t_canvas source;
   platform::t_canvas target;
   platform::t_canvas inside{59, 44, platform::clYellow};
   platform::t_canvas outside{59, 44, platform::clRed};
-  render::t_text_comparer comparer;
-  render::t_dist_data dist;
-  render::t_text_bounds bounds;
+  render::depth_cache cache;
   bool rendering = true;
   int messages = 0, stops = 0, clicks = 0;
-  std::function<void()> on_message;  // runs inside every process_messages
-  render::t_depth_provider* provider = nullptr;
+  std::function<void()> on_message;  // runs inside every serve
+  bool by_search = false;            // the reference search instead of the fast one
+  render::pass_result last;
+
+  struct counting_progress final : render::progress {
+    t_pass_rig& rig;
+    explicit counting_progress(t_pass_rig& r) : rig(r) {}
+    bool serve() override {
+      ++rig.messages;
+      if (rig.on_message) rig.on_message();
+      return rig.rendering;
+    }
+  };
 
   explicit t_pass_rig(platform::t_canvas raster)
       : source(std::move(raster)), target(source.width(), source.height(), platform::clWhite) {
@@ -78,24 +87,18 @@ struct t_pass_rig {
   void run(bool full) {
     messages = 0;
     rendering = true;
-    render::t_render_context ctx{params, source, target, inside, outside, comparer, dist, bounds, rendering,
-                                 [this] {
-                                   ++messages;
-                                   if (on_message) on_message();
-                                 },
-                                 [this] {
-                                   ++stops;
-                                   comparer.first = true;
-                                   rendering = false;
-                                 },
-                                 [this] {
-                                   ++clicks;
-                                   rendering = false;
-                                 },
-                                 provider};
+    const render::render_inputs in = render::inputs_of(params, source, inside, outside);
+    counting_progress progress(*this);
+    const render::pass_kind kind = full ? render::pass_kind::full : render::pass_kind::replay;
     render::paint_output_background(target, params.background_color);
-    render::render_effect(full, ctx);
+    last = by_search ? render::render_pass_by_search(kind, in, cache, target, progress)
+                     : render::render_pass(kind, in, cache, target, progress);
+    if (last.status == render::pass_status::completed) ++clicks;
+    if (last.status == render::pass_status::cache_broken) ++stops;
+    rendering = false;
   }
+  bool needs_full() const { return cache.needs_full_pass(); }
+  const render::text_bounds& bounds() const { return cache.bounds(); }
 
   // o = 0 and t = max_edge_width - 1 from outside black to inside pure red:
   // every depth d paints its own red level, step d of the ramp.

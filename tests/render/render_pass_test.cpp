@@ -35,19 +35,24 @@ int text_pixels(const t_canvas& c) {
   return n;
 }
 
-// Records the depths the reference search gives, in scan order.
-struct t_recording_depth : render::t_depth_provider {
+// The depths the reference search gives a full pass, in scan order, with
+// the found flag carried from text pixel to text pixel as the pass does.
+struct t_recorded_search {
   struct hit {
     int x, y, depth;
     bool found;
   };
   std::vector<hit> hits;
-  int passes = 0;
-  void begin_pass(const t_canvas&, int) override { ++passes; }
-  int depth(int x, int y, const t_canvas& source, int max_edge_width, render::t_search_flags& flags) override {
-    const int d = render::edge_depth(x, y, source, max_edge_width, flags);
-    hits.push_back({x, y, d, flags.found});
-    return d;
+  t_recorded_search(const t_canvas& source, int max_edge_width) {
+    render::t_search_flags flags;
+    for (int y = 4; y < source.height(); ++y)
+      for (int x = 4; x < source.width(); ++x) {
+        if (source.pixel(x, y) == clSilver) continue;
+        flags.prev_found = flags.found;
+        flags.found = false;
+        const int d = render::edge_depth(x, y, source, max_edge_width, flags);
+        hits.push_back({x, y, d, flags.found});
+      }
   }
 };
 
@@ -57,6 +62,7 @@ TEST(RenderPass, FullPassPaintsEachDepthAndCompletes) {
   t_pass_rig rig(block_raster());
   rig.colour_by_depth();
   rig.run(true);
+  EXPECT_TRUE(rig.source.image() == block_raster().image()) << "the depth cache keeps its codes to itself";
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 20; ++x) {
       const int want = fixture::depth_at(block, block_left, block_top, x, y);
@@ -67,14 +73,14 @@ TEST(RenderPass, FullPassPaintsEachDepthAndCompletes) {
     }
   EXPECT_EQ(rig.clicks, 1);
   EXPECT_EQ(rig.stops, 0);
-  EXPECT_FALSE(rig.comparer.first);
-  const render::t_text_bounds& b = rig.bounds;
+  EXPECT_FALSE(rig.needs_full());
+  const render::text_bounds& b = rig.bounds();
   EXPECT_EQ(b.left, 6);
   EXPECT_EQ(b.top, 5);
   EXPECT_EQ(b.right, 14);
   EXPECT_EQ(b.bottom, 11);
   EXPECT_EQ(rig.messages, (16 - 4) + 63);  // every row, every text pixel
-  EXPECT_EQ(rig.dist.first_num, 1);
+  EXPECT_EQ(rig.cache.first_depth(), 1);
 }
 
 // The frame a replay adds around the text bounds reaches column 3, row 3 and
@@ -102,15 +108,15 @@ TEST(RenderPass, ReplayRepeatsTheFullPass) {
   rig.params.diffusion.set_position(6);
   rig.run(true);
   ASSERT_EQ(rig.clicks, 1);
-  EXPECT_EQ(rig.bounds.left, 4);
-  EXPECT_EQ(rig.bounds.top, 4);
-  EXPECT_EQ(rig.bounds.right, 15);
-  EXPECT_EQ(rig.bounds.bottom, 11);
+  EXPECT_EQ(rig.bounds().left, 4);
+  EXPECT_EQ(rig.bounds().top, 4);
+  EXPECT_EQ(rig.bounds().right, 15);
+  EXPECT_EQ(rig.bounds().bottom, 11);
   const QImage full = rig.target.image().copy();
   rig.run(false);
   EXPECT_EQ(rig.clicks, 2);
   EXPECT_EQ(rig.stops, 0);
-  EXPECT_FALSE(rig.comparer.first);
+  EXPECT_FALSE(rig.needs_full());
   EXPECT_TRUE(rig.target.image() == full);
 }
 
@@ -147,28 +153,31 @@ TEST(RenderPass, TextBoundsOfOnePixelAndOfNone) {
   one.set_pixel(10, 20, clBlack);
   t_pass_rig rig(std::move(one));
   rig.run(true);
-  EXPECT_EQ(rig.bounds.left, 10);
-  EXPECT_EQ(rig.bounds.top, 20);
-  EXPECT_EQ(rig.bounds.right, 10);
-  EXPECT_EQ(rig.bounds.bottom, 20);
+  EXPECT_EQ(rig.bounds().left, 10);
+  EXPECT_EQ(rig.bounds().top, 20);
+  EXPECT_EQ(rig.bounds().right, 10);
+  EXPECT_EQ(rig.bounds().bottom, 20);
   rig.run(false);
   EXPECT_EQ(rig.messages, 3 + 1);  // rows 19 to 21, one text pixel
   EXPECT_EQ(rig.target.pixel(10, 20), clRed);  // outside width 1, depth 1
   EXPECT_EQ(rig.clicks, 2);
 
   t_pass_rig empty(t_canvas(30, 25, clSilver));
-  empty.dist.first_num = 42;
+  {
+    empty.cache.begin_recording(1, 1);
+    empty.cache.record(42, 0, 0);
+  }
   empty.run(true);
   EXPECT_EQ(empty.messages, 25 - 4);
-  EXPECT_EQ(empty.bounds.left, 29);
-  EXPECT_EQ(empty.bounds.top, 24);
-  EXPECT_EQ(empty.bounds.right, 1);
-  EXPECT_EQ(empty.bounds.bottom, 1);
-  EXPECT_FALSE(empty.comparer.first);
+  EXPECT_EQ(empty.bounds().left, 29);
+  EXPECT_EQ(empty.bounds().top, 24);
+  EXPECT_EQ(empty.bounds().right, 1);
+  EXPECT_EQ(empty.bounds().bottom, 1);
+  EXPECT_FALSE(empty.needs_full());
   empty.run(false);
   EXPECT_EQ(empty.messages, 0);  // no rows
   EXPECT_EQ(empty.clicks, 2);
-  EXPECT_EQ(empty.dist.first_num, 42);
+  EXPECT_EQ(empty.cache.first_depth(), 42);  // no text pixel: the first depth stays
 }
 
 TEST(RenderPass, StopFromTheEventLoopEndsThePass) {
@@ -186,7 +195,7 @@ TEST(RenderPass, StopFromTheEventLoopEndsThePass) {
     rig.run(full);
     EXPECT_EQ(rig.messages, 13);
     EXPECT_EQ(rig.clicks, clicks) << full;
-    EXPECT_EQ(rig.comparer.first, full);
+    EXPECT_EQ(rig.needs_full(), full);
     int painted = 0;
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 20; ++x) painted += rig.target.pixel(x, y) != t_pass_rig::background;
@@ -209,7 +218,7 @@ TEST(RenderPass, StopAtTheLastPixelDoesNotCompleteThePass) {
   EXPECT_EQ(rig.target.pixel(11, 9), clRed);
   EXPECT_EQ(rig.clicks, 0);
   EXPECT_EQ(rig.stops, 0);
-  EXPECT_TRUE(rig.comparer.first);
+  EXPECT_TRUE(rig.needs_full());
 }
 
 // A block against the last column: the ring search of (19, 10) meets
@@ -225,16 +234,15 @@ TEST(RenderPass, LastColumnQuirkAndAnUncodableDepth) {
   t_pass_rig rig(std::move(src));
   rig.params.max_edge_width = 5;
   rig.colour_by_depth();
-  t_recording_depth rec;
-  rig.provider = &rec;
+  const t_recorded_search rec(rig.source, 5);
+  rig.by_search = true;
   rig.run(true);
 
   ASSERT_EQ(int(rec.hits.size()), text);
-  EXPECT_EQ(rec.passes, 1);
   const auto hit_at = [&](int x, int y) {
     for (const auto& h : rec.hits)
       if (h.x == x && h.y == y) return h;
-    return t_recording_depth::hit{};
+    return t_recorded_search::hit{};
   };
   EXPECT_FALSE(hit_at(19, 10).found);
   EXPECT_EQ(hit_at(12, 11).depth, 5);
@@ -249,8 +257,8 @@ TEST(RenderPass, LastColumnQuirkAndAnUncodableDepth) {
   EXPECT_EQ(rig.painted_depth(13, 16), 2);
   EXPECT_EQ(rig.stops, 1);
   EXPECT_EQ(rig.clicks, 0);
-  EXPECT_TRUE(rig.comparer.first);
-  EXPECT_EQ(rig.bounds.bottom, 20);
+  EXPECT_TRUE(rig.needs_full());
+  EXPECT_EQ(rig.bounds().bottom, 20);
 }
 
 TEST(RenderPass, ShadowsFallOnBackgroundOnly) {

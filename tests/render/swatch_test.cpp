@@ -1,5 +1,7 @@
 #include "render/swatch.h"
 
+#include "render/model_inputs.h"
+
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -10,7 +12,7 @@
 
 using namespace platform;
 using render::clamp_tile_sizes;
-using render::t_effect_params;
+using settings::effect_model;
 using render::tile_swatch;
 
 namespace {
@@ -42,6 +44,10 @@ bool all_one_colour(const t_canvas& c, TColor colour) {
   return true;
 }
 
+render::t_tile_sizes stored(const effect_model& m) {
+  return {m.inside_tile_width, m.inside_tile_height, m.outside_tile_width, m.outside_tile_height};
+}
+
 }  // namespace
 
 TEST(Swatch, TilesBitmapsOverTheBox) {
@@ -59,16 +65,16 @@ TEST(Swatch, TilesBitmapsOverTheBox) {
   for (const auto& c : cases) {
     const QString path = write_picture(dir, c.w, c.h);
     t_canvas box(59, 44, face);
-    t_effect_params params;
+    effect_model params;
     params.inside_bitmap = path;
     params.outside_tile_width = 3;
     params.outside_tile_height = 70;
-    render::paint_swatch(box, render::fill_area::inside, params, face, 59, 44);
+    render::paint_swatch(box, render::fill_area::inside, params, 59, 44);
     EXPECT_EQ(params.inside_tile_width, c.tw) << c.w;
     EXPECT_EQ(params.inside_tile_height, c.th) << c.w;
     for (int y = 0; y < 44; ++y)
       for (int x = 0; x < 59; ++x) ASSERT_EQ(box.pixel(x, y), rgb(x % c.w, y % c.h, 0x55)) << x << "," << y;
-    const render::t_tile_sizes t = clamp_tile_sizes(params, 59, 44);
+    const render::t_tile_sizes t = clamp_tile_sizes(stored(params), 59, 44);
     EXPECT_EQ(t.inside_width, c.render_w);
     EXPECT_EQ(t.inside_height, c.render_h);
     EXPECT_EQ(t.outside_width, 3);
@@ -78,12 +84,12 @@ TEST(Swatch, TilesBitmapsOverTheBox) {
 
 TEST(Swatch, PlainFillCoversTheBoxAndKeepsTileSizes) {
   t_canvas box(59, 44, clBlack);
-  t_effect_params params;
+  effect_model params;
   params.outside_plain.set_checked(true);
   params.outside_color = 0x123456;
   params.outside_tile_width = 17;
   params.outside_tile_height = 3;
-  render::paint_swatch(box, render::fill_area::outside, params, face, 59, 44);
+  render::paint_swatch(box, render::fill_area::outside, params, 59, 44);
   EXPECT_TRUE(all_one_colour(box, 0x123456));
   EXPECT_EQ(params.outside_tile_width, 17);
   EXPECT_EQ(params.outside_tile_height, 3);
@@ -132,19 +138,19 @@ TEST(Swatch, UnreadablePicturesRaiseErrorsNamingTheFile) {
 }
 
 TEST(Swatch, TileSizesBelowOneSampleAsOne) {
-  t_effect_params params;
+  effect_model params;
   params.inside_tile_width = 0;
   params.inside_tile_height = -5;
   params.outside_tile_width = 4;
   params.outside_tile_height = 9;
-  render::t_tile_sizes t = clamp_tile_sizes(params, 59, 44);
+  render::t_tile_sizes t = clamp_tile_sizes(stored(params), 59, 44);
   EXPECT_EQ(t.inside_width, 1);
   EXPECT_EQ(t.inside_height, 1);
   EXPECT_EQ(t.outside_width, 4);
   EXPECT_EQ(t.outside_height, 9);
   EXPECT_EQ(params.inside_tile_width, 0);
   EXPECT_EQ(params.inside_tile_height, -5);
-  t = clamp_tile_sizes(params, 2, 1);  // a swatch too small to wrap in
+  t = clamp_tile_sizes(stored(params), 2, 1);  // a swatch too small to wrap in
   EXPECT_EQ(t.outside_width, 1);
   EXPECT_EQ(t.outside_height, 1);
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRect>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -12,55 +13,23 @@
 #include "test_files.h"
 
 using namespace platform;
-using render::value_label;
+using settings::value_label;
 
 namespace {
 
-// The window as the settings see it: the designed bounds, a 1024 by 768
-// screen, and a record of every placement call.
-class t_fake_holders : public settings::t_settings_holders {
- public:
+// The window as the settings see it: the designed bounds, and a record of
+// what the value labels were shown.
+struct t_fake_holders : settings::settings_values {
   t_fake_holders() {
-    p.show_value = [this](value_label l, int v) { labels[l] = v; };
+    model.show_value = [this](value_label l, int v) { labels[l] = v; };
+    window = {0, 183, 37, 603, 335};
+    text = "TextEdit";
   }
-  render::t_effect_params& params() override { return p; }
-  int window_state() const override { return state; }
-  void set_window_state(int s) override {
-    calls += QString("state %1;").arg(s);
-    state = s;
-  }
-  QRect window_bounds() const override { return bounds; }
-  void set_window_left(int v) override {
-    calls += "left;";
-    bounds.moveLeft(v);
-  }
-  void set_window_top(int v) override {
-    calls += "top;";
-    bounds.moveTop(v);
-  }
-  void set_window_width(int v) override {
-    calls += "width;";
-    bounds.setWidth(v);
-  }
-  void set_window_height(int v) override {
-    calls += "height;";
-    bounds.setHeight(v);
-  }
-  QSize screen_size() const override { return {1024, 768}; }
-  QString text() const override {
-    if (on_text) on_text();
-    return text_;
-  }
-  void set_text(const QString& t) override { text_ = t; }
-
-  render::t_effect_params p;
-  int state = 0;
-  QRect bounds{183, 37, 603, 335};
-  QString text_ = "TextEdit";
-  QString calls;
+  QRect bounds() const { return {window.left, window.top, window.width, window.height}; }
   std::map<value_label, int> labels;
-  std::function<void()> on_text;
 };
+
+constexpr QSize screen{1024, 768};
 
 class Settings : public ::testing::Test {
  protected:
@@ -75,8 +44,8 @@ class Settings : public ::testing::Test {
   QByteArray get() const { return test_files::contents(path); }
   // A fresh window loaded from the file, with the start-up steps after it.
   void start(t_fake_holders& h) {
-    settings::load_settings(path, h);
-    h.p.bring_bars_in_line();
+    settings::load_settings(path, h, screen);
+    h.model.bring_bars_in_line();
   }
 };
 
@@ -94,27 +63,27 @@ const char* const fresh_file =
 TEST_F(Settings, FirstRunTakesTheDefaultsAndWritesAll32KeysInOrder) {
   t_fake_holders h;
   start(h);
-  EXPECT_EQ(h.calls, "state 0;left;top;width;height;");
-  EXPECT_EQ(h.bounds, QRect(15, 15, 994, 738));
-  EXPECT_EQ(h.text_, "Titlora!");
-  EXPECT_EQ(h.p.font, (t_font_spec{"Arial", 36, 0, 0}));
-  EXPECT_EQ(h.p.max_edge_width, 13);
-  EXPECT_EQ(h.p.tot_wid.position(), 12);
-  EXPECT_EQ(h.p.trans.position(), 0);
-  EXPECT_EQ(h.p.outside.position(), 1);
-  EXPECT_TRUE(h.p.inside_plain.checked() && !h.p.inside_bmp.checked());
-  EXPECT_TRUE(h.p.outside_plain.checked() && !h.p.outside_bmp.checked());
-  EXPECT_EQ(h.p.inside_color, clYellow);
-  EXPECT_EQ(h.p.outside_color, clRed);
-  EXPECT_EQ(h.p.background_color, clSilver);
-  EXPECT_EQ(h.p.shadow_color, clGray);
-  EXPECT_TRUE(h.p.shadowing);
-  EXPECT_EQ(h.p.x.position(), 4);
-  EXPECT_EQ(h.p.y.position(), 4);
-  EXPECT_EQ(h.p.diffusion.position(), 0);
-  EXPECT_EQ(h.p.inside_bitmap, "Jade.bmp");
-  EXPECT_EQ(h.p.outside_bitmap, "Marble.bmp");
-  EXPECT_EQ(h.p.inside_tile_width + h.p.inside_tile_height + h.p.outside_tile_width + h.p.outside_tile_height, 40);
+  EXPECT_EQ(h.window.state, 0);
+  EXPECT_EQ(h.bounds(), QRect(15, 15, 994, 738));
+  EXPECT_EQ(h.text, "Titlora!");
+  EXPECT_EQ(h.model.font, (t_font_spec{"Arial", 36, 0, 0}));
+  EXPECT_EQ(h.model.max_edge_width, 13);
+  EXPECT_EQ(h.model.tot_wid.position(), 12);
+  EXPECT_EQ(h.model.trans.position(), 0);
+  EXPECT_EQ(h.model.outside.position(), 1);
+  EXPECT_TRUE(h.model.inside_plain.checked() && !h.model.inside_bmp.checked());
+  EXPECT_TRUE(h.model.outside_plain.checked() && !h.model.outside_bmp.checked());
+  EXPECT_EQ(h.model.inside_color, clYellow);
+  EXPECT_EQ(h.model.outside_color, clRed);
+  EXPECT_EQ(h.model.background_color, clSilver);
+  EXPECT_EQ(h.model.shadow_color, clGray);
+  EXPECT_TRUE(h.model.shadowing);
+  EXPECT_EQ(h.model.x.position(), 4);
+  EXPECT_EQ(h.model.y.position(), 4);
+  EXPECT_EQ(h.model.diffusion.position(), 0);
+  EXPECT_EQ(h.model.inside_bitmap, "Jade.bmp");
+  EXPECT_EQ(h.model.outside_bitmap, "Marble.bmp");
+  EXPECT_EQ(h.model.inside_tile_width + h.model.inside_tile_height + h.model.outside_tile_width + h.model.outside_tile_height, 40);
   EXPECT_FALSE(QFile::exists(path));
 
   settings::save_settings(path, h);
@@ -125,8 +94,8 @@ TEST_F(Settings, FirstRunTakesTheDefaultsAndWritesAll32KeysInOrder) {
 TEST_F(Settings, SavedValuesReadBackAsTheyWere) {
   t_fake_holders a;
   start(a);
-  a.bounds = {-5, 7, 700, 400};
-  auto& p = a.p;
+  a.window = {0, -5, 7, 700, 400};
+  auto& p = a.model;
   p.background_color = 0x123456;
   p.inside_color = -2147483647 - 1;
   p.outside_color = clWindowText;
@@ -146,20 +115,20 @@ TEST_F(Settings, SavedValuesReadBackAsTheyWere) {
   p.y.set_position(2);
   p.diffusion.set_position(12);
   p.font = {"Some Family Name That Is Longer Than 31", -12, fsItalic | fsStrikeOut, 0x00FF00};
-  a.text_ = "  [Font Params] ; = \"x\"  ";
+  a.text = "  [Font Params] ; = \"x\"  ";
   settings::save_settings(path, a);
 
   t_fake_holders b;
-  b.p.font.style = fsBold;  // the load clears what was there
+  b.model.font.style = fsBold;  // the load clears what was there
   start(b);
-  EXPECT_EQ(b.bounds, a.bounds);
-  EXPECT_EQ(b.text_, a.text_);
-  EXPECT_EQ(b.p.font, a.p.font);
+  EXPECT_EQ(b.bounds(), a.bounds());
+  EXPECT_EQ(b.text, a.text);
+  EXPECT_EQ(b.model.font, a.model.font);
   EXPECT_EQ(settings::settings_text(b), settings::settings_text(a));
-  EXPECT_TRUE(b.p.inside_bmp.checked() && !b.p.inside_plain.checked());
-  EXPECT_EQ(b.p.trans.position(), 7);
-  EXPECT_EQ(b.p.outside.position(), 5);
-  EXPECT_EQ(b.p.max_edge_width, 21);
+  EXPECT_TRUE(b.model.inside_bmp.checked() && !b.model.inside_plain.checked());
+  EXPECT_EQ(b.model.trans.position(), 7);
+  EXPECT_EQ(b.model.outside.position(), 5);
+  EXPECT_EQ(b.model.max_edge_width, 21);
 }
 
 TEST_F(Settings, StoredValuesGoThroughTheBarsAndTheirHandlers) {
@@ -180,11 +149,11 @@ TEST_F(Settings, StoredValuesGoThroughTheBarsAndTheirHandlers) {
     put(QByteArray("[Fill Params]\n") + c.fill_params);
     t_fake_holders h;
     start(h);
-    EXPECT_EQ(h.p.max_edge_width, c.max_edge_width) << c.fill_params;
-    EXPECT_EQ(h.p.tot_wid.position(), c.tot_wid) << c.fill_params;
-    EXPECT_EQ(h.p.trans.position(), c.trans) << c.fill_params;
-    EXPECT_EQ(h.p.outside.position(), c.outside) << c.fill_params;
-    EXPECT_EQ(h.p.x.position(), c.x) << c.fill_params;
+    EXPECT_EQ(h.model.max_edge_width, c.max_edge_width) << c.fill_params;
+    EXPECT_EQ(h.model.tot_wid.position(), c.tot_wid) << c.fill_params;
+    EXPECT_EQ(h.model.trans.position(), c.trans) << c.fill_params;
+    EXPECT_EQ(h.model.outside.position(), c.outside) << c.fill_params;
+    EXPECT_EQ(h.model.x.position(), c.x) << c.fill_params;
     EXPECT_EQ(h.labels[value_label::x], c.x) << c.fill_params;
     EXPECT_EQ(h.labels[value_label::trans], c.trans) << c.fill_params;
     EXPECT_EQ(h.labels[value_label::tot_wid], c.tot_wid) << c.fill_params;
@@ -196,15 +165,15 @@ TEST_F(Settings, PlacementIsReadOnlyForANormalWindow) {
     put(QByteArray("[Window]\nState=") + state + "\nX=1\nY=2\nSize X=3\nSize Y=4\n");
     t_fake_holders h;
     start(h);
-    EXPECT_EQ(h.calls, QString("state %1;").arg(state));
-    EXPECT_EQ(h.bounds, QRect(183, 37, 603, 335));
+    EXPECT_EQ(h.window.state, QByteArray(state).toInt());
+    EXPECT_EQ(h.bounds(), QRect(183, 37, 603, 335));
   }
   // A state the program never writes shows the window normal.
   put("[Window]\nState=7\nX=1\nSize X=junk\n");
   t_fake_holders h;
   start(h);
-  EXPECT_EQ(h.calls, "state 0;left;top;width;height;");
-  EXPECT_EQ(h.bounds, QRect(1, 15, 994, 738));
+  EXPECT_EQ(h.window.state, 0);
+  EXPECT_EQ(h.bounds(), QRect(1, 15, 994, 738));
 }
 
 TEST_F(Settings, FillsAndFontFromAHandEditedFile) {
@@ -213,43 +182,41 @@ TEST_F(Settings, FillsAndFontFromAHandEditedFile) {
       "[Font Params]\nName=\nSize=0\nItalic=1\nStrikeout=-1\nBold=0\n"
       "Text=" + QByteArray(1500, 'T') + "\n");
   t_fake_holders h;
-  h.p.font.style = fsBold | fsUnderline;
+  h.model.font.style = fsBold | fsUnderline;
   start(h);
-  EXPECT_TRUE(h.p.inside_bmp.checked() && !h.p.inside_plain.checked());
-  EXPECT_TRUE(h.p.outside_plain.checked() && !h.p.outside_bmp.checked());
-  EXPECT_EQ(h.p.inside_color, 65280);
-  EXPECT_EQ(h.p.outside_color, 65280);
-  EXPECT_TRUE(h.p.shadowing);
-  EXPECT_EQ(h.p.font.name, "MS Sans Serif");
-  EXPECT_EQ(h.p.font.size, 0);
-  EXPECT_EQ(h.p.font.style, fsItalic | fsStrikeOut);
-  EXPECT_EQ(h.text_, QString(1023, u'T'));
+  EXPECT_TRUE(h.model.inside_bmp.checked() && !h.model.inside_plain.checked());
+  EXPECT_TRUE(h.model.outside_plain.checked() && !h.model.outside_bmp.checked());
+  EXPECT_EQ(h.model.inside_color, 65280);
+  EXPECT_EQ(h.model.outside_color, 65280);
+  EXPECT_TRUE(h.model.shadowing);
+  EXPECT_EQ(h.model.font.name, "MS Sans Serif");
+  EXPECT_EQ(h.model.font.size, 0);
+  EXPECT_EQ(h.model.font.style, fsItalic | fsStrikeOut);
+  EXPECT_EQ(h.text, QString(1023, u'T'));
 }
 
 TEST_F(Settings, LongTextTypedSavedAndReadBackIsCut) {
   t_fake_holders a;
   start(a);
-  a.text_ = QString(1500, u'x');
+  a.text = QString(1500, u'x');
   settings::save_settings(path, a);
   t_fake_holders b;
   start(b);
-  EXPECT_EQ(b.text_, QString(1023, u'x'));
+  EXPECT_EQ(b.text, QString(1023, u'x'));
 }
 
 TEST_F(Settings, AFailedSaveLeavesTheOldFileWhole) {
   put("[Font Params]\nText=old\nSize=99\n");
   t_fake_holders h;
   start(h);
-  h.p.font.size = 12;
-  // The file turns read-only while the keys are being written.
-  h.on_text = [this] { QFile::setPermissions(path, QFile::ReadOwner); };
+  h.model.font.size = 12;
+  QFile::setPermissions(path, QFile::ReadOwner);
   try {
     settings::save_settings(path, h);
     FAIL() << "the save went through";
   } catch (const platform::error& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + path.toStdString());
   }
-  h.on_text = nullptr;
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
   EXPECT_EQ(get(), "[Font Params]\nText=old\nSize=99\n");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"titlora.ini"});

@@ -19,27 +19,13 @@
 
 namespace {
 
-class t_holders : public settings::t_settings_holders {
- public:
-  explicit t_holders(const QString& text, int size) : text_(text) {
-    p_.font.size = size;
-    p_.inside_bitmap = text + QStringLiteral(".bmp");
+struct t_holders : settings::settings_values {
+  t_holders(const QString& title, int size) {
+    model.font.size = size;
+    model.inside_bitmap = title + QStringLiteral(".bmp");
+    window = {0, 15, 15, 994, 738};
+    text = title;
   }
-  render::t_effect_params& params() override { return p_; }
-  int window_state() const override { return 0; }
-  void set_window_state(int) override {}
-  QRect window_bounds() const override { return {15, 15, 994, 738}; }
-  void set_window_left(int) override {}
-  void set_window_top(int) override {}
-  void set_window_width(int) override {}
-  void set_window_height(int) override {}
-  QSize screen_size() const override { return {1024, 768}; }
-  QString text() const override { return text_; }
-  void set_text(const QString& t) override { text_ = t; }
-
- private:
-  render::t_effect_params p_;
-  QString text_;
 };
 
 class SettingsNoLoss : public ::testing::Test {

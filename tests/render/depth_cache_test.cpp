@@ -1,0 +1,95 @@
+#include "render/depth_cache.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using platform::t_font_spec;
+using render::depth_cache;
+
+TEST(DepthCache, CodesDifferencesAndReplaysThem) {
+  depth_cache d;
+  d.begin_recording(5, 1);
+  const std::int8_t depths[] = {3, 3, 4, 3, 2};
+  for (int x = 0; x < 5; ++x) EXPECT_TRUE(d.record(depths[x], x, 0));
+  d.finish_recording(false);
+  EXPECT_FALSE(d.needs_full_pass());
+  EXPECT_EQ(d.first_depth(), 3);
+  // Empty bounds start at right = bottom = 1, as a full pass starts them.
+  EXPECT_EQ(d.bounds(), (render::text_bounds{0, 0, 4, 1}));
+  d.begin_replay();
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(d.replay(x, 0), depths[x]) << x;
+}
+
+TEST(DepthCache, AnUncodableStepBreaksTheCache) {
+  depth_cache d;
+  d.begin_recording(3, 1);
+  EXPECT_TRUE(d.record(1, 0, 0));
+  EXPECT_FALSE(d.record(3, 1, 0));
+  EXPECT_TRUE(d.record(4, 2, 0));  // the difference is to the depth before, coded or not
+  d.finish_recording(true);
+  EXPECT_TRUE(d.needs_full_pass());
+}
+
+TEST(DepthCache, AStoppedRecordingNeedsAFullPass) {
+  depth_cache d;
+  d.begin_recording(2, 1);
+  d.finish_recording(false);
+  EXPECT_FALSE(d.needs_full_pass());
+  d.begin_recording(2, 1);  // and never finished
+  EXPECT_TRUE(d.needs_full_pass());
+}
+
+TEST(DepthCache, ReplayWrapsInEightBitsAndOutsideAddsNothing) {
+  depth_cache d;
+  d.begin_recording(3, 1);
+  d.record(127, 0, 0);
+  d.record(126, 1, 0);  // coded -1
+  d.begin_replay();
+  EXPECT_EQ(d.replay(0, 0), 127);
+  EXPECT_EQ(d.replay(1, 0), 126);
+  EXPECT_EQ(d.replay(9, 0), 126);  // outside the raster
+  EXPECT_EQ(d.replay(2, 0), 126);  // a pixel never coded
+}
+
+TEST(DepthCache, SourceChangesInvalidateAndSameSourceNeverRevalidates) {
+  const QString text = QStringLiteral("Titlora!");
+  const t_font_spec font{"Arial", 36, 0, 0};
+  depth_cache d;
+  EXPECT_TRUE(d.needs_full_pass());
+  EXPECT_TRUE(d.note_source(text, font));  // nothing remembered yet
+  EXPECT_FALSE(d.note_source(text, font));
+  // A stopped pass or a left Tot Width bar: unchanged text keeps the flag.
+  d.invalidate();
+  EXPECT_FALSE(d.note_source(text, font));
+  EXPECT_TRUE(d.needs_full_pass());
+
+  struct {
+    const char* what;
+    std::function<void(QString&, t_font_spec&)> change;
+  } cases[] = {
+      {"text", [](QString& s, t_font_spec&) { s = QStringLiteral("titlora!"); }},
+      {"colour only", [](QString&, t_font_spec& f) { f.color = 0x000001; }},
+      {"face", [](QString&, t_font_spec& f) { f.name = QStringLiteral("arial"); }},
+      {"size", [](QString&, t_font_spec& f) { f.size = 37; }},
+      {"size beyond 16 bits", [](QString&, t_font_spec& f) { f.size = 36 + 65536; }},
+      {"style", [](QString&, t_font_spec& f) { f.style = platform::fsItalic; }},
+  };
+  for (const auto& c : cases) {
+    QString s = text;
+    t_font_spec f = font;
+    c.change(s, f);
+    d.note_source(text, font);
+    d.begin_recording(1, 1);
+    d.finish_recording(false);
+    EXPECT_TRUE(d.note_source(s, f)) << c.what;
+    EXPECT_TRUE(d.needs_full_pass()) << c.what;
+  }
+}
+
+TEST(DepthCache, SizeOutsideSixteenBitsNeverMatches) {
+  const t_font_spec font{"Arial", -12, 0, 0};
+  depth_cache d;
+  d.note_source("x", font);
+  EXPECT_TRUE(d.note_source("x", font));
+}
