@@ -133,12 +133,15 @@ t_edit::t_edit(QWidget* parent) : QLineEdit(parent) {
 }
 
 bool t_edit::event(QEvent* event) {
-  // A line edit claims Ctrl+C, Ctrl+X and the like before the window's
-  // shortcuts see them. Claiming nothing lets the shortcuts go first; a key
-  // that no shortcut takes still reaches the box.
+  // The editing keys of every text field (cut, copy, paste, select all,
+  // undo, redo) act on the text; any other key with Ctrl or Alt goes to the
+  // window's shortcuts first, and still reaches the box when none takes it.
   if (event->type() == QEvent::ShortcutOverride) {
     auto* ke = static_cast<QKeyEvent*>(event);
-    if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+    const bool editing = ke->matches(QKeySequence::Cut) || ke->matches(QKeySequence::Copy) ||
+                         ke->matches(QKeySequence::Paste) || ke->matches(QKeySequence::SelectAll) ||
+                         ke->matches(QKeySequence::Undo) || ke->matches(QKeySequence::Redo);
+    if (!editing && (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
       event->ignore();
       return false;
     }

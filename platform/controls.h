@@ -94,8 +94,9 @@ class t_bit_btn : public t_button {
   QShortcut* escape_ = nullptr;
 };
 
-// The text box: no length limit, and the window's shortcuts come before its
-// own (Ctrl+C and Ctrl+X reach the menu, not the clipboard).
+// The text box: no length limit; the editing keys (Ctrl+X, Ctrl+C, Ctrl+V,
+// Ctrl+A, Ctrl+Z) act on the text, and every other shortcut of the window
+// comes before the box's own keys.
 class t_edit : public QLineEdit {
   Q_OBJECT
  public:
