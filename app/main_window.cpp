@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QTimer>
 
 #include "platform/application.h"
 #include "platform/controls.h"
@@ -139,6 +140,12 @@ settings::window_placement main_window::placement() const {
 // or a hand-edited size of 0 or of 40000, must leave a window that can be
 // seen and used.
 void main_window::apply_placement(const settings::window_placement& p) {
+  if (p.state == 2) {
+    waiting_for_maximise_ = true;
+    size_before_maximise_ = size();
+    // A display without a window manager never maximises.
+    QTimer::singleShot(1500, this, [this] { end_wait_for_maximise(); });
+  }
   set_window_state_code(p.state);
   if (p.state != 0) return;
   const QScreen* s = screen();
@@ -153,7 +160,14 @@ void main_window::apply_placement(const settings::window_placement& p) {
 
 // The resize rule: a minimum client area, the swatches as wide as their box
 // allows, the two strips sharing the height left.
+void main_window::end_wait_for_maximise() {
+  if (!waiting_for_maximise_) return;
+  waiting_for_maximise_ = false;
+  source_strip_->invalidate();
+}
+
 void main_window::resize_strips() {
+  if (waiting_for_maximise_ && isVisible() && size() != size_before_maximise_) end_wait_for_maximise();
   if (!closing_) stop_rendering();
   const int h = shadows_box_->height();
   // h * 5.2 and h * 2.5, rounded; h * 5.2 never ends in a half, and a half of
@@ -257,6 +271,10 @@ void main_window::stop_rendering() {
 void main_window::paint_source() {
   // A new raster needs new depths.
   cache_.invalidate();
+  if (waiting_for_maximise_) {
+    source_strip_->canvas().fill(clSilver);
+    return;
+  }
   if (render::paint_source_raster(source_strip_->canvas(), text_edit_->text(), model().font) || too_big_box_open_)
     return;
   // One box at a time: paints that arrive while it is open show no more.

@@ -62,6 +62,7 @@ class main_window : public platform::t_form {
   void apply_placement(const settings::window_placement& p);
   settings::window_placement placement() const;
   void resize_strips();
+  void end_wait_for_maximise();
   void ask_to_close(bool& can_close);
   bool save_settings_on_close();
 
@@ -153,4 +154,8 @@ class main_window : public platform::t_form {
   double scale_ = 1.0;
   int bottom_panel_top_ = 0;
   bool too_big_box_open_ = false;
+  // A window stored maximised is shown at its layout size until the window
+  // manager maximises it: the text is drawn once it has its maximised size.
+  bool waiting_for_maximise_ = false;
+  QSize size_before_maximise_;
 };
