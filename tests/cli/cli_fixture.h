@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+
+#include "platform/write_failure.h"
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@ struct t_run {
 // Runs the program in dir and waits for it.
 inline t_run run_in(const QString& dir, const QStringList& args) {
   QProcess p;
+  write_failure::start_program(p);
   p.setWorkingDirectory(dir);
   p.start(program(), args);
   EXPECT_TRUE(p.waitForFinished(60000)) << "titlora-render did not finish";

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/write_failure.h"
+
 #include "platform/error.h"
 #include "test_files.h"
 
@@ -183,12 +185,12 @@ TEST_F(IniFile, FailedWriteLeavesTheOldFile) {
 }
 
 TEST_F(IniFile, ReadOnlyDirectoryKeepsTheFileAndLeavesNoTemporary) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only directories";
   put("[S]\nk=old\n");
-  QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-  t_ini_file ini(path);
-  EXPECT_THROW(ini.write_string("S", "k", "new"), error);
-  QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  {
+    write_failure::t_unwritable_dir locked(dir.path());
+    t_ini_file ini(path);
+    EXPECT_THROW(ini.write_string("S", "k", "new"), error);
+  }
   EXPECT_EQ(get(), "[S]\nk=old\n");
   EXPECT_EQ(entries(), QStringList{"t.ini"});
 }

@@ -121,24 +121,41 @@ TEST(PaintBox, KeepsEveryCanvasWhileAPaintRuns) {
   (void)before;
 }
 
-TEST(Edit, WindowShortcutsComeFirstAndOtherKeysReachTheBox) {
+// The editing keys act on the text even where the window gives them another
+// meaning; any other shortcut of the window comes first.
+TEST(Edit, EditingKeysActOnTheTextAndOtherShortcutsComeFirst) {
   QMainWindow win;
   auto* edit = new t_edit(&win);
   win.setCentralWidget(edit);
-  auto* copy = new QAction(&win);
-  copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-  win.addAction(copy);
-  QSignalSpy fired(copy, &QAction::triggered);
+  const auto shortcut = [&win](QKeyCombination key) {
+    auto* act = new QAction(&win);
+    act->setShortcut(QKeySequence(key));
+    win.addAction(act);
+    return act;
+  };
+  QSignalSpy copy(shortcut(Qt::CTRL | Qt::Key_C), &QAction::triggered);
+  QSignalSpy cut(shortcut(Qt::CTRL | Qt::Key_X), &QAction::triggered);
+  QSignalSpy select(shortcut(Qt::CTRL | Qt::Key_A), &QAction::triggered);
+  QSignalSpy save(shortcut(Qt::CTRL | Qt::Key_S), &QAction::triggered);
   win.show();
   win.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&win));
   edit->setFocus();
-  edit->setText(QStringLiteral("abc"));
-  edit->selectAll();
+  edit->setText(QStringLiteral("one two"));
+  edit->setSelection(4, 3);
+  QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), QStringLiteral("one "));
+  QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), QStringLiteral("one two"));
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(edit->selectedText(), QStringLiteral("one two"));
   QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(fired.count(), 1);
-  QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);  // no shortcut: the box cuts
-  EXPECT_EQ(edit->text(), QString());
+  QTest::keyClick(edit, Qt::Key_End);
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), QStringLiteral("one twoone two"));
+  EXPECT_EQ(copy.count() + cut.count() + select.count(), 0);
+  QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(save.count(), 1);
   EXPECT_GT(edit->maxLength(), 1'000'000);
 }
 

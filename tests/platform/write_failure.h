@@ -8,18 +8,24 @@
 // raised again without privileges.
 //
 // t_unwritable_dir: while it lives, dir can be read but no file can be
-// created in it. The superuser writes anywhere, so under it the process
-// takes the identity of "nobody" (uid and gid 65534) for the time, and dir
-// and its parent are opened to others for reading.
+// created in it. The superuser writes anywhere by its capability to
+// override file permissions, so under it this thread drops that capability
+// for the time, and a program it starts meanwhile (through start_program)
+// starts without it. No identity changes, so the test runs wherever the
+// clone lives, however closed its directories are.
 #pragma once
 
 #include <csignal>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -47,28 +53,52 @@ class t_full_disk {
   void (*old_handler_)(int) = SIG_DFL;
 };
 
+// Whether this thread may override file permissions; true when the change
+// took.
+inline bool set_permission_override(bool on) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+    const auto bit = 1u << (cap % 32);
+    if (on)
+      data[cap / 32].effective |= bit;
+    else
+      data[cap / 32].effective &= ~bit;
+  }
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+inline bool& override_dropped() {
+  static bool dropped = false;
+  return dropped;
+}
+
+// Makes a program that p starts keep the permissions as this thread does:
+// while the override is dropped, the child drops it from the capabilities
+// any program it runs may have, between fork and exec.
+inline void start_program(QProcess& p) {
+  p.setChildProcessModifier([] {
+    if (!override_dropped()) return;
+    prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+    prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+  });
+}
+
 class t_unwritable_dir {
  public:
-  explicit t_unwritable_dir(const QString& dir)
-      : dir_(dir.toLocal8Bit()), parent_(QFileInfo(dir).absolutePath().toLocal8Bit()) {
+  explicit t_unwritable_dir(const QString& dir) : dir_(dir.toLocal8Bit()) {
     stat(dir_.constData(), &old_);
-    stat(parent_.constData(), &old_parent_);
     EXPECT_EQ(chmod(dir_.constData(), 0555), 0);
     if (geteuid() == 0) {
-      // "nobody" must reach the directory to find it locked.
-      EXPECT_EQ(chmod(parent_.constData(), (old_parent_.st_mode & 07777) | 0005), 0);
-      // Real and effective ids both, so that a program started meanwhile
-      // runs as "nobody" too; the saved ids keep the way back.
-      EXPECT_EQ(setresgid(nobody, nobody, 0), 0);
-      EXPECT_EQ(setresuid(nobody, nobody, 0), 0);
-      as_nobody_ = true;
+      EXPECT_TRUE(set_permission_override(false));
+      override_dropped() = true;
     }
   }
   ~t_unwritable_dir() {
-    if (as_nobody_) {
-      setresuid(0, 0, 0);
-      setresgid(0, 0, 0);
-      chmod(parent_.constData(), old_parent_.st_mode & 07777);
+    if (override_dropped()) {
+      set_permission_override(true);
+      override_dropped() = false;
     }
     chmod(dir_.constData(), old_.st_mode & 07777);
   }
@@ -76,10 +106,8 @@ class t_unwritable_dir {
   t_unwritable_dir& operator=(const t_unwritable_dir&) = delete;
 
  private:
-  static constexpr uid_t nobody = 65534;
-  QByteArray dir_, parent_;
-  struct stat old_ {}, old_parent_ {};
-  bool as_nobody_ = false;
+  QByteArray dir_;
+  struct stat old_ {};
 };
 
 }  // namespace write_failure
