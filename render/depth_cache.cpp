@@ -24,8 +24,7 @@ bool depth_cache::note_source(const QString& text, const platform::t_font_spec& 
 void depth_cache::begin_recording(int width, int height) {
   width_ = width, height_ = height;
   codes_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  bounds_ = {width - 1, height - 1, 1, 1};
-  last_num_ = -1;
+  bounds_ = empty_bounds();
   // A pass stopped part way leaves a cache that cannot be replayed.
   needs_full_ = true;
 }

@@ -4,7 +4,9 @@
 // A full pass records the depth of every text pixel it visits as a code in
 // a buffer of the raster's size: the difference to the depth of the text
 // pixel before it, -1, 0 or +1. The first text pixel's depth is kept whole.
-// A replay pass reads the codes back in the same order over the text bounds.
+// A replay pass reads the codes back in the same order over the text bounds:
+// the depth of a text pixel is the first depth plus the codes up to it,
+// wrapping in eight bits.
 // A difference outside -1..+1 cannot be coded: the cache is then broken and
 // the next render must be a full pass.
 //
@@ -58,38 +60,58 @@ class depth_cache {
 
   // --- The pass's side.
 
-  // Starts recording a full pass over a raster of the given size; the
-  // bounds start empty (the first text pixel sets all four).
+  // Starts recording a full pass over a raster of the given size: every
+  // code 0, the bounds empty (the first text pixel sets all four).
   void begin_recording(int width, int height);
-  // Records the depth of the text pixel (x, y). Returns false when its
-  // difference to the previous depth cannot be coded; the pixel keeps no
-  // code and the cache is broken.
-  bool record(std::int8_t depth, int x, int y) {
-    bounds_.extend(x, y);
-    if (last_num_ == -1) {
-      first_num_ = last_num_ = depth;
+
+  // The recording of a run of rows, in scan order. The codes go straight
+  // into the cache; the bounds and the first depth are kept here, to be
+  // joined with those of the other runs (bands of rows recorded at once
+  // join in row order). last is the depth of the text pixel before the run,
+  // -1 for none: the first text pixel of the pass keeps its depth whole.
+  class recorder {
+   public:
+    recorder(depth_cache& cache, int last) : cache_(cache), last_(last), bounds_(cache.empty_bounds()) {}
+    // Records the depth of the text pixel (x, y). Returns false when its
+    // difference to the previous depth cannot be coded; the pixel keeps no
+    // code and the cache is broken.
+    bool record(std::int8_t depth, int x, int y) {
+      bounds_.extend(x, y);
+      if (last_ == -1) {
+        first_ = last_ = depth;
+        return true;
+      }
+      const int d = int(depth) - last_;
+      last_ = depth;
+      if (d < -1 || d > 1) return false;
+      cache_.codes_[cache_.index(x, y)] = static_cast<std::int8_t>(d);
       return true;
     }
-    const int d = int(depth) - int(last_num_);
-    last_num_ = depth;
-    if (d < -1 || d > 1) return false;
-    codes_[index(x, y)] = static_cast<std::int8_t>(d);
-    return true;
-  }
-  // A full pass that ran to its end leaves the cache ready for a replay;
-  // a broken one leaves it needing a full pass.
-  void finish_recording(bool broken) { needs_full_ = broken; }
+    const text_bounds& bounds() const { return bounds_; }
+    int first() const { return first_; }  // -1: the first text pixel was not in this run
+    int last() const { return last_; }
 
-  // Starts reading the codes back.
-  void begin_replay() { last_num_ = -1; }
-  // The depth of the text pixel (x, y): the first call gives the first
-  // depth, every later one adds the pixel's code, wrapping in eight bits. A
-  // pixel outside the recorded raster adds nothing.
-  std::int8_t replay(int x, int y) {
-    if (last_num_ == -1) return last_num_ = first_num_;
-    const int d = x >= 0 && y >= 0 && x < width_ && y < height_ ? codes_[index(x, y)] : 0;
-    last_num_ = static_cast<std::int8_t>(static_cast<std::uint8_t>(static_cast<std::uint8_t>(last_num_) + d));
-    return last_num_;
+   private:
+    depth_cache& cache_;
+    int last_;
+    int first_ = -1;
+    text_bounds bounds_;
+  };
+
+  // Ends a recording: the runs' bounds joined, the first depth if a run
+  // had the first text pixel; a completed pass leaves the cache ready for a
+  // replay, a broken one needing a full pass.
+  void finish_recording(const text_bounds& bounds, int first, bool broken) {
+    bounds_ = bounds;
+    if (first != -1) first_num_ = static_cast<std::int8_t>(first);
+    needs_full_ = broken;
+  }
+  text_bounds empty_bounds() const { return {width_ - 1, height_ - 1, 1, 1}; }
+
+  // The code of the text pixel (x, y); 0 outside the recorded raster and
+  // where none was recorded (the first text pixel among them).
+  int code(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_ ? codes_[index(x, y)] : 0;
   }
 
   // The distance map of the fast depth search, kept between passes so that
@@ -106,7 +128,6 @@ class depth_cache {
   std::vector<std::int8_t> codes_;
   int width_ = 0, height_ = 0;
   std::int8_t first_num_ = 0;
-  std::int8_t last_num_ = -1;
   fast_depth fast_;
 
   // What the source raster was last drawn from.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/bands.h"
+
 namespace render {
 
 namespace {
@@ -15,16 +17,12 @@ std::int64_t floor_div(std::int64_t n, std::int64_t d) {
 
 }  // namespace
 
-void t_depth_map::build(const platform::t_canvas& source, int reach) {
+void t_depth_map::build(const platform::t_canvas& source, int reach, int threads) {
   width_ = source.width();
   height_ = source.height();
   reach_ = std::clamp(reach, 1, max_reach);
   const std::size_t w = static_cast<std::size_t>(width_);
   cells_.resize(w * static_cast<std::size_t>(height_));
-  near_.resize(w);
-  apex_.resize(w);
-  start_.resize(w);
-  heights_.resize(w);
 
   // Squared distances up to reach^2 - reach are the ones that round below
   // reach; the same rounding as the search's.
@@ -33,30 +31,43 @@ void t_depth_map::build(const platform::t_canvas& source, int reach) {
   for (int d2 = 0; d2 <= limit_; ++d2)
     rounded_root_[d2] = static_cast<std::uint8_t>(std::lround(std::sqrt(double(d2))));
 
-  // The vertical distance to the nearest background pixel of the column,
-  // cut at reach + 1: first looking up (rows above), then down.
+  const std::vector<band> bands = bands_of(height_, threads);
+  scratch_.resize(std::max(scratch_.size(), bands.size()));
+  run_bands(bands, [&](const band& b) { build_rows(source, b.first_row, b.end_row, scratch_[b.index]); });
+}
+
+// The vertical distance to the nearest background pixel of the column, cut
+// at reach + 1: first looking up (rows above), then down. A run is cut at
+// reach + 1, so it is whole after reach + 2 rows however it starts.
+void t_depth_map::build_rows(const platform::t_canvas& source, int first_row, int end_row, row_scratch& s) {
+  const std::size_t w = static_cast<std::size_t>(width_);
+  s.near.resize(w);
+  s.apex.resize(w);
+  s.start.resize(w);
+  s.heights.resize(w);
   const std::uint8_t cut = static_cast<std::uint8_t>(reach_ + 1);
+  const int lead = reach_ + 2;
   const std::uint32_t silver = platform::to_raw(platform::clSilver);
-  run_.assign(w, cut);
-  for (int y = 0; y < height_; ++y) {
+  s.run.assign(w, cut);
+  for (int y = std::max(0, first_row - lead); y < end_row; ++y) {
     const std::uint32_t* src = source.row(y);
     std::uint8_t* out = cells_.data() + static_cast<std::size_t>(y) * w;
     for (std::size_t x = 0; x < w; ++x) {
-      const std::uint8_t r = src[x] == silver ? 0 : std::min<std::uint8_t>(run_[x] + 1, cut);
-      run_[x] = r;
-      out[x] = r;
+      const std::uint8_t r = src[x] == silver ? 0 : std::min<std::uint8_t>(s.run[x] + 1, cut);
+      s.run[x] = r;
+      if (y >= first_row) out[x] = r;
     }
   }
-  run_.assign(w, cut);
-  for (int y = height_ - 1; y >= 0; --y) {
+  s.run.assign(w, cut);
+  for (int y = std::min(height_, end_row + lead) - 1; y >= first_row; --y) {
     const std::uint32_t* src = source.row(y);
     std::uint8_t* out = cells_.data() + static_cast<std::size_t>(y) * w;
     for (std::size_t x = 0; x < w; ++x) {
-      const std::uint8_t r = src[x] == silver ? 0 : std::min<std::uint8_t>(run_[x] + 1, cut);
-      run_[x] = r;
-      out[x] = std::min(out[x], r);
+      const std::uint8_t r = src[x] == silver ? 0 : std::min<std::uint8_t>(s.run[x] + 1, cut);
+      s.run[x] = r;
+      if (y < end_row) out[x] = std::min(out[x], r);
     }
-    finish_row(out);
+    if (y < end_row) finish_row(out, s);
   }
 }
 
@@ -64,51 +75,55 @@ void t_depth_map::build(const platform::t_canvas& source, int reach) {
 // distance is min over i of (x - i)^2 + h(i)^2, the lower envelope of one
 // parabola per column. apex_[0..q] are the columns whose parabolas form the
 // envelope, start_[k] the first x where parabola k is the lowest.
-void t_depth_map::finish_row(std::uint8_t* row) {
+void t_depth_map::finish_row(std::uint8_t* row, row_scratch& s) const {
   const int n = width_, r = reach_;
+  std::vector<int>& heights = s.heights;
+  std::vector<int>& near = s.near;
+  std::vector<int>& apex = s.apex;
+  std::vector<int>& start = s.start;
   int last = -(r + 2);  // the nearest column to the left with background within reach rows
   for (int x = 0; x < n; ++x) {
-    heights_[x] = row[x];
+    heights[x] = row[x];
     if (row[x] <= r) last = x;
-    near_[x] = x - last;
+    near[x] = x - last;
   }
-  const auto value = [this](int x, int i) {
-    const std::int64_t dx = x - i, h = heights_[i];
+  const auto value = [&heights](int x, int i) {
+    const std::int64_t dx = x - i, h = heights[i];
     return dx * dx + h * h;
   };
   // The last x at which the parabola of column i is still no higher than
   // that of column u > i.
-  const auto separation = [this](int i, int u) {
-    const std::int64_t hi = heights_[i], hu = heights_[u];
+  const auto separation = [&heights](int i, int u) {
+    const std::int64_t hi = heights[i], hu = heights[u];
     return floor_div(std::int64_t(u) * u - std::int64_t(i) * i + hu * hu - hi * hi, 2 * std::int64_t(u - i));
   };
 
   int q = 0;
-  apex_[0] = 0;
-  start_[0] = 0;
+  apex[0] = 0;
+  start[0] = 0;
   for (int u = 1; u < n; ++u) {
-    while (q >= 0 && value(start_[q], apex_[q]) > value(start_[q], u)) --q;
+    while (q >= 0 && value(start[q], apex[q]) > value(start[q], u)) --q;
     if (q < 0) {
       q = 0;
-      apex_[0] = u;
+      apex[0] = u;
     } else {
-      const std::int64_t w = 1 + separation(apex_[q], u);
+      const std::int64_t w = 1 + separation(apex[q], u);
       if (w < n) {
         ++q;
-        apex_[q] = u;
-        start_[q] = static_cast<int>(w);
+        apex[q] = u;
+        start[q] = static_cast<int>(w);
       }
     }
   }
 
   int next = n + r + 1;  // the nearest such column to the right
   for (int u = n - 1; u >= 0; --u) {
-    const std::int64_t d2 = value(u, apex_[q]);
-    if (u == start_[q]) --q;
-    const bool column = heights_[u] <= r;
+    const std::int64_t d2 = value(u, apex[q]);
+    if (u == start[q]) --q;
+    const bool column = heights[u] <= r;
     if (column) next = u;
     const int depth = d2 <= limit_ ? rounded_root_[static_cast<std::size_t>(d2)] : r;
-    const bool square = std::min(near_[u], next - u) <= r;
+    const bool square = std::min(near[u], next - u) <= r;
     row[u] = static_cast<std::uint8_t>(depth | (column ? column_bit : 0) | (square ? square_bit : 0));
   }
 }

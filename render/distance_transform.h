@@ -35,8 +35,10 @@ class t_depth_map {
 
   // Builds the map of the raster as it is now. reach must be 1..max_reach.
   // Memory: one byte per raster pixel, kept for the next build, and a few
-  // rows of scratch.
-  void build(const platform::t_canvas& source, int reach);
+  // rows of scratch for each thread. The map is the same for any number of
+  // threads: a band of rows starts its vertical runs reach + 2 rows early,
+  // beyond which no run reaches.
+  void build(const platform::t_canvas& source, int reach, int threads = 1);
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -55,13 +57,17 @@ class t_depth_map {
   std::uint8_t cell(int x, int y) const {
     return cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
   }
-  void finish_row(std::uint8_t* row);
+  // Scratch of one row, one for each thread.
+  struct row_scratch {
+    std::vector<std::uint8_t> run;
+    std::vector<int> heights, near, apex, start;
+  };
+  void build_rows(const platform::t_canvas& source, int first_row, int end_row, row_scratch& s);
+  void finish_row(std::uint8_t* row, row_scratch& s) const;
 
   std::vector<std::uint8_t> cells_;
   int width_ = 0, height_ = 0, reach_ = 0;
-  // Scratch of one row.
-  std::vector<std::uint8_t> run_;
-  std::vector<int> heights_, near_, apex_, start_;
+  std::vector<row_scratch> scratch_;
   std::vector<std::uint8_t> rounded_root_;  // round(sqrt(d2)) for d2 <= limit_
   int limit_ = 0;                           // reach^2 - reach
 };

@@ -24,7 +24,8 @@ namespace render {
 
 class fast_depth {
  public:
-  void begin_pass(const platform::t_canvas& source, int max_edge_width);
+  // Builds the map on threads threads; the same map for any number.
+  void begin_pass(const platform::t_canvas& source, int max_edge_width, int threads = 1);
 
   int depth(int x, int y, const platform::t_canvas& source, int max_edge_width, t_search_flags& flags) const {
     if (!answers(x, y, source, max_edge_width)) return edge_depth(x, y, source, max_edge_width, flags);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/bands.h"
 #include "render/color_ramp.h"
 
 namespace render {
@@ -41,162 +42,288 @@ class ramp_memo {
   std::vector<bool> known_;
 };
 
-// One pass, with the values it fixes at its start. Depth is the search that
-// gives a full pass its depths (fast_depth or reference_depth).
-template <class Depth>
-class classic_pass {
- public:
-  classic_pass(pass_kind kind, const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
-               Depth& depth);
+// What one pass fixes at its start: the scan range, the tile anchor and the
+// ramp's widths.
+struct scan {
+  bool full;
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive
+  int anchor_x = 0, anchor_y = 0;        // tile position (0, 0)
 
-  // Visits every pixel of the scan range; false when progress said stop.
-  bool run(progress& progress);
+  scan(pass_kind kind, const platform::t_canvas& source, const platform::t_canvas& target, const depth_cache& cache)
+      : full(kind == pass_kind::full) {
+    // Only columns 4..width-1 of rows 4..height-1 are ever coded.
+    const int last_x = source.width() - 1, last_y = source.height() - 1;
+    if (full) {
+      x0 = 4, y0 = 4, x1 = last_x, y1 = last_y;
+      anchor_x = x0, anchor_y = y0;
+    } else {
+      const text_bounds& b = cache.bounds();
+      anchor_x = b.left - 1, anchor_y = b.top - 1;
+      x0 = std::max(anchor_x, 4), y0 = std::max(anchor_y, 4);
+      x1 = std::min(b.right + 1, last_x), y1 = std::min(b.bottom + 1, last_y);
+    }
+    x1 = std::min(x1, target.width() - 1);
+    y1 = std::min(y1, target.height() - 1);
+  }
+  int rows() const { return std::max(0, y1 - y0 + 1); }
+};
+
+// The state carried from text pixel to text pixel in scan order, across
+// rows and bands: the found chain of the search, and the depth before.
+struct chain {
+  bool found = true;
+  int depth = -1;  // -1: no text pixel yet (a full pass), the first depth (a replay)
+};
+
+// The pass over rows [first_row, end_row) of the scan range, entered with
+// the chain as the rows before left it. Depth is the search that gives a
+// full pass its depths (fast_depth or reference_depth).
+template <class Depth>
+class band_pass {
+ public:
+  band_pass(const scan& sc, const render_inputs& in, depth_cache& cache, platform::t_canvas& target, Depth& depth,
+            chain entry, bool mark)
+      : sc_(sc),
+        in_(in),
+        source_(*in.source),
+        cache_(cache),
+        target_(target),
+        depth_(depth),
+        rec_(cache, entry.depth),
+        found_(entry.found),
+        replayed_(entry.depth),
+        mark_(mark),
+        o_(in.outside_width),
+        u_(in.outside_width + in.transition_width),
+        diffusion_steps_(diffusion_width(in.diffusion, in.diffusion_max, in.max_edge_width)) {}
+
+  // Visits every pixel of the rows; false when progress said stop.
+  bool run(int first_row, int end_row, progress* progress) {
+    for (int y = first_row; y < end_row; ++y) {
+      if (progress && !progress->serve()) return false;
+      const std::uint32_t* src = source_.row(y);
+      std::uint32_t* row = target_.row(y);
+      for (int x = sc_.x0; x <= sc_.x1; ++x) {
+        if (is_background(src[x])) continue;
+        // A stop asked for while the loop was served still finishes this pixel.
+        const bool go_on = !progress || progress->serve();
+        paint_text_pixel(x, y, row);
+        if (!go_on) return false;
+      }
+    }
+    return true;
+  }
   bool cache_broken() const { return cache_broken_; }
+  const depth_cache::recorder& recorded() const { return rec_; }
 
  private:
-  void paint_text_pixel(int x, int y, std::uint32_t* row);
-  int depth_of(int x, int y);
-  TColor shadow_color(int depth);
-  void paint(std::uint32_t* row, int x, int y, TColor color) {
-    row[x] = platform::to_raw(platform::resolve(color));
-    target_.mark_dirty(x, y, x + 1, y + 1);
+  void paint_text_pixel(int x, int y, std::uint32_t* row) {
+    const t_tile_sizes& t = in_.tiles;
+    // x and y never lie before the anchor, so the offsets are not negative.
+    const TColor inside =
+        in_.inside_swatch->pixel((x - sc_.anchor_x) % t.inside_width, (y - sc_.anchor_y) % t.inside_height);
+    const TColor outside =
+        in_.outside_swatch->pixel((x - sc_.anchor_x) % t.outside_width, (y - sc_.anchor_y) % t.outside_height);
+    const int depth = depth_of(x, y);
+    paint(row, x, y, u_ == 0 ? inside : text_ramp_.get(outside, inside, ramp_step(depth, o_, u_), u_));
+
+    if (!in_.shadowing) return;
+    const int sx = x + in_.shadow_x, sy = y + in_.shadow_y;
+    // A shadow falls only on background, so it never covers a text pixel.
+    if (sx < 0 || sy < 0 || sx >= source_.width() || sy >= source_.height() || sx >= target_.width() ||
+        sy >= target_.height() || !is_background(source_.row(sy)[sx]))
+      return;
+    paint(target_.row(sy), sx, sy, shadow_color(depth));
   }
 
-  const bool full_;
+  int depth_of(int x, int y) {
+    if (!sc_.full) {
+      // Eight-bit arithmetic that wraps: 127 + 1 gives -128.
+      replayed_ = static_cast<std::int8_t>(static_cast<std::uint8_t>(replayed_ + cache_.code(x, y)));
+      return replayed_;
+    }
+    t_search_flags flags{false, found_};
+    const int depth = depth_.depth(x, y, source_, in_.max_edge_width, flags);
+    found_ = flags.found;
+    // The rest of this pass still searches its depths; only the cache, and
+    // so the next replay, would be wrong.
+    if (!rec_.record(static_cast<std::int8_t>(depth), x, y)) cache_broken_ = true;
+    return depth;
+  }
+
+  // A shadow cast by a pixel of depth 1 has the background colour, one cast
+  // by a pixel of depth B + 1 or more the full shadow colour.
+  TColor shadow_color(int depth) {
+    const int b = diffusion_steps_;
+    if (b == 0) return in_.shadow_color;
+    return shadow_ramp_.get(in_.background_color, in_.shadow_color, depth <= b ? depth : b + 1, b);
+  }
+
+  void paint(std::uint32_t* row, int x, int y, TColor color) {
+    row[x] = platform::to_raw(platform::resolve(color));
+    if (mark_) target_.mark_dirty(x, y, x + 1, y + 1);
+  }
+
+  const scan& sc_;
   const render_inputs& in_;
   const platform::t_canvas& source_;
   depth_cache& cache_;
   platform::t_canvas& target_;
   Depth& depth_;
+  depth_cache::recorder rec_;
+  bool found_;
+  int replayed_;
+  const bool mark_;
   const int o_, u_;
   const int diffusion_steps_;
-  int x0_ = 0, y0_ = 0, x1_ = -1, y1_ = -1;  // the scan range, inclusive
-  int anchor_x_ = 0, anchor_y_ = 0;          // tile position (0, 0)
-  t_search_flags flags_;
   bool cache_broken_ = false;
   ramp_memo text_ramp_, shadow_ramp_;
 };
 
-template <class Depth>
-classic_pass<Depth>::classic_pass(pass_kind kind, const render_inputs& in, depth_cache& cache,
-                                  platform::t_canvas& target, Depth& depth)
-    : full_(kind == pass_kind::full),
-      in_(in),
-      source_(*in.source),
-      cache_(cache),
-      target_(target),
-      depth_(depth),
-      o_(in.outside_width),
-      u_(in.outside_width + in.transition_width),
-      diffusion_steps_(diffusion_width(in.diffusion, in.diffusion_max, in.max_edge_width)) {
-  // Only columns 4..width-1 of rows 4..height-1 are ever coded.
-  const int last_x = source_.width() - 1, last_y = source_.height() - 1;
-  if (full_) {
-    x0_ = 4, y0_ = 4, x1_ = last_x, y1_ = last_y;
-    anchor_x_ = x0_, anchor_y_ = y0_;
-    cache.begin_recording(source_.width(), source_.height());
-    depth_.begin_pass(source_, in.max_edge_width);
-  } else {
-    const text_bounds& b = cache.bounds();
-    anchor_x_ = b.left - 1, anchor_y_ = b.top - 1;
-    x0_ = std::max(anchor_x_, 4), y0_ = std::max(anchor_y_, 4);
-    x1_ = std::min(b.right + 1, last_x), y1_ = std::min(b.bottom + 1, last_y);
-    cache.begin_replay();
+// Where the found chain leaves a band of a full pass, entered found and not
+// found: the map answers without a search, so walking a band twice costs
+// two reads of the map per text pixel.
+struct band_exit {
+  bool has_text = false;
+  chain from[2];  // [entered found]; the depth only when has_text
+};
+
+band_exit walk_band(const scan& sc, const render_inputs& in, const fast_depth& depth, int first_row, int end_row) {
+  band_exit e;
+  const platform::t_canvas& source = *in.source;
+  for (int s = 0; s <= 1; ++s) {
+    chain c{s == 1, -1};
+    for (int y = first_row; y < end_row; ++y) {
+      const std::uint32_t* src = source.row(y);
+      for (int x = sc.x0; x <= sc.x1; ++x) {
+        if (is_background(src[x])) continue;
+        t_search_flags flags{false, c.found};
+        c.depth = depth.depth(x, y, source, in.max_edge_width, flags);
+        c.found = flags.found;
+        e.has_text = true;
+      }
+    }
+    e.from[s] = c;
   }
-  // A shadow pixel is written on another row than its text pixel's.
-  x1_ = std::min(x1_, target.width() - 1);
-  y1_ = std::min(y1_, target.height() - 1);
+  return e;
 }
 
 template <class Depth>
-bool classic_pass<Depth>::run(progress& progress) {
-  for (int y = y0_; y <= y1_; ++y) {
-    if (!progress.serve()) return false;
-    const std::uint32_t* src = source_.row(y);
-    std::uint32_t* row = target_.row(y);
-    for (int x = x0_; x <= x1_; ++x) {
-      if (is_background(src[x])) continue;
-      // A stop asked for while the loop was served still finishes this pixel.
-      const bool go_on = progress.serve();
-      paint_text_pixel(x, y, row);
-      if (!go_on) return false;
+pass_result run_single(const scan& sc, const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
+                       progress& progress, Depth& depth) {
+  band_pass<Depth> pass(sc, in, cache, target, depth, {true, sc.full ? -1 : cache.first_depth()}, true);
+  pass_result result;
+  if (!pass.run(sc.y0, sc.y1 + 1, &progress))
+    result.status = pass_status::stopped;
+  else if (pass.cache_broken())
+    result.status = pass_status::cache_broken;
+  if (sc.full && result.status != pass_status::stopped)
+    cache.finish_recording(pass.recorded().bounds(), pass.recorded().first(), pass.cache_broken());
+  result.bounds = cache.bounds();
+  return result;
+}
+
+text_bounds joined(const text_bounds& a, const text_bounds& b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+pass_result run_bands_of(const scan& sc, const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
+                         int threads) {
+  fast_depth& depth = cache.depths();
+  std::vector<band> bands = bands_of(sc.rows(), threads);
+  for (band& b : bands) b.first_row += sc.y0, b.end_row += sc.y0;
+
+  // The way into every band, from the bands before it.
+  std::vector<chain> entry(bands.size());
+  if (sc.full) {
+    std::vector<band_exit> exits(bands.size());
+    run_bands(bands, [&](const band& b) { exits[b.index] = walk_band(sc, in, depth, b.first_row, b.end_row); });
+    chain c{true, -1};
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+      entry[i] = c;
+      const chain& out = exits[i].from[c.found ? 1 : 0];
+      c = {out.found, exits[i].has_text ? out.depth : c.depth};
+    }
+  } else {
+    // A replay's depth before a band: the first depth and every code before.
+    std::vector<int> sums(bands.size(), 0);
+    run_bands(bands, [&](const band& b) {
+      std::uint8_t sum = 0;
+      for (int y = b.first_row; y < b.end_row; ++y) {
+        const std::uint32_t* src = in.source->row(y);
+        for (int x = sc.x0; x <= sc.x1; ++x)
+          if (!is_background(src[x])) sum = static_cast<std::uint8_t>(sum + cache.code(x, y));
+      }
+      sums[b.index] = sum;
+    });
+    std::uint8_t before = static_cast<std::uint8_t>(cache.first_depth());
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+      entry[i] = {true, static_cast<std::int8_t>(before)};
+      before = static_cast<std::uint8_t>(before + sums[i]);
     }
   }
-  return true;
-}
 
-template <class Depth>
-void classic_pass<Depth>::paint_text_pixel(int x, int y, std::uint32_t* row) {
-  const t_tile_sizes& t = in_.tiles;
-  // x and y never lie before the anchor, so the offsets are not negative.
-  const TColor inside = in_.inside_swatch->pixel((x - anchor_x_) % t.inside_width, (y - anchor_y_) % t.inside_height);
-  const TColor outside =
-      in_.outside_swatch->pixel((x - anchor_x_) % t.outside_width, (y - anchor_y_) % t.outside_height);
-  const int depth = depth_of(x, y);
-  paint(row, x, y, u_ == 0 ? inside : text_ramp_.get(outside, inside, ramp_step(depth, o_, u_), u_));
+  std::vector<text_bounds> bounds(bands.size());
+  std::vector<int> firsts(bands.size(), -1);
+  std::vector<char> broken(bands.size(), 0);
+  run_bands(bands, [&](const band& b) {
+    band_pass<fast_depth> pass(sc, in, cache, target, depth, entry[b.index], false);
+    pass.run(b.first_row, b.end_row, nullptr);
+    bounds[b.index] = pass.recorded().bounds();
+    firsts[b.index] = pass.recorded().first();
+    broken[b.index] = pass.cache_broken();
+  });
+  target.mark_dirty(0, 0, target.width(), target.height());
 
-  if (!in_.shadowing) return;
-  const int sx = x + in_.shadow_x, sy = y + in_.shadow_y;
-  // A shadow falls only on background, so it never covers a text pixel.
-  if (sx < 0 || sy < 0 || sx >= source_.width() || sy >= source_.height() || sx >= target_.width() ||
-      sy >= target_.height() || !is_background(source_.row(sy)[sx]))
-    return;
-  paint(target_.row(sy), sx, sy, shadow_color(depth));
-}
-
-template <class Depth>
-int classic_pass<Depth>::depth_of(int x, int y) {
-  if (!full_) return cache_.replay(x, y);
-  flags_.prev_found = flags_.found;
-  flags_.found = false;
-  const int depth = depth_.depth(x, y, source_, in_.max_edge_width, flags_);
-  // The rest of this pass still searches its depths; only the cache, and so
-  // the next replay, would be wrong.
-  if (!cache_.record(static_cast<std::int8_t>(depth), x, y)) cache_broken_ = true;
-  return depth;
-}
-
-// A shadow cast by a pixel of depth 1 has the background colour, one cast by
-// a pixel of depth B + 1 or more the full shadow colour.
-template <class Depth>
-TColor classic_pass<Depth>::shadow_color(int depth) {
-  const int b = diffusion_steps_;
-  if (b == 0) return in_.shadow_color;
-  return shadow_ramp_.get(in_.background_color, in_.shadow_color, depth <= b ? depth : b + 1, b);
+  pass_result result;
+  if (sc.full) {
+    text_bounds all = cache.empty_bounds();
+    int first = -1;
+    bool any_broken = false;
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+      all = joined(all, bounds[i]);
+      if (first == -1) first = firsts[i];
+      any_broken = any_broken || broken[i];
+    }
+    cache.finish_recording(all, first, any_broken);
+    if (any_broken) result.status = pass_status::cache_broken;
+  }
+  result.bounds = cache.bounds();
+  return result;
 }
 
 template <class Depth>
 pass_result run(pass_kind kind, const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
-                progress& progress, Depth& depth) {
-  classic_pass<Depth> pass(kind, in, cache, target, depth);
-  pass_result result;
-  if (!pass.run(progress))
-    result.status = pass_status::stopped;
-  else if (pass.cache_broken())
-    result.status = pass_status::cache_broken;
-  if (kind == pass_kind::full && result.status != pass_status::stopped)
-    cache.finish_recording(result.status == pass_status::cache_broken);
-  result.bounds = cache.bounds();
-  return result;
+                progress& progress, Depth& depth, int threads) {
+  const scan sc(kind, *in.source, target, cache);
+  if (sc.full) cache.begin_recording(in.source->width(), in.source->height());
+  if (threads <= 1) {
+    if (sc.full) depth.begin_pass(*in.source, in.max_edge_width);
+    return run_single(sc, in, cache, target, progress, depth);
+  }
+  if (!progress.serve()) return {pass_status::stopped, cache.bounds()};
+  if (sc.full) cache.depths().begin_pass(*in.source, in.max_edge_width, threads);
+  return run_bands_of(sc, in, cache, target, threads);
 }
 
 }  // namespace
 
 pass_result render_pass(pass_kind kind, const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
-                        progress& progress) {
-  return run(kind, in, cache, target, progress, cache.depths());
+                        progress& progress, int threads) {
+  return run(kind, in, cache, target, progress, cache.depths(), threads);
 }
 
 pass_result render_strip(const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
-                         progress& progress) {
+                         progress& progress, int threads) {
   paint_output_background(target, in.background_color);
-  return render_pass(cache.needs_full_pass() ? pass_kind::full : pass_kind::replay, in, cache, target, progress);
+  return render_pass(cache.needs_full_pass() ? pass_kind::full : pass_kind::replay, in, cache, target, progress,
+                     threads);
 }
 
 pass_result render_pass_by_search(pass_kind kind, const render_inputs& in, depth_cache& cache,
                                   platform::t_canvas& target, progress& progress) {
   reference_depth search;
-  return run(kind, in, cache, target, progress, search);
+  return run(kind, in, cache, target, progress, search, 1);
 }
 
 }  // namespace render

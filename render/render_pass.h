@@ -59,14 +59,20 @@ void paint_output_background(platform::t_canvas& target, TColor background_color
 // pass, (left - 1, top - 1) of the text bounds in a replay pass. A replay
 // pass visits the bounds widened by one pixel, but never beyond the area a
 // full pass scans (columns 4 to width - 1, rows 4 to height - 1).
+//
+// threads above 1 split the rows into bands that run at once, with the same
+// bytes for any number: the found chain of the depth search, the depth
+// codes, the bounds and the first depth are joined in row order, and a
+// shadow lands only on background, one text pixel's each. Such a pass
+// calls progress.serve() once, before it starts, on the calling thread.
 pass_result render_pass(pass_kind kind, const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
-                        progress& progress);
+                        progress& progress, int threads = 1);
 
 // One press of Render, as the window and the headless renderer both run
 // it: the strip filled with the background, then a full pass when the cache
 // needs one, else a replay.
 pass_result render_strip(const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
-                         progress& progress);
+                         progress& progress, int threads = 1);
 
 // The same pass with the reference search in place of the fast one: the
 // same pixels, many times slower. For tests and benchmarks.

@@ -1,5 +1,6 @@
 // The fast depth provider against the reference search: the same depth and
 // the same found flag at every text pixel, and the same whole passes.
+#include "render/bands.h"
 #include "render/fast_depth.h"
 
 #include <functional>
@@ -138,9 +139,10 @@ t_canvas copy_of(const t_canvas& c) {
   return copy;
 }
 
-t_outcome run_passes(const t_canvas& raster, int m, bool by_search) {
+t_outcome run_passes(const t_canvas& raster, int m, bool by_search, int threads = 1) {
   fixture::t_pass_rig rig{copy_of(raster)};
   rig.by_search = by_search;
+  rig.threads = threads;
   rig.params.max_edge_width = m;
   rig.colour_by_depth();
   rig.params.shadowing = true;
@@ -183,6 +185,27 @@ TEST(FastDepth, SameWholePassesAsTheSearch) {
       EXPECT_EQ(have.first, want.first) << what;
       EXPECT_EQ(have.stops, want.stops) << what;
       EXPECT_EQ(have.clicks, want.clicks) << what;
+    }
+}
+
+// Bands of rows at once give the passes of one thread, byte for byte, with
+// the same cache: the found chain, the codes, the bounds and the first depth
+// joined in row order.
+TEST(FastDepth, AnyNumberOfThreadsGivesTheSamePasses) {
+  for (const named_raster& r : all_rasters())
+    for (int m : {5, 13, 33}) {
+      const t_outcome want = run_passes(r.raster, m, false, 1);
+      for (int threads : {2, 7, render::every_core(), 64}) {
+        const t_outcome have = run_passes(r.raster, m, false, threads);
+        const std::string what = r.name + ", max_edge_width " + std::to_string(m) + ", threads " + std::to_string(threads);
+        EXPECT_TRUE(have.full == want.full) << what << ": full pass output";
+        EXPECT_TRUE(have.replay == want.replay) << what << ": second render";
+        EXPECT_EQ(have.bounds, want.bounds) << what;
+        EXPECT_EQ(have.first_num, want.first_num) << what;
+        EXPECT_EQ(have.first, want.first) << what;
+        EXPECT_EQ(have.stops, want.stops) << what;
+        EXPECT_EQ(have.clicks, want.clicks) << what;
+      }
     }
 }
 

@@ -59,6 +59,7 @@ struct t_pass_rig {
   int messages = 0, stops = 0, clicks = 0;
   std::function<void()> on_message;  // runs inside every serve
   bool by_search = false;            // the reference search instead of the fast one
+  int threads = 1;                   // bands of rows at once
   render::pass_result last;
 
   struct counting_progress final : render::progress {
@@ -92,7 +93,7 @@ struct t_pass_rig {
     const render::pass_kind kind = full ? render::pass_kind::full : render::pass_kind::replay;
     render::paint_output_background(target, params.background_color);
     last = by_search ? render::render_pass_by_search(kind, in, cache, target, progress)
-                     : render::render_pass(kind, in, cache, target, progress);
+                     : render::render_pass(kind, in, cache, target, progress, threads);
     if (last.status == render::pass_status::completed) ++clicks;
     if (last.status == render::pass_status::cache_broken) ++stops;
     rendering = false;

@@ -163,10 +163,8 @@ TEST(RenderPass, TextBoundsOfOnePixelAndOfNone) {
   EXPECT_EQ(rig.clicks, 2);
 
   t_pass_rig empty(t_canvas(30, 25, clSilver));
-  {
-    empty.cache.begin_recording(1, 1);
-    empty.cache.record(42, 0, 0);
-  }
+  empty.cache.begin_recording(1, 1);
+  empty.cache.finish_recording(empty.cache.empty_bounds(), 42, false);
   empty.run(true);
   EXPECT_EQ(empty.messages, 25 - 4);
   EXPECT_EQ(empty.bounds().left, 29);
