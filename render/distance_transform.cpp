@@ -73,8 +73,8 @@ void t_depth_map::build_rows(const platform::t_canvas& source, int first_row, in
 
 // Turns one row of cut vertical distances h into packed cells: the squared
 // distance is min over i of (x - i)^2 + h(i)^2, the lower envelope of one
-// parabola per column. apex_[0..q] are the columns whose parabolas form the
-// envelope, start_[k] the first x where parabola k is the lowest.
+// parabola per column. apex[0..q] are the columns whose parabolas form the
+// envelope, start[k] the first x where parabola k is the lowest.
 void t_depth_map::finish_row(std::uint8_t* row, row_scratch& s) const {
   const int n = width_, r = reach_;
   std::vector<int>& heights = s.heights;
