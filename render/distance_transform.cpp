@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/bands.h"
+#include "platform/bands.h"
 
 namespace render {
+
+using platform::band;
+using platform::bands_of;
+using platform::run_bands;
 
 namespace {
 

@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/bands.h"
+#include "platform/bands.h"
 #include "render/color_ramp.h"
 
 namespace render {
+
+using platform::band;
+using platform::bands_of;
+using platform::run_bands;
 
 void paint_output_background(platform::t_canvas& target, TColor background_color) {
   target.fill(background_color);

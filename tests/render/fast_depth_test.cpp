@@ -1,6 +1,6 @@
 // The fast depth provider against the reference search: the same depth and
 // the same found flag at every text pixel, and the same whole passes.
-#include "render/bands.h"
+#include "platform/bands.h"
 #include "render/fast_depth.h"
 
 #include <functional>
@@ -195,7 +195,7 @@ TEST(FastDepth, AnyNumberOfThreadsGivesTheSamePasses) {
   for (const named_raster& r : all_rasters())
     for (int m : {5, 13, 33}) {
       const t_outcome want = run_passes(r.raster, m, false, 1);
-      for (int threads : {2, 7, render::every_core(), 64}) {
+      for (int threads : {2, 7, platform::every_core(), 64}) {
         const t_outcome have = run_passes(r.raster, m, false, threads);
         const std::string what = r.name + ", max_edge_width " + std::to_string(m) + ", threads " + std::to_string(threads);
         EXPECT_TRUE(have.full == want.full) << what << ": full pass output";

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace render {
+namespace platform {
 
 // The number of threads "every core" means here: at least 1.
 inline int every_core() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
@@ -60,4 +60,4 @@ void run_bands(const std::vector<band>& bands, F&& work) {
     if (e) std::rethrow_exception(e);
 }
 
-}  // namespace render
+}  // namespace platform
