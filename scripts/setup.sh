@@ -3,7 +3,7 @@
 # run and test Titlora. Does nothing when everything is there already.
 set -euo pipefail
 
-packages=(qt6-base-dev fonts-liberation2 xvfb xauth xdotool imagemagick
+packages=(qt6-base-dev zlib1g-dev fonts-liberation2 xvfb xauth xdotool imagemagick
           libgtest-dev libbenchmark-dev cmake g++ make clang-14 libclang-rt-14-dev)
 
 missing=()
