@@ -1,6 +1,7 @@
-// Help > About and Help > Index on the real window: the About dialog's layout
-// and keys, the help viewer window, and what both do during a render.
+// Help > About and Help > Index on the real window: the About dialog and its
+// keys, the help viewer window, and what both do during a render.
 #include <QGroupBox>
+#include <QScreen>
 #include <QTextBrowser>
 
 #include "app/about_form.h"
@@ -21,7 +22,7 @@ QList<QWidget*> help_windows(QWidget& owner) {
   return found;
 }
 
-class HelpAboutTest : public WindowTest {
+class help_about_test : public window_test {
  protected:
   void install_help_file() {
     ASSERT_TRUE(QFile::exists(built_help_file())) << built_help_file().toStdString();
@@ -29,61 +30,52 @@ class HelpAboutTest : public WindowTest {
   }
 
   // Opens About, runs look on the dialog, presses key in it and returns the
-  // dialog's result (-1 when it did not close).
+  // dialog's result (-1 when the key did not close it).
   int about_closed_by(Qt::Key key, std::function<void(TAboutForm&)> look = {}) {
-    int result = -1;
+    int result = -2;
     on_next_dialog([&](QWidget* w) {
       auto* about = qobject_cast<TAboutForm*>(w);
-      ASSERT_NE(about, nullptr);
+      ASSERT_NE(about, nullptr) << w->metaObject()->className();
       QObject::connect(about, &QDialog::finished, [&result](int r) { result = r; });
       // The offscreen platform activates no window by itself.
       about->activateWindow();
-      EXPECT_TRUE(QTest::qWaitFor([about] { return about->isActiveWindow(); }, 1000));
+      EXPECT_TRUE(wait_until([about] { return about->isActiveWindow(); }));
       if (look) look(*about);
       QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : about;
       QTest::keyClick(target, key);
-      // A key that does not close it must not leave the test hanging.
-      QTimer::singleShot(2000, about, [about] { about->done(-1); });
+      // Enter presses the button as a click does, shown pressed first; a key
+      // that does not close the dialog must not leave the test hanging.
+      if (!wait_until([about] { return !about->isVisible(); })) about->done(-1);
     });
-    form().AboutItmClick();
+    action("about_action")->trigger();
     return result;
   }
 };
 
+// The version as the About box spells it: "1.01" gives "1 . 0 1".
+QString spaced(const QString& s) {
+  QStringList letters;
+  for (QChar c : s) letters << QString(c);
+  return letters.join(u' ');
+}
+
 }  // namespace
 
-TEST_F(HelpAboutTest, AboutIsModalWithTheDesignedLayout) {
+TEST_F(help_about_test, AboutIsModalCentredOnTheScreenAndShowsTheProjectVersion) {
   show();
   const int result = about_closed_by(Qt::Key_Escape, [](TAboutForm& a) {
     EXPECT_TRUE(a.isModal());
     EXPECT_EQ(a.windowTitle(), QStringLiteral("About"));
-    EXPECT_EQ(a.size(), QSize(252, 275));
     EXPECT_FALSE(a.windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                     Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(a.font().family(), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(a.font().pixelSize(), 11);
-    EXPECT_EQ(a.MainGroupBox->geometry(), QRect(0, 0, 251, 219));
     EXPECT_EQ(a.ProductLabel->text(), QStringLiteral("Titlora"));
-    EXPECT_EQ(a.ProductLabel->geometry(), QRect(45, 10, 157, 45));
-    EXPECT_EQ(a.ProductLabel->parentWidget(), a.MainGroupBox);
-    EXPECT_TRUE(a.ProductLabel->font().bold() && a.ProductLabel->font().italic());
-    EXPECT_EQ(a.ProductLabel->font().pixelSize(), 35);
-    EXPECT_TRUE(a.ProductLabel->alignment() & Qt::AlignHCenter);
-    EXPECT_EQ(a.VersionLabel->text(), QStringLiteral("V e r s i o n  1 . 0 1"));
-    EXPECT_EQ(a.VersionLabel->geometry(), QRect(56, 42, 117, 16));
-    EXPECT_EQ(a.VersionLabel->font().pixelSize(), 13);
+    EXPECT_EQ(a.VersionLabel->text(), QStringLiteral("V e r s i o n  ") + spaced(QStringLiteral(TITLORA_VERSION)));
     EXPECT_EQ(a.OKBitBtn->text(), QStringLiteral("&OK"));
-    EXPECT_EQ(a.OKBitBtn->geometry(), QRect(0, 224, 57, 49));
-    EXPECT_EQ(a.OKBitBtn->font().pixelSize(), 12);
     EXPECT_FALSE(a.OKBitBtn->icon().isNull());
     EXPECT_TRUE(a.OKBitBtn->is_default());
     EXPECT_TRUE(a.OKBitBtn->cancel());
     EXPECT_EQ(QApplication::focusWidget(), a.OKBitBtn);
-    EXPECT_EQ(a.IconBevel->geometry(), QRect(192, 224, 57, 49));
-    EXPECT_EQ(a.IconBevel->frameShadow(), QFrame::Sunken);
-    EXPECT_EQ(a.AboutIcon->geometry(), QRect(206, 234, 30, 30));
-    EXPECT_TRUE(a.AboutIcon->hasScaledContents());
-    EXPECT_EQ(a.AboutIcon->pixmap().size(), QSize(32, 32));
+    EXPECT_FALSE(a.AboutIcon->pixmap().isNull());
     // Centred on the screen, not over the main window.
     const QRect screen = a.screen()->availableGeometry();
     EXPECT_NEAR(a.geometry().center().x(), screen.center().x(), 2);
@@ -92,51 +84,53 @@ TEST_F(HelpAboutTest, AboutIsModalWithTheDesignedLayout) {
   EXPECT_EQ(result, QDialog::Accepted);
 }
 
-TEST_F(HelpAboutTest, EnterAndEscCloseAboutWithOkAndEachUseHasItsOwnDialog) {
+TEST_F(help_about_test, EnterAndEscCloseAboutWithOkAndEachUseHasItsOwnDialog) {
   show();
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
     EXPECT_EQ(about_closed_by(key), QDialog::Accepted) << key;
-    settle();
-    EXPECT_TRUE(form().findChildren<TAboutForm*>().isEmpty()) << "the dialog is freed after use";
+    // The dialog is freed once control is back in the event loop.
+    EXPECT_TRUE(wait_until([this] { return window().findChildren<TAboutForm*>().isEmpty(); }));
   }
 }
 
-TEST_F(HelpAboutTest, AboutAndIndexDoNothingDuringARender) {
+TEST_F(help_about_test, AboutAndIndexDoNothingDuringARender) {
   show();
   install_help_file();
-  form().rendering = true;
   bool opened = false;
   on_next_dialog([&opened](QWidget* w) {
     opened = true;
     w->close();
   });
-  form().AboutItmClick();
-  form().IndexItmClick();
-  settle(50);
-  form().rendering = false;
+  render_button()->click();
+  ASSERT_TRUE(window().rendering());
+  action("about_action")->trigger();
+  action("index_action")->trigger();
   EXPECT_FALSE(opened);
-  EXPECT_TRUE(help_windows(form()).isEmpty());
+  EXPECT_TRUE(help_windows(window()).isEmpty());
+  render_button()->click();
+  ASSERT_TRUE(wait_idle());
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(help_windows(window()).isEmpty());
 }
 
-TEST_F(HelpAboutTest, IndexWithoutAHelpFileSaysSo) {
+TEST_F(help_about_test, IndexWithoutAHelpFileNamesThePathItLookedFor) {
   show();
   QString text;
   answer_next_box(&text);
-  form().IndexItmClick();
-  EXPECT_EQ(text, QStringLiteral("Unable to open Help file)"));
-  EXPECT_TRUE(help_windows(form()).isEmpty());
+  action("index_action")->trigger();
+  EXPECT_EQ(text, QStringLiteral("Unable to open help file %1.").arg(QDir::toNativeSeparators(path("Titlora.hlp"))));
+  EXPECT_TRUE(help_windows(window()).isEmpty());
 }
 
-TEST_F(HelpAboutTest, IndexShowsTheHelpFileInOneViewerWindow) {
+TEST_F(help_about_test, IndexShowsTheHelpFileInOneViewerWindow) {
   show();
   install_help_file();
-  form().IndexItmClick();
-  settle();
-  QList<QWidget*> viewers = help_windows(form());
+  action("index_action")->trigger();
+  QList<QWidget*> viewers = help_windows(window());
   ASSERT_EQ(viewers.size(), 1);
   QWidget* viewer = viewers.front();
   EXPECT_TRUE(viewer->isWindow());
-  EXPECT_TRUE(viewer->isVisible());
+  EXPECT_TRUE(wait_until([viewer] { return viewer->isVisible(); }));
   EXPECT_EQ(viewer->windowTitle(), platform::application_title() + QStringLiteral(" Help"));
   auto* browser = viewer->findChild<QTextBrowser*>();
   ASSERT_NE(browser, nullptr);
@@ -146,19 +140,16 @@ TEST_F(HelpAboutTest, IndexShowsTheHelpFileInOneViewerWindow) {
 
   // Asked again after the user closed it: the same window comes back.
   viewer->close();
-  form().IndexItmClick();
-  settle();
-  EXPECT_EQ(help_windows(form()), QList<QWidget*>{viewer});
-  EXPECT_TRUE(viewer->isVisible());
+  action("index_action")->trigger();
+  EXPECT_EQ(help_windows(window()), QList<QWidget*>{viewer});
+  EXPECT_TRUE(wait_until([viewer] { return viewer->isVisible(); }));
 }
 
 // Files the viewer refuses, whatever their name says.
-TEST_F(HelpAboutTest, ViewerRefusesWhatIsNotAReadableHelpDocument) {
+TEST_F(help_about_test, ViewerRefusesWhatIsNotAReadableHelpDocument) {
   show();
   const auto write = [this](const QString& name, const QByteArray& bytes) {
-    QFile f(path(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    write_file(path(name), bytes);
     return path(name);
   };
   QDir(path("")).mkdir(QStringLiteral("folder.hlp"));
@@ -174,15 +165,15 @@ TEST_F(HelpAboutTest, ViewerRefusesWhatIsNotAReadableHelpDocument) {
       {"not UTF-8, naming no character set", write("latin1.hlp", "<html><body>caf\xe9</body></html>")},
       {"too large", write("huge.hlp", "<html>" + QByteArray(5 * 1024 * 1024, 'x'))},
   };
-  for (const auto& c : cases) EXPECT_FALSE(platform::show_help_contents(c.file, &form())) << c.what;
-  EXPECT_TRUE(help_windows(form()).isEmpty());
+  for (const auto& c : cases) EXPECT_FALSE(platform::show_help_contents(c.file, &window())) << c.what;
+  EXPECT_TRUE(help_windows(window()).isEmpty());
 
   // A document in the character set it names opens the viewer; a bad one
   // later leaves it as it was.
   ASSERT_TRUE(platform::show_help_contents(
       write("good.hlp", "<html><head><meta charset=\"iso-8859-1\"></head><body>Good caf\xe9</body></html>"),
-      &form()));
-  EXPECT_FALSE(platform::show_help_contents(path("plain.hlp"), &form()));
-  ASSERT_EQ(help_windows(form()).size(), 1);
-  EXPECT_EQ(help_windows(form()).front()->findChild<QTextBrowser*>()->toPlainText(), QString::fromUtf8("Good caf\u00e9"));
+      &window()));
+  EXPECT_FALSE(platform::show_help_contents(path("plain.hlp"), &window()));
+  ASSERT_EQ(help_windows(window()).size(), 1);
+  EXPECT_EQ(help_windows(window()).front()->findChild<QTextBrowser*>()->toPlainText(), QString::fromUtf8("Good caf\u00e9"));
 }

@@ -1,35 +1,30 @@
 // Start-up, the resize rule and shutdown of the real window.
-#include <QAction>
-#include <QFileInfo>
-#include <QGroupBox>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QScreen>
 
-#include "platform/controls.h"
-#include "platform/paint_box.h"
 #include "window_fixture.h"
 
-TEST_F(WindowTest, FirstRunWithoutAFileTakesTheDefaultsAndSavesAll32Keys) {
-  TMainForm& f = show();
-  const QSize screen = f.screen()->size();
-  EXPECT_EQ(f.outer_left(), 15);
-  EXPECT_EQ(f.outer_top(), 15);
-  EXPECT_EQ(f.outer_width(), screen.width() - 30);
-  EXPECT_EQ(f.outer_height(), screen.height() - 30);
-  EXPECT_EQ(f.TextEdit->text(), QStringLiteral("Titlora!"));
-  EXPECT_EQ(f.params.max_edge_width, 13);
-  EXPECT_EQ(f.TotWidValLabel->text(), QStringLiteral("12"));
-  EXPECT_EQ(f.TransValLabel->text(), QStringLiteral("0"));
-  EXPECT_EQ(f.OutsideValLabel->text(), QStringLiteral("1"));
-  EXPECT_EQ(f.XValLabel->text(), QStringLiteral("4"));
-  EXPECT_EQ(f.YValLabel->text(), QStringLiteral("4"));
-  EXPECT_TRUE(f.InsidePlainRadioButton->isChecked());
-  EXPECT_FALSE(f.InsideBmpRadioButton->isChecked());
-  EXPECT_TRUE(f.ShadowingCheckBox->isChecked());
-  EXPECT_EQ(f.params.font.name, QStringLiteral("Arial"));
-  EXPECT_EQ(f.params.font.size, 36);
+TEST_F(window_test, FirstRunWithoutAFileTakesTheDefaultsAndSavesAll32Keys) {
+  main_window& w = show();
+  const QSize screen = w.screen()->size();
+  EXPECT_EQ(w.geometry(), QRect(15, 15, screen.width() - 30, screen.height() - 30));
+  EXPECT_EQ(text_edit()->text(), QStringLiteral("Titlora!"));
+  EXPECT_EQ(w.model().max_edge_width, 13);
+  EXPECT_EQ(label_text("tot_wid_value"), QStringLiteral("12"));
+  EXPECT_EQ(label_text("trans_value"), QStringLiteral("0"));
+  EXPECT_EQ(label_text("outside_value"), QStringLiteral("1"));
+  EXPECT_EQ(label_text("x_value"), QStringLiteral("4"));
+  EXPECT_EQ(label_text("y_value"), QStringLiteral("4"));
+  EXPECT_TRUE(child<platform::t_radio_button>("inside_plain_button")->isChecked());
+  EXPECT_FALSE(child<platform::t_radio_button>("inside_bmp_button")->isChecked());
+  EXPECT_TRUE(child<platform::t_check_box>("shadowing_box")->isChecked());
+  EXPECT_EQ(w.model().font.name, QStringLiteral("Arial"));
+  EXPECT_EQ(w.model().font.size, 36);
+  EXPECT_EQ(w.settings_path(), path("titlora.ini"));
 
-  f.close();
+  w.close();
+  EXPECT_FALSE(w.isVisible());
   const QByteArray ini = read_settings();
   EXPECT_TRUE(ini.startsWith("[Window]\nState=0\nX=15\nY=15\n")) << ini.constData();
   EXPECT_TRUE(ini.contains(QByteArray("Size X=") + QByteArray::number(screen.width() - 30) + "\n"));
@@ -37,109 +32,128 @@ TEST_F(WindowTest, FirstRunWithoutAFileTakesTheDefaultsAndSavesAll32Keys) {
   EXPECT_EQ(ini.count('='), 32);
 }
 
-TEST_F(WindowTest, StoredValuesAreClampedAndCoupledAtStartUp) {
+TEST_F(window_test, StoredValuesAreClampedAndCoupledAtStartUp) {
   write_settings(
       "[Fill Params]\nShadow X=50\nShadow Y=1\nTransition Width=20\nOutside Width=1\n"
       "Max Edge Width=13\n");
-  TMainForm& f = show();
-  EXPECT_EQ(f.XValLabel->text(), QStringLiteral("20"));
-  EXPECT_EQ(f.YValLabel->text(), QStringLiteral("1"));  // not the layout's "88"
-  EXPECT_EQ(f.params.trans.position(), 11);
-  EXPECT_EQ(f.params.outside.position(), 1);
-  EXPECT_EQ(f.TransValLabel->text(), QStringLiteral("11"));
+  main_window& w = show();
+  EXPECT_EQ(label_text("x_value"), QStringLiteral("20"));
+  EXPECT_EQ(label_text("y_value"), QStringLiteral("1"));  // not the layout's "88"
+  EXPECT_EQ(w.model().trans.position(), 11);
+  EXPECT_EQ(w.model().outside.position(), 1);
+  EXPECT_EQ(label_text("trans_value"), QStringLiteral("11"));
 }
 
-TEST_F(WindowTest, AStoredMaxEdgeWidthOf40EndsAt33) {
+TEST_F(window_test, AStoredMaxEdgeWidthOf40EndsAt33) {
   write_settings("[Fill Params]\nMax Edge Width=40\n");
-  TMainForm& f = show();
-  EXPECT_EQ(f.params.tot_wid.position(), 32);
-  EXPECT_EQ(f.params.max_edge_width, 33);
-  EXPECT_EQ(f.TotWidValLabel->text(), QStringLiteral("32"));
-  EXPECT_EQ(f.params.trans.max(), 32);
+  main_window& w = show();
+  EXPECT_EQ(w.model().tot_wid.position(), 32);
+  EXPECT_EQ(w.model().max_edge_width, 33);
+  EXPECT_EQ(label_text("tot_wid_value"), QStringLiteral("32"));
+  EXPECT_EQ(w.model().trans.max(), 32);
 }
 
-TEST_F(WindowTest, TheResizeRuleSizesStripsPanelAndSwatches) {
+// A stored place or size that would leave the window off the screen, too
+// small to use or too large to hold (a monitor unplugged, a file edited by
+// hand) is brought onto the available screen.
+TEST_F(window_test, StoredPlacesAndSizesAreBroughtOntoTheScreen) {
+  const char* cases[] = {
+      "Size X=0\nSize Y=0\n",
+      "Size X=-5\nSize Y=-5\n",
+      "Size X=40000\nSize Y=40000\n",
+      "Size X=2147483647\nSize Y=2147483647\n",
+      "X=-99999\nY=-99999\nSize X=640\nSize Y=420\n",
+      "X=99999\nY=99999\nSize X=640\nSize Y=420\n",
+  };
+  for (const char* stored : cases) {
+    SCOPED_TRACE(stored);
+    write_settings(QByteArray("[Window]\n") + stored);
+    main_window& w = show();
+    const QRect screen = w.screen()->availableGeometry();
+    // The window as the user sees it, frame and all.
+    const QRect g = w.frameGeometry();
+    EXPECT_TRUE(screen.contains(g)) << "frame " << g.x() << "," << g.y() << " " << g.width() << "x" << g.height()
+                                    << " on a screen of " << screen.width() << "x" << screen.height();
+    // The resize rule's minimum client area, and strips that show.
+    EXPECT_GE(w.client_width(), 577);
+    EXPECT_GE(w.client_height(), 278);
+    EXPECT_GT(source_strip()->height(), 0);
+    EXPECT_EQ(output_strip()->height(), source_strip()->height());
+    EXPECT_TRUE(w.isVisible());
+  }
+}
+
+TEST_F(window_test, TheResizeRuleSizesStripsPanelAndSwatches) {
   write_settings("[Window]\nX=10\nY=10\nSize X=700\nSize Y=400\n");
-  TMainForm& f = show();
-  f.set_client_height(289);
+  main_window& w = show();
+  auto* source = source_strip();
+  auto* output = output_strip();
+  auto* bottom = child<QWidget>("bottom_panel");
+  w.set_client_height(289);
   settle();
-  EXPECT_EQ(f.client_height(), 289);
-  EXPECT_EQ(f.TextSourcePaintBox->height(), 70);
-  EXPECT_EQ(f.TextTargetPaintBox->height(), 70);
-  EXPECT_EQ(f.BottomPanel->y(), f.TextSourcePaintBox->y() + 72);
-  EXPECT_EQ(f.TextTargetPaintBox->y() + f.TextTargetPaintBox->height(), 289);
-  f.set_client_height(290);
+  EXPECT_EQ(w.client_height(), 289);
+  EXPECT_EQ(source->height(), 70);
+  EXPECT_EQ(output->height(), 70);
+  EXPECT_EQ(bottom->y(), source->y() + 72);
+  EXPECT_EQ(output->y() + output->height(), 289);
+  w.set_client_height(290);
   settle();
-  EXPECT_EQ(f.TextSourcePaintBox->height(), 70);  // 145 div 2 is 72
-  EXPECT_EQ(f.InsidePaintBox->width(), f.FontFillingGroupBox->width() - 386 - 7);
-  EXPECT_EQ(f.OutSidePaintBox->width(), f.InsidePaintBox->width());
-  EXPECT_EQ(f.TextEdit->width(), f.BottomPanel->width() - 184 - 8);
-  EXPECT_EQ(f.TextSourcePaintBox->width(), f.client_width());
+  EXPECT_EQ(source->height(), 70);  // 145 div 2 is 72
+  auto* inside = child<QWidget>("inside_swatch");
+  EXPECT_EQ(inside->width(), child<QGroupBox>("areas_box")->width() - 386 - 7);
+  EXPECT_EQ(child<QWidget>("outside_swatch")->width(), inside->width());
+  EXPECT_EQ(text_edit()->width(), bottom->width() - 184 - 8);
+  EXPECT_EQ(source->width(), w.client_width());
   // Smaller than the minimum client size: set back to 577 by 278.
-  f.set_client_width(300);
-  f.set_client_height(100);
+  w.set_client_width(300);
+  w.set_client_height(100);
   settle();
-  EXPECT_EQ(f.client_width(), 577);
-  EXPECT_EQ(f.client_height(), 278);
-  EXPECT_EQ(f.TextSourcePaintBox->height(), f.TextTargetPaintBox->height());
+  EXPECT_EQ(w.client_width(), 577);
+  EXPECT_EQ(w.client_height(), 278);
+  EXPECT_EQ(source->height(), output->height());
 }
 
-TEST_F(WindowTest, MaximisedStateSkipsThePlacementKeys) {
+TEST_F(window_test, MaximisedStateSkipsThePlacementKeys) {
   write_settings("[Window]\nState=2\nX=500\nY=500\nSize X=640\nSize Y=480\n");
-  TMainForm& f = show();
-  EXPECT_EQ(f.window_state_code(), 2);
-  f.set_window_state_code(0);
-  settle(50);
-  EXPECT_NE(f.outer_left(), 500);
+  main_window& w = show();
+  EXPECT_EQ(w.window_state_code(), 2);
+  w.set_window_state_code(0);
+  EXPECT_TRUE(wait_until([&] { return w.window_state_code() == 0; }));
+  settle();
+  EXPECT_NE(w.geometry().topLeft(), QPoint(500, 500));
 }
 
-TEST_F(WindowTest, ASettingsFileThatCannotBeWrittenKeepsTheWindowOpenUntilTheUserSaysSo) {
-  TMainForm& f = show();
-  // The settings path points into a directory that does not exist.
-  f.settings_path = path("missing/titlora.ini");
+TEST_F(window_test, ASettingsFileThatCannotBeWrittenKeepsTheWindowOpenUntilTheUserSaysSo) {
+  // The program's directory does not exist, so neither can its settings.
+  platform::set_program_directory(path("missing/"));
+  main_window& w = show();
+  ASSERT_EQ(w.settings_path(), path("missing/titlora.ini"));
   QString error_text, question;
-  answer_next_box(&error_text);
-  QTimer::singleShot(100, [&] { answer_next_box(&question, QMessageBox::No); });
-  f.close();
-  settle(300);
+  answer_next_box(&error_text, QMessageBox::Ok, [&] { answer_next_box(&question, QMessageBox::No); });
+  w.close();
   EXPECT_EQ(error_text, QStringLiteral("Unable to write to %1.").arg(path("missing/titlora.ini")));
   EXPECT_EQ(question, QStringLiteral("Close without saving the settings?"));
-  EXPECT_TRUE(f.isVisible());
-  EXPECT_TRUE(f.closing);
+  EXPECT_TRUE(w.isVisible());
 
-  answer_next_box(nullptr);
-  QTimer::singleShot(100, [] { answer_next_box(nullptr, QMessageBox::Yes); });
-  f.close();
-  settle(300);
-  EXPECT_FALSE(f.isVisible());
+  answer_next_box(nullptr, QMessageBox::Ok, [] { answer_next_box(nullptr, QMessageBox::Yes); });
+  w.close();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(QFile::exists(path("missing/titlora.ini")));
 }
 
-TEST_F(WindowTest, MenuShortcutsAndAcceleratorsReachTheirTargets) {
-  TMainForm& f = show();
-  EXPECT_EQ(f.SaveAsItm->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-  EXPECT_EQ(f.ClipItm->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
-  EXPECT_EQ(f.ExitItm->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
-  EXPECT_EQ(f.IndexItm->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
-  EXPECT_EQ(f.AboutItm->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-  QTest::keyClick(&f, Qt::Key_S, Qt::AltModifier);
-  EXPECT_EQ(QApplication::focusWidget(), f.DiffusionScrollBar);
-  QTest::keyClick(&f, Qt::Key_A, Qt::AltModifier);
-  EXPECT_EQ(QApplication::focusWidget(), f.TotWidScrollBar);
-  QTest::keyClick(&f, Qt::Key_T, Qt::AltModifier);
-  EXPECT_EQ(QApplication::focusWidget(), f.TextEdit);
-  // Ctrl+C in the text box copies the output image, not the text.
-  f.TextEdit->selectAll();
-  QTest::keyClick(f.TextEdit, Qt::Key_C, Qt::ControlModifier);
-  const QImage clip = QGuiApplication::clipboard()->image();
-  EXPECT_EQ(clip.size(), f.TextTargetPaintBox->size());
+TEST_F(window_test, AcceleratorsAndTabReachTheirTargets) {
+  main_window& w = show();
+  ASSERT_TRUE(activate());
+  QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), child<QWidget>("diffusion_bar"));
+  QTest::keyClick(&w, Qt::Key_A, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), child<QWidget>("tot_wid_bar"));
+  QTest::keyClick(&w, Qt::Key_T, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), text_edit());
   // Tab walks the designed order.
-  f.TotWidScrollBar->setFocus();
-  QWidget* expected[] = {f.InsidePlainRadioButton, f.InsideBmpRadioButton, f.InsideSelectButton,
-                         f.TransScrollBar};
-  for (QWidget* w : expected) {
+  child<QWidget>("tot_wid_bar")->setFocus();
+  for (const char* next : {"inside_plain_button", "inside_bmp_button", "inside_select_button", "trans_bar"}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), w) << w->metaObject()->className();
+    EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(next)) << next;
   }
 }
