@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The documents the package installs agree with the programs: every option
 # that titlora-render --help lists is in its manual page and its bash
-# completion; both manual pages format without a warning; the metainfo and
-# the desktop entry pass their validators where those are installed.
+# completion, and the completion offers the settings' keys; both manual
+# pages format without a warning and name the version that --version
+# gives, as the metainfo does; the metainfo and the desktop entry pass their
+# validators where those are installed.
 # Usage: documents_test.sh TITLORA_RENDER RESOURCES_SOURCE RESOURCES_BUILD
 set -euo pipefail
 render=$1
@@ -19,8 +21,23 @@ for option in $options; do
     fail "the bash completion has no $option"
 done
 
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+  # Completing "--set Font" as bash would, with the program's own keys.
+  offered=$(bash -c 'source /usr/share/bash-completion/bash_completion
+    source "$2"
+    COMP_WORDS=("$1" --set Font); COMP_CWORD=2; COMP_LINE="${COMP_WORDS[*]}"; COMP_POINT=${#COMP_LINE}
+    _titlora_render titlora-render Font --set 2>/dev/null
+    printf "%s\n" "${COMPREPLY[@]}"' bash "$render" "$src/completion/titlora-render.bash")
+  grep -qxF 'Font\ Params/Text=' <<<"$offered" || fail "completing '--set Font' offers: $offered"
+fi
+
+version=$("$render" --version | sed -n 's/^titlora-render //p')
+[ -n "$version" ] || fail "titlora-render --version gives no version"
+grep -qF "<release version=\"$version\"" "$built"/*.metainfo.xml || fail "the metainfo's release is not $version"
+
 for page in titlora titlora-render; do
   grep -q '@' "$built/man/$page.1" && fail "$page.1 has a value left to fill in"
+  grep -q "^\.TH .* \"Titlora $version\"" "$built/man/$page.1" || fail "$page.1 does not name version $version"
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$built/man/$page.1" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man -l $page.1: $warnings"
 done
