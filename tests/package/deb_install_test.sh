@@ -6,7 +6,8 @@
 #   shows its help on Help > Index (Ctrl+I), closes from File > Exit and
 #   leaves its settings in ~/.config/titlora/titlora.ini;
 # - the manual pages are found by man;
-# - removing the package leaves nothing under /usr that no package owns.
+# - removing the package leaves nothing under /usr that no package owns;
+# - lintian, where it is installed, finds no error in the package.
 #
 # The package is installed in a throw-away root when one can be had: a mount
 # namespace of this process in which /usr, /var and /etc are overlays whose
@@ -17,11 +18,11 @@
 # Exits 77 (skipped), saying why, without root or the tools it needs.
 # Usage: deb_install_test.sh BUILD_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd)
 skip() { echo "skipped: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
 
 [ "$(id -u)" -eq 0 ] || skip "installing a package with dpkg needs root"
+build=$(cd "$1" && pwd)
 for tool in dpkg dpkg-deb dpkg-query cpack Xvfb xdotool setpriv man; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
@@ -72,6 +73,9 @@ version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackCon
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack could not make the package"; }
 deb=$(ls "$work"/package/titlora_"$version"_*.deb)
+if command -v lintian >/dev/null 2>&1; then
+  lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian finds errors in the package"; }
+fi
 
 find /usr -xdev \( -type f -o -type l \) | sort >"$work/usr_before"
 dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i $deb"; }
