@@ -31,15 +31,14 @@ done
 # Into the throw-away root, once.
 if [ -z "${TITLORA_DEB_ROOT:-}" ]; then
   probe=$(mktemp -d /tmp/titlora-deb-probe.XXXXXX)
-  mkdir -p "$probe/lower" "$probe/upper" "$probe/work" "$probe/mnt"
-  if unshare --mount --propagation private sh -c \
-       "mount -t overlay overlay -o lowerdir=$probe/lower,upperdir=$probe/upper,workdir=$probe/work $probe/mnt" \
-       2>/dev/null; then
+  if unshare --mount --propagation private sh -c "set -e; mount -t tmpfs tmpfs $probe; cd $probe
+       mkdir lower upper work mnt
+       mount -t overlay overlay -o lowerdir=lower,upperdir=upper,workdir=work mnt" 2>/dev/null; then
     rm -rf "$probe"
     TITLORA_DEB_ROOT=overlay exec unshare --mount --propagation private "$0" "$@"
   fi
   rm -rf "$probe"
-  if dpkg-query -W -f='${Status}' titlora 2>/dev/null | grep -q 'installed'; then
+  if dpkg-query -W -f='${Status}' titlora 2>/dev/null | grep -q 'ok installed'; then
     skip "titlora is installed on this machine and no throw-away root can be made (a mount namespace with overlayfs) to test another copy in"
   fi
   TITLORA_DEB_ROOT=machine
@@ -53,13 +52,16 @@ xvfb_pid=
 cleanup() {
   kill ${app_pid:-} ${xvfb_pid:-} 2>/dev/null || true
   if [ "$TITLORA_DEB_ROOT" = machine ] && [ -n "$installed" ]; then dpkg --purge titlora >/dev/null 2>&1 || true; fi
-  if [ "$TITLORA_DEB_ROOT" = overlay ]; then umount /etc /var /usr 2>/dev/null || true; fi
+  if [ "$TITLORA_DEB_ROOT" = overlay ]; then umount -l /etc /var /usr "$work/overlay" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Every later change to /usr, /var and /etc lands in $work and goes with it.
+# Every later change to /usr, /var and /etc lands in a file system in memory
+# (which any file system can be overlaid with) and goes with it.
 if [ "$TITLORA_DEB_ROOT" = overlay ]; then
+  mkdir "$work/overlay"
+  mount -t tmpfs tmpfs "$work/overlay"
   for top in usr var etc; do
     mkdir -p "$work/overlay/$top/upper" "$work/overlay/$top/work"
     mount -t overlay overlay \
