@@ -46,9 +46,10 @@ bool folder_is_writable(const QString& folder) {
 
 settings_location locate_settings(const QString& program_dir, const location_environment& env) {
   settings_location where;
-  const QString beside = with_separator(program_dir);
-  const bool has_file = QFileInfo(beside + QStringLiteral("titlora.ini")).exists();
-  if (has_file || (env.folder_writable && env.folder_writable(beside))) {
+  // An unknown program folder is no place to look: it would be the root.
+  const QString beside = program_dir.isEmpty() ? QString() : with_separator(program_dir);
+  const bool has_file = !beside.isEmpty() && QFileInfo(beside + QStringLiteral("titlora.ini")).exists();
+  if (has_file || (!beside.isEmpty() && env.folder_writable && env.folder_writable(beside))) {
     where.folder = beside;
   } else {
     const QString base = QDir::isAbsolutePath(env.xdg_config_home)

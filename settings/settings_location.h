@@ -47,7 +47,9 @@ location_environment process_environment();
 bool folder_is_writable(const QString& folder);
 
 // The location by the rules above, for the executable's folder program_dir
-// (with or without a '/' at its end, as platform::program_directory() gives).
+// (with or without a '/' at its end, as platform::program_directory() gives;
+// an empty one, for an executable whose folder is unknown, gives the
+// configuration home).
 settings_location locate_settings(const QString& program_dir, const location_environment& env);
 settings_location locate_settings(const QString& program_dir);
 

@@ -88,6 +88,7 @@ TEST(SettingsLocation, FollowsTheRulesInTheirOrder) {
       {"unwritable, XDG_CONFIG_HOME with a slash", empty, env("/xdg/cfg//", false), "/xdg/cfg/titlora/", true},
       {"unwritable, XDG_CONFIG_HOME unset", empty, env("", false), "/home/ann/.config/titlora/", true},
       {"a relative XDG_CONFIG_HOME is ignored", empty, env("cfg", false), "/home/ann/.config/titlora/", true},
+      {"an unknown program folder", "", env("", true), "/home/ann/.config/titlora/", true},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
