@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZERS := ini settings bitmap mask options
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-asan fuzz-smoke bench clean install
+.PHONY: setup build run test test-asan fuzz-smoke bench clean install deb
 
 setup:
 	@bash scripts/setup.sh
@@ -44,6 +44,13 @@ bench: build
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),$(HOME)/.local)
+
+# The Debian package, $(BUILD)/titlora_<version>_<arch>.deb, from the same
+# build; the programs are built for /usr, where the package puts them.
+deb: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

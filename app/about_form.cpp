@@ -2,6 +2,8 @@
 // per inch, scaled to the screen like the main window).
 #include "app/about_form.h"
 
+#include "titlora_version.h"
+
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -47,7 +49,7 @@ TAboutForm::TAboutForm(QWidget* owner)
   ProductLabel->setFont(font_of("Arial", s(35), true));
   ProductLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   place(ProductLabel, 45, 10, 157, 45);
-  VersionLabel = new QLabel(QStringLiteral("V e r s i o n  ") + QString::fromLatin1(TITLORA_VERSION).split(QString()).join(u' ').trimmed(), MainGroupBox);
+  VersionLabel = new QLabel(QStringLiteral("V e r s i o n  ") + QString::fromLatin1(titlora::version).split(QString()).join(u' ').trimmed(), MainGroupBox);
   VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
   VersionLabel->setFont(font_of("Arial", s(13)));
   VersionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);

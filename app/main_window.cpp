@@ -17,6 +17,7 @@
 
 #include "platform/application.h"
 #include "platform/controls.h"
+#include "platform/data_files.h"
 #include "platform/error.h"
 #include "platform/message_box.h"
 #include "platform/paint_box.h"
@@ -114,13 +115,18 @@ void main_window::connect_controls() {
 
 // --- Lifecycle.
 
-// As the window is first shown: the settings file beside the program, the
-// help file, and the bars brought in line with what was read.
+// As the window is first shown: the settings file (beside the program, or
+// in the user's configuration folder), the help file (beside the program,
+// or in the installed data folder), and the bars brought in line with what
+// was read.
 void main_window::load_settings_file() {
   const QString dir = program_directory();
-  fill_dialog_dir_ = dir;
-  help_file_ = dir + QStringLiteral("Titlora.hlp");
-  settings_path_ = dir + QStringLiteral("titlora.ini");
+  const QString textures = find_data_folder(QStringLiteral("textures"));
+  fill_dialog_dir_ = textures.isEmpty() ? dir : textures;
+  const QString help = find_data_file(QStringLiteral("Titlora.hlp"));
+  help_file_ = help.isEmpty() ? dir + QStringLiteral("Titlora.hlp") : help;
+  settings_where_ = settings::locate_settings(dir);
+  settings_path_ = settings_where_.file;
   settings_.window = placement();
   const QScreen* s = screen();
   settings::load_settings(settings_path_, settings_, s ? s->availableSize() : QSize(1024, 768));
@@ -205,6 +211,7 @@ bool main_window::save_settings_on_close() {
   try {
     settings_.window = placement();
     settings_.text = text_edit_->text();
+    settings::make_settings_folder(settings_where_);
     settings::save_settings(settings_path_, settings_);
     return true;
   } catch (const platform::error& e) {

@@ -15,6 +15,7 @@
 #include "render/depth_cache.h"
 #include "render/render_pass.h"
 #include "settings/settings_file.h"
+#include "settings/settings_location.h"
 
 class QAction;
 class QFrame;
@@ -145,6 +146,7 @@ class main_window : public platform::t_form {
   bool rendering_ = false;
   bool closing_ = false;
 
+  settings::settings_location settings_where_;
   QString settings_path_;
   QString help_file_;
   // The fill choosers share a folder and a name; Save As keeps its own.

@@ -90,7 +90,7 @@ int strip_length(int cell, int lead, int trail) {
 void paint_fill(t_canvas& swatch, render::fill_area area, settings::effect_model& params) {
   const bool inside = area == render::fill_area::inside;
   const bool plain = (inside ? params.inside_plain : params.outside_plain).checked();
-  const QString& bitmap = inside ? params.inside_bitmap : params.outside_bitmap;
+  const QString bitmap = render::fill_of(params, area).bitmap;
   if (!plain) check_readable(inside ? QStringLiteral("inside fill bitmap") : QStringLiteral("outside fill bitmap"),
                              bitmap);
   swatch.fill(platform::from_qcolor(QGuiApplication::palette().color(QPalette::Window)));

@@ -1,10 +1,13 @@
 #include "render/model_inputs.h"
 
+#include "platform/data_files.h"
+
 namespace render {
 
 fill_spec fill_of(const settings::effect_model& model, fill_area area) {
-  if (area == fill_area::inside) return {model.inside_plain.checked(), model.inside_color, model.inside_bitmap};
-  return {model.outside_plain.checked(), model.outside_color, model.outside_bitmap};
+  if (area == fill_area::inside)
+    return {model.inside_plain.checked(), model.inside_color, platform::find_fill_picture(model.inside_bitmap)};
+  return {model.outside_plain.checked(), model.outside_color, platform::find_fill_picture(model.outside_bitmap)};
 }
 
 void paint_swatch(platform::t_canvas& canvas, fill_area area, settings::effect_model& model, int inside_width,

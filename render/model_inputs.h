@@ -11,7 +11,8 @@
 
 namespace render {
 
-// The fill of one area as the model holds it.
+// The fill of one area as the model holds it, its picture looked for as
+// platform::find_fill_picture says.
 fill_spec fill_of(const settings::effect_model& model, fill_area area);
 
 // Paints the swatch of one area and keeps the tile sizes a bitmap gives in

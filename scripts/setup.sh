@@ -4,7 +4,10 @@
 set -euo pipefail
 
 packages=(qt6-base-dev zlib1g-dev fonts-liberation2 xvfb xauth xdotool imagemagick
-          libgtest-dev libbenchmark-dev cmake g++ make clang-14 libclang-rt-14-dev)
+          libgtest-dev libbenchmark-dev cmake g++ make clang-14 libclang-rt-14-dev
+          dpkg-dev lintian appstream desktop-file-utils man-db bash-completion)
+# dpkg-dev: shlibdeps for `make deb`; lintian: checks the package; appstream,
+# desktop-file-utils, man-db, bash-completion: the tests of what it installs.
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,54 @@
+# bash completion for titlora-render: its options, the files they take, and
+# for --set the "SECTION/KEY=" of every setting, as --print-settings lists
+# them.
+
+_titlora_render() {
+  local cur prev words cword
+  _init_completion -n =: || return
+
+  case $prev in
+    --settings)
+      _filedir ini
+      return
+      ;;
+    --mask)
+      _filedir '@(bmp|png|jpg|jpeg|gif|ppm|pgm|pbm|ico)'
+      return
+      ;;
+    -o | --output)
+      _filedir '@(bmp|png)'
+      return
+      ;;
+    --strip)
+      COMPREPLY=($(compgen -W 'auto' -- "$cur"))
+      return
+      ;;
+    --text | --swatch)
+      return
+      ;;
+    --set)
+      # Keys hold spaces ("Font Params/Text="): one candidate a line, with
+      # the spaces escaped unless the user has opened a quote.
+      local line section= word=${cur#[\"\']} key
+      word=${word//\\/}
+      local -a keys=()
+      while IFS= read -r line; do
+        case $line in
+          \[*\]) section=${line:1:${#line}-2} ;;
+          *=*) keys+=("$section/${line%%=*}=") ;;
+        esac
+      done < <("${words[0]}" --print-settings 2>/dev/null)
+      COMPREPLY=()
+      for key in "${keys[@]}"; do
+        [[ $key == "$word"* ]] && COMPREPLY+=("$key")
+      done
+      [[ $cur == [\"\']* ]] || COMPREPLY=("${COMPREPLY[@]// /\\ }")
+      compopt -o nospace
+      return
+      ;;
+  esac
+
+  COMPREPLY=($(compgen -W '--settings --set --text --mask --strip --swatch
+    --replay --transparent --print-settings -o --output -h --help --version' -- "$cur"))
+} &&
+  complete -F _titlora_render titlora-render
