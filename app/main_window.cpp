@@ -156,11 +156,16 @@ void main_window::apply_placement(const settings::window_placement& p) {
   if (p.state != 0) return;
   const QScreen* s = screen();
   const QRect avail = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+  // The frame, where the platform knows it already, must fit as well.
+  const QRect frame = frameGeometry(), inner = geometry();
+  const int left = inner.left() - frame.left(), top = inner.top() - frame.top();
+  const int right = frame.right() - inner.right(), bottom = frame.bottom() - inner.bottom();
+  const int max_w = std::max(1, avail.width() - left - right), max_h = std::max(1, avail.height() - top - bottom);
   const QSize least = minimumSizeHint().expandedTo(QSize(1, 1));
-  const int w = std::clamp(p.width, std::min(least.width(), avail.width()), avail.width());
-  const int h = std::clamp(p.height, std::min(least.height(), avail.height()), avail.height());
-  const int x = std::clamp(p.left, avail.left(), avail.right() + 1 - w);
-  const int y = std::clamp(p.top, avail.top(), avail.bottom() + 1 - h);
+  const int w = std::clamp(p.width, std::min(least.width(), max_w), max_w);
+  const int h = std::clamp(p.height, std::min(least.height(), max_h), max_h);
+  const int x = std::clamp(p.left, avail.left() + left, avail.right() + 1 - right - w);
+  const int y = std::clamp(p.top, avail.top() + top, avail.bottom() + 1 - bottom - h);
   setGeometry(x, y, w, h);
 }
 
