@@ -123,6 +123,28 @@ TEST_F(window_test, MaximisedStateSkipsThePlacementKeys) {
   EXPECT_NE(w.geometry().topLeft(), QPoint(500, 500));
 }
 
+// Text too large for the strips at the layout's size, but not for the
+// maximised window's: the text is drawn once, at the maximised size, with no
+// "too big" box before.
+TEST_F(window_test, AWindowStoredMaximisedDrawsItsTextAtTheMaximisedSize) {
+  write_settings("[Window]\nState=2\n[Font Params]\nSize=96\n");
+  QString box;
+  answer_next_box(&box);
+  main_window& w = show();
+  const platform::t_canvas& source = source_strip()->canvas();
+  const auto black_pixels = [&] {
+    int n = 0;
+    for (int y = 0; y < source.height(); ++y)
+      for (int x = 0; x < source.width(); ++x) n += source.pixel(x, y) == platform::clBlack;
+    return n;
+  };
+  EXPECT_TRUE(wait_until([&] { return black_pixels() > 0 || !box.isEmpty(); }));
+  EXPECT_EQ(box, QString());
+  EXPECT_EQ(w.window_state_code(), 2);
+  EXPECT_EQ(source.width(), w.client_width());
+  EXPECT_GT(source.height(), 48);
+}
+
 TEST_F(window_test, ASettingsFileThatCannotBeWrittenKeepsTheWindowOpenUntilTheUserSaysSo) {
   // The program's directory does not exist, so neither can its settings.
   platform::set_program_directory(path("missing/"));
