@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QScreen>
 
+#include "platform/write_failure.h"
 #include "window_fixture.h"
 
 TEST_F(window_test, FirstRunWithoutAFileTakesTheDefaultsAndSavesAll32Keys) {
@@ -146,21 +147,22 @@ TEST_F(window_test, AWindowStoredMaximisedDrawsItsTextAtTheMaximisedSize) {
 }
 
 TEST_F(window_test, ASettingsFileThatCannotBeWrittenKeepsTheWindowOpenUntilTheUserSaysSo) {
-  // The program's directory does not exist, so neither can its settings.
-  platform::set_program_directory(path("missing/"));
+  write_settings("[Font Params]\nText=kept\n");
   main_window& w = show();
-  ASSERT_EQ(w.settings_path(), path("missing/titlora.ini"));
+  ASSERT_EQ(w.settings_path(), path("titlora.ini"));
+  // The program's folder, where the settings are, may no longer be written.
+  write_failure::t_unwritable_dir locked(dir_.path());
   QString error_text, question;
   answer_next_box(&error_text, QMessageBox::Ok, [&] { answer_next_box(&question, QMessageBox::No); });
   w.close();
-  EXPECT_EQ(error_text, QStringLiteral("Unable to write to %1.").arg(path("missing/titlora.ini")));
+  EXPECT_EQ(error_text, QStringLiteral("Unable to write to %1.").arg(path("titlora.ini")));
   EXPECT_EQ(question, QStringLiteral("Close without saving the settings?"));
   EXPECT_TRUE(w.isVisible());
 
   answer_next_box(nullptr, QMessageBox::Ok, [] { answer_next_box(nullptr, QMessageBox::Yes); });
   w.close();
   EXPECT_FALSE(w.isVisible());
-  EXPECT_FALSE(QFile::exists(path("missing/titlora.ini")));
+  EXPECT_EQ(read_settings(), "[Font Params]\nText=kept\n");
 }
 
 TEST_F(window_test, AcceleratorsAndTabReachTheirTargets) {
