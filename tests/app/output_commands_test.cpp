@@ -125,8 +125,10 @@ TEST_F(output_commands_test, SaveAsOffersThePicturesFolderThenItsOwnLastChoice) 
             (QStringList{QStringLiteral("Windows .bmp files (*.bmp)"), QStringLiteral("PNG image (*.png)")}));
   EXPECT_EQ(offer.filter, QStringLiteral("Windows .bmp files (*.bmp)"));
 
-  // Cancelled, it offers the same again; after a save, what was saved.
+  // Cancelled, it writes nothing and offers the same again; after a save,
+  // what was saved.
   EXPECT_EQ(next_save_offer().file, home + "/Pictures/title.bmp");
+  EXPECT_TRUE(QDir(home + "/Pictures").isEmpty());
   ASSERT_TRUE(QDir().mkpath(path("out")));
   EXPECT_EQ(save_as(path("out/kept.png")), QString());
   offer = next_save_offer();
