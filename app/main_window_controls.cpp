@@ -1,0 +1,126 @@
+// The main window's effect controls: the colour, bitmap and font dialogs,
+// the text box's Enter, the Tot Width bar's focus and the value labels.
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QImageReader>
+#include <QLabel>
+
+#include "app/main_window.h"
+#include "platform/controls.h"
+#include "platform/paint_box.h"
+
+using namespace platform;
+
+namespace {
+
+// Every kind of picture the loader reads, bitmaps first.
+QString picture_file_filter() {
+  QStringList patterns{QStringLiteral("*.bmp")};
+  for (const QByteArray& f : QImageReader::supportedImageFormats())
+    if (f != "bmp") patterns << QStringLiteral("*.") + QString::fromLatin1(f);
+  return QStringLiteral("Pictures (%1);;Windows .bmp files (*.bmp);;All files (*)").arg(patterns.join(u' '));
+}
+
+}  // namespace
+
+// The colour dialog opens on the colour it changes.
+bool main_window::choose_color(TColor& color, const QString& title) {
+  QColorDialog dlg(to_qcolor(color), this);
+  dlg.setOption(QColorDialog::DontUseNativeDialog);
+  dlg.setOption(QColorDialog::ShowAlphaChannel, false);
+  dlg.setWindowTitle(title);
+  if (dlg.exec() != QDialog::Accepted || !dlg.selectedColor().isValid()) return false;
+  color = from_qcolor(dlg.selectedColor());
+  return true;
+}
+
+// The fill choosers open in the program directory the first time, then
+// where the last choice was made, on its name. Any name is accepted, also
+// one of a file that does not exist (the swatch then stays as it is).
+bool main_window::choose_fill_bitmap(QString& file_name) {
+  QFileDialog dlg(this, QStringLiteral("Select Bitmap"), fill_dialog_dir_, picture_file_filter());
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  dlg.setFileMode(QFileDialog::AnyFile);
+  if (!fill_dialog_name_.isEmpty()) dlg.selectFile(fill_dialog_name_);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  fill_dialog_name_ = file_name = dlg.selectedFiles().first();
+  fill_dialog_dir_ = QFileInfo(file_name).absolutePath();
+  return true;
+}
+
+void main_window::choose_inside_fill() {
+  const bool chosen = model().inside_plain.checked() ? choose_color(model().inside_color, QStringLiteral("Colour"))
+                                                     : choose_fill_bitmap(model().inside_bitmap);
+  if (chosen) inside_swatch_->invalidate();
+}
+
+void main_window::choose_outside_fill() {
+  const bool chosen = model().outside_plain.checked() ? choose_color(model().outside_color, QStringLiteral("Colour"))
+                                                      : choose_fill_bitmap(model().outside_bitmap);
+  if (chosen) outside_swatch_->invalidate();
+}
+
+// Qt's dialog has no dithered colours, so the background's "solid colours
+// only" needs nothing more.
+void main_window::choose_background() { choose_color(model().background_color, QStringLiteral("Background Colour")); }
+
+void main_window::choose_shadow_colour() { choose_color(model().shadow_color, QStringLiteral("Colour")); }
+
+namespace {
+
+// The dialog lists only faces that exist: it is opened on the face that the
+// font's name stands for ("Liberation Sans" for "Arial", say).
+QFont dialog_font(const t_font_spec& face) {
+  QFont f(QFontInfo(QFont(face.name)).family());
+  if (face.size > 0) f.setPointSize(face.size);
+  f.setBold(face.style & fsBold);
+  f.setItalic(face.style & fsItalic);
+  f.setUnderline(face.style & fsUnderline);
+  f.setStrikeOut(face.style & fsStrikeOut);
+  return f;
+}
+
+}  // namespace
+
+// The dialog replaces face, size and style; Qt's font dialog has no colour,
+// so the font's colour is carried through unchanged.
+void main_window::choose_font() {
+  const QFont initial = dialog_font(model().font);
+  QFontDialog dlg(initial, this);
+  dlg.setOption(QFontDialog::DontUseNativeDialog);
+  if (dlg.exec() != QDialog::Accepted) return;
+  const QFont chosen = dlg.selectedFont();
+  t_font_spec face = from_qfont(chosen, model().font.color);
+  // A face left as it was keeps the name it had.
+  if (chosen.family() == initial.family()) face.name = model().font.name;
+  model().font = face;
+  take_text();
+}
+
+// The text and the font as the source raster should show them: a change
+// draws the raster again.
+void main_window::take_text() {
+  if (cache_.note_source(text_edit_->text(), model().font)) source_strip_->invalidate();
+}
+
+// The deepest edge depth may have changed.
+void main_window::tot_wid_left() {
+  cache_.invalidate();
+  source_strip_->invalidate();
+}
+
+void main_window::show_value(settings::value_label which, int v) {
+  QLabel* label = nullptr;
+  switch (which) {
+    case settings::value_label::tot_wid: label = tot_wid_value_; break;
+    case settings::value_label::trans: label = trans_value_; break;
+    case settings::value_label::outside: label = outside_value_; break;
+    case settings::value_label::x: label = x_value_; break;
+    case settings::value_label::y: label = y_value_; break;
+  }
+  if (label) label->setText(QString::number(v));
+}
