@@ -1,0 +1,278 @@
+#include "render/style/signed_distance.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace render::style {
+
+double distance_to(const segment& s, double px, double py, double& qx, double& qy) {
+  const double ax = s.x0, ay = s.y0;
+  const double dx = double(s.x1) - ax, dy = double(s.y1) - ay;
+  const double len2 = dx * dx + dy * dy;
+  double t = 0;
+  if (len2 > 0) t = std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0);
+  qx = ax + t * dx;
+  qy = ay + t * dy;
+  const double ex = px - qx, ey = py - qy;
+  return std::sqrt(ex * ex + ey * ey);
+}
+
+namespace {
+
+double distance_only(const segment& s, double px, double py) {
+  double qx, qy;
+  return distance_to(s, px, py, qx, qy);
+}
+
+}  // namespace
+
+// Marching squares over the cells between four raster pixel centres, the
+// raster padded with background all round. Segments that meet at a cell side
+// are linked, so that a search can walk along the outline.
+void signed_distance::trace(const coverage_raster& c) {
+  segments_.clear();
+  next_.clear();
+  prev_.clear();
+  const double k = c.scale;
+  constexpr double level = 127.5;
+  // Corners: 0 top-left (i, j), 1 top-right, 2 bottom-right, 3 bottom-left.
+  // Side s joins corners s and (s + 1) % 4: 0 top, 1 right, 2 bottom, 3 left.
+  static constexpr int corner_dx[4] = {0, 1, 1, 0}, corner_dy[4] = {0, 0, 1, 1};
+  // The segment with an end on the bottom side of each cell of the row
+  // above, and on the right side of the cell to the left.
+  const std::size_t cells = std::size_t(c.width) + 1;
+  std::vector<std::int32_t> above(cells, -1), below(cells, -1);
+  const auto link = [this](std::int32_t from, std::int32_t to) {
+    next_[std::size_t(from)] = to;
+    prev_[std::size_t(to)] = from;
+  };
+  for (int j = -1; j < c.height; ++j) {
+    std::int32_t left = -1;
+    std::fill(below.begin(), below.end(), -1);
+    for (int i = -1; i < c.width; ++i) {
+      const std::size_t col = std::size_t(i + 1);
+      int v[4];
+      int mask = 0;
+      for (int n = 0; n < 4; ++n) {
+        v[n] = c.at(i + corner_dx[n], j + corner_dy[n]);
+        if (v[n] > level) mask |= 1 << n;
+      }
+      if (mask == 0 || mask == 15) {
+        left = -1;
+        continue;
+      }
+      // Where the level crosses each side, in raster pixel-centre units.
+      double ex[4], ey[4];
+      for (int s = 0; s < 4; ++s) {
+        const int a = s, b = (s + 1) % 4;
+        if (((mask >> a) & 1) == ((mask >> b) & 1)) continue;
+        // Between two partial coverages the level's linear crossing; next to
+        // a full or an empty pixel the edge of a step filtered by the pixel
+        // box, which lies a + b - 1/2 from a's centre (a, b in 0..1).
+        double f;
+        if (v[a] == 0 || v[a] == 255 || v[b] == 0 || v[b] == 255) {
+          const double ca = v[a] / 255.0, cb = v[b] / 255.0;
+          f = std::clamp(((mask >> a) & 1) ? ca + cb - 0.5 : 1.5 - ca - cb, 0.0, 1.0);
+        } else {
+          f = (level - v[a]) / double(v[b] - v[a]);
+        }
+        ex[s] = i + corner_dx[a] + f * (corner_dx[b] - corner_dx[a]);
+        ey[s] = j + corner_dy[a] + f * (corner_dy[b] - corner_dy[a]);
+      }
+      // The pairs of sides joined; a saddle is split the way its centre lies.
+      int pairs[2][2];
+      int count = 0;
+      if (mask == 5 || mask == 10) {
+        const bool centre_in = (v[0] + v[1] + v[2] + v[3]) > 4 * level;
+        const bool cut_odd = (mask == 5) == centre_in;  // cut off corners 1 and 3
+        if (cut_odd) {
+          pairs[0][0] = 0, pairs[0][1] = 1, pairs[1][0] = 2, pairs[1][1] = 3;
+        } else {
+          pairs[0][0] = 3, pairs[0][1] = 0, pairs[1][0] = 1, pairs[1][1] = 2;
+        }
+        count = 2;
+      } else {
+        int n = 0;
+        for (int s = 0; s < 4; ++s)
+          if (((mask >> s) & 1) != ((mask >> ((s + 1) % 4)) & 1)) pairs[0][n++] = s;
+        count = 1;
+      }
+      std::int32_t new_left = -1;
+      for (int m = 0; m < count; ++m) {
+        int s0 = pairs[m][0], s1 = pairs[m][1];
+        // A corner on a known side: the one two adjacent sides share, or
+        // corner 0 for opposite sides.
+        int ref = 0;
+        if ((s1 - s0 + 4) % 4 == 1) ref = s1;
+        else if ((s0 - s1 + 4) % 4 == 1) ref = s0;
+        const double cross =
+            (ex[s1] - ex[s0]) * (j + corner_dy[ref] - ey[s0]) - (ey[s1] - ey[s0]) * (i + corner_dx[ref] - ex[s0]);
+        // Inside on the left of 0 -> 1 with y down: cross < 0 towards the left.
+        const bool ref_in = (mask >> ref) & 1;
+        if ((cross < 0) != ref_in) std::swap(s0, s1);
+        const auto id = std::int32_t(segments_.size());
+        segments_.push_back({float((ex[s0] + 0.5) / k), float((ey[s0] + 0.5) / k), float((ex[s1] + 0.5) / k),
+                             float((ey[s1] + 0.5) / k)});
+        next_.push_back(-1);
+        prev_.push_back(-1);
+        // Its start (side s0) and end (side s1) meet the neighbours' ends.
+        for (int e = 0; e < 2; ++e) {
+          const int side = e == 0 ? s0 : s1;
+          std::int32_t other = -1;
+          if (side == 0) other = above[col];
+          if (side == 3) other = left;
+          if (other >= 0) e == 0 ? link(other, id) : link(id, other);
+          if (side == 1) new_left = id;
+          if (side == 2) below[col] = id;
+        }
+      }
+      left = new_left;
+    }
+    std::swap(above, below);
+  }
+}
+
+double signed_distance::sign_at(double px, double py) const {
+  // p in raster pixel-centre units, then bilinear between the four centres.
+  const double k = coverage_->scale;
+  const double fx = px * k - 0.5, fy = py * k - 0.5;
+  const double x0 = std::floor(fx), y0 = std::floor(fy);
+  const double ax = fx - x0, ay = fy - y0;
+  const int i = int(x0), j = int(y0);
+  const double top = coverage_->at(i, j) * (1 - ax) + coverage_->at(i + 1, j) * ax;
+  const double bottom = coverage_->at(i, j + 1) * (1 - ax) + coverage_->at(i + 1, j + 1) * ax;
+  return top * (1 - ay) + bottom * ay > 127.5 ? 1.0 : -1.0;
+}
+
+bool signed_distance::build(const coverage_raster& coverage, double reach, progress& p) {
+  coverage_ = &coverage;
+  width_ = coverage.output_width();
+  height_ = coverage.output_height();
+  reach_ = std::max(reach, 1.0);
+  trace(coverage);
+  const std::size_t n = std::size_t(width_) * std::size_t(height_);
+  nearest_.assign(n, -1);
+  distance_.assign(n, 0.0f);
+  std::vector<double> best(n, reach_ + 2.0);
+
+  const auto cell = [this](int x, int y) { return std::size_t(y) * std::size_t(width_) + std::size_t(x); };
+  // A candidate, then along the outline from it while that comes nearer:
+  // the segments are short, and the nearest of a neighbour lies a few
+  // segments from one's own. The outline's small wiggles make local minima,
+  // so each step looks a window of segments ahead on both sides.
+  const int window = 2 * coverage.scale + 2;
+  const auto offer = [&](int x, int y, std::int32_t s) {
+    const std::size_t c = cell(x, y);
+    if (nearest_[c] == s) return;
+    const double px = x + 0.5, py = y + 0.5;
+    double d = distance_only(segments_[std::size_t(s)], px, py);
+    for (int round = 0; round < 64; ++round) {
+      std::int32_t found = s;
+      for (const std::vector<std::int32_t>* way : {&next_, &prev_}) {
+        std::int32_t t = s;
+        for (int k = 0; k < window; ++k) {
+          t = (*way)[std::size_t(t)];
+          if (t < 0 || t == s) break;
+          const double dt = distance_only(segments_[std::size_t(t)], px, py);
+          if (dt < d) d = dt, found = t;
+        }
+      }
+      if (found == s) break;
+      s = found;
+    }
+    if (d < best[c]) best[c] = d, nearest_[c] = s;
+  };
+
+  // Seeds: each segment in the pixels of its ends and its middle.
+  for (std::size_t s = 0; s < segments_.size(); ++s) {
+    const segment& g = segments_[s];
+    const double xs[3] = {g.x0, g.x1, (double(g.x0) + g.x1) / 2}, ys[3] = {g.y0, g.y1, (double(g.y0) + g.y1) / 2};
+    for (int m = 0; m < 3; ++m) {
+      const int x = std::clamp(int(std::floor(xs[m])), 0, width_ - 1);
+      const int y = std::clamp(int(std::floor(ys[m])), 0, height_ - 1);
+      offer(x, y, std::int32_t(s));
+    }
+  }
+
+  // A neighbour's segment is offered only when it lies within reach of it.
+  const double limit = reach_ + 1.5;
+  const auto pass_on = [&](int x, int y, int from_x, int from_y) {
+    if (from_x < 0 || from_x >= width_) return;
+    const std::size_t f = cell(from_x, from_y);
+    if (nearest_[f] >= 0 && best[f] < limit) offer(x, y, nearest_[f]);
+  };
+  if (width_ > 0)
+    for (int y = 0; y < height_; ++y) {
+      if (!p.serve()) return false;
+      for (int x = 0; x < width_; ++x) {
+        pass_on(x, y, x - 1, y);
+        if (y > 0) {
+          pass_on(x, y, x - 1, y - 1);
+          pass_on(x, y, x, y - 1);
+          pass_on(x, y, x + 1, y - 1);
+        }
+      }
+      for (int x = width_ - 2; x >= 0; --x) pass_on(x, y, x + 1, y);
+    }
+  if (width_ > 0)
+    for (int y = height_ - 1; y >= 0; --y) {
+      if (!p.serve()) return false;
+      for (int x = width_ - 1; x >= 0; --x) {
+        pass_on(x, y, x + 1, y);
+        if (y + 1 < height_) {
+          pass_on(x, y, x + 1, y + 1);
+          pass_on(x, y, x, y + 1);
+          pass_on(x, y, x - 1, y + 1);
+        }
+      }
+      for (int x = 1; x < width_; ++x) pass_on(x, y, x - 1, y);
+    }
+
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      const std::size_t c = cell(x, y);
+      double d = best[c];
+      if (nearest_[c] >= 0 && d > reach_) nearest_[c] = -1;
+      if (nearest_[c] < 0) d = reach_ + 1.0;
+      distance_[c] = float(sign_at(x + 0.5, y + 0.5) * d);
+    }
+  return true;
+}
+
+field_sample signed_distance::at(int x, int y) const {
+  const std::size_t c = std::size_t(y) * std::size_t(width_) + std::size_t(x);
+  const std::int32_t s = nearest_[c];
+  const double sign = distance_[c] < 0 ? -1.0 : 1.0;
+  if (s < 0) return {double(distance_[c]), 0.0, 0.0, false};
+  const segment& g = segments_[std::size_t(s)];
+  const double px = x + 0.5, py = y + 0.5;
+  double qx, qy;
+  const double d = distance_to(g, px, py, qx, qy);
+  double nx, ny;
+  if (d > 1e-9) {
+    // From the outline towards p inside, from p towards the outline outside.
+    nx = sign * (px - qx) / d;
+    ny = sign * (py - qy) / d;
+  } else {
+    // On the outline: the segment's inward normal, the left of 0 -> 1.
+    const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    nx = len > 0 ? dy / len : 0.0;
+    ny = len > 0 ? -dx / len : 0.0;
+  }
+  return {sign * d, nx, ny, true};
+}
+
+double signed_distance::delta_at(double px, double py) const {
+  const int cx = std::clamp(int(std::floor(px)), 0, width_ - 1);
+  const int cy = std::clamp(int(std::floor(py)), 0, height_ - 1);
+  double d = reach_ + 1.0;
+  for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, height_ - 1); ++y)
+    for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, width_ - 1); ++x) {
+      const std::int32_t s = nearest_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
+      if (s >= 0) d = std::min(d, distance_only(segments_[std::size_t(s)], px, py));
+    }
+  return sign_at(px, py) * d;
+}
+
+}  // namespace render::style
