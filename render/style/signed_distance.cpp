@@ -26,6 +26,59 @@ double distance_only(const segment& s, double px, double py) {
 
 }  // namespace
 
+namespace {
+
+// The distance from a pixel's centre to the straight edge that gives it
+// coverage a (0..1), with (gx, gy) the edge's normal: Gustavson and Strand's
+// exact inversion of the box-filtered half-plane (positive when the centre
+// lies outside).
+double edge_offset(double gx, double gy, double a) {
+  if (gx == 0 || gy == 0) return 0.5 - a;
+  const double len = std::sqrt(gx * gx + gy * gy);
+  gx = std::fabs(gx / len), gy = std::fabs(gy / len);
+  if (gx < gy) std::swap(gx, gy);
+  const double a1 = 0.5 * gy / gx;
+  if (a < a1) return 0.5 * (gx + gy) - std::sqrt(2 * gx * gy * a);
+  if (a < 1 - a1) return (0.5 - a) * gx;
+  return -0.5 * (gx + gy) + std::sqrt(2 * gx * gy * (1 - a));
+}
+
+// Where the edge crosses from the centre of pixel (ia, ja) to that of its
+// neighbour (ib, jb), one inside and one outside: 0..1 along the way. Each
+// partly covered pixel of the two places the edge by its coverage and the
+// coverage's gradient (Sobel); two such estimates are averaged. With none
+// (a full pixel beside an empty one) the edge lies halfway.
+double crossing(const coverage_raster& c, int ia, int ja, int ib, int jb) {
+  const double ux = ib - ia, uy = jb - ja;  // the unit step from a to b
+  double sum = 0;
+  int n = 0;
+  for (int e = 0; e < 2; ++e) {
+    const int i = e == 0 ? ia : ib, j = e == 0 ? ja : jb;
+    const int v = c.at(i, j);
+    if (v == 0 || v == 255) continue;
+    const auto at = [&](int di, int dj) { return c.at(i + di, j + dj) / 255.0; };
+    constexpr double r2 = 1.41421356237309504880;
+    const double gx = (at(1, -1) + r2 * at(1, 0) + at(1, 1)) - (at(-1, -1) + r2 * at(-1, 0) + at(-1, 1));
+    const double gy = (at(-1, 1) + r2 * at(0, 1) + at(1, 1)) - (at(-1, -1) + r2 * at(0, -1) + at(1, -1));
+    const double len = std::sqrt(gx * gx + gy * gy);
+    if (len == 0) continue;
+    const double nx = gx / len, ny = gy / len;  // towards the inside
+    const double along = nx * ux + ny * uy;
+    if (std::fabs(along) < 1e-6) continue;
+    // The edge: n.(x - centre) = offset; from a's centre, x = a + f u.
+    const double offset = edge_offset(gx, gy, v / 255.0);
+    sum += e == 0 ? offset / along : 1 + offset / along;
+    ++n;
+  }
+  if (n == 0) {
+    const double ca = c.at(ia, ja) / 255.0, cb = c.at(ib, jb) / 255.0;
+    return std::clamp(c.at(ia, ja) > 127 ? ca + cb - 0.5 : 1.5 - ca - cb, 0.0, 1.0);
+  }
+  return std::clamp(sum / n, 0.0, 1.0);
+}
+
+}  // namespace
+
 // Marching squares over the cells between four raster pixel centres, the
 // raster padded with background all round. Segments that meet at a cell side
 // are linked, so that a search can walk along the outline.
@@ -66,16 +119,7 @@ void signed_distance::trace(const coverage_raster& c) {
       for (int s = 0; s < 4; ++s) {
         const int a = s, b = (s + 1) % 4;
         if (((mask >> a) & 1) == ((mask >> b) & 1)) continue;
-        // Between two partial coverages the level's linear crossing; next to
-        // a full or an empty pixel the edge of a step filtered by the pixel
-        // box, which lies a + b - 1/2 from a's centre (a, b in 0..1).
-        double f;
-        if (v[a] == 0 || v[a] == 255 || v[b] == 0 || v[b] == 255) {
-          const double ca = v[a] / 255.0, cb = v[b] / 255.0;
-          f = std::clamp(((mask >> a) & 1) ? ca + cb - 0.5 : 1.5 - ca - cb, 0.0, 1.0);
-        } else {
-          f = (level - v[a]) / double(v[b] - v[a]);
-        }
+        const double f = crossing(c, i + corner_dx[a], j + corner_dy[a], i + corner_dx[b], j + corner_dy[b]);
         ex[s] = i + corner_dx[a] + f * (corner_dx[b] - corner_dx[a]);
         ey[s] = j + corner_dy[a] + f * (corner_dy[b] - corner_dy[a]);
       }
@@ -100,16 +144,11 @@ void signed_distance::trace(const coverage_raster& c) {
       std::int32_t new_left = -1;
       for (int m = 0; m < count; ++m) {
         int s0 = pairs[m][0], s1 = pairs[m][1];
-        // A corner on a known side: the one two adjacent sides share, or
-        // corner 0 for opposite sides.
-        int ref = 0;
-        if ((s1 - s0 + 4) % 4 == 1) ref = s1;
-        else if ((s0 - s1 + 4) % 4 == 1) ref = s0;
-        const double cross =
-            (ex[s1] - ex[s0]) * (j + corner_dy[ref] - ey[s0]) - (ey[s1] - ey[s0]) * (i + corner_dx[ref] - ex[s0]);
-        // Inside on the left of 0 -> 1 with y down: cross < 0 towards the left.
-        const bool ref_in = (mask >> ref) & 1;
-        if ((cross < 0) != ref_in) std::swap(s0, s1);
+        // Inside on the left: a segment starts on the side whose inside
+        // corner is its second (side s runs from corner s to corner s + 1,
+        // clockwise on the screen) and ends on the side whose inside corner
+        // is its first.
+        if (!((mask >> ((s0 + 1) % 4)) & 1)) std::swap(s0, s1);
         const auto id = std::int32_t(segments_.size());
         segments_.push_back({float((ex[s0] + 0.5) / k), float((ey[s0] + 0.5) / k), float((ex[s1] + 0.5) / k),
                              float((ey[s1] + 0.5) / k)});
@@ -132,6 +171,37 @@ void signed_distance::trace(const coverage_raster& c) {
   }
 }
 
+// The inward normal of a segment, not normalised; (0, 0) for a point.
+static void inward(const segment& g, double& nx, double& ny) {
+  const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0;
+  const double len = std::sqrt(dx * dx + dy * dy);
+  nx = len > 0 ? dy / len : 0.0;
+  ny = len > 0 ? -dx / len : 0.0;
+}
+
+// The side of segment s that p lies on, +1 inside: by the segment's normal
+// where the nearest point is inside it, by the sum of the normals of the
+// two segments that meet where it is an end (so that the sign agrees with
+// the closed outline everywhere, and delta changes sign only on it).
+double signed_distance::side(std::int32_t s, double px, double py, double qx, double qy) const {
+  const segment& g = segments_[std::size_t(s)];
+  double nx, ny;
+  inward(g, nx, ny);
+  const bool at_start = qx == double(g.x0) && qy == double(g.y0);
+  const bool at_end = qx == double(g.x1) && qy == double(g.y1);
+  if (at_start || at_end || (nx == 0 && ny == 0)) {
+    const std::int32_t o = at_start ? prev_[std::size_t(s)] : next_[std::size_t(s)];
+    if (o >= 0) {
+      double ox, oy;
+      inward(segments_[std::size_t(o)], ox, oy);
+      nx += ox, ny += oy;
+    }
+  }
+  const double d = (px - qx) * nx + (py - qy) * ny;
+  if (d == 0) return sign_at(px, py);
+  return d > 0 ? 1.0 : -1.0;
+}
+
 double signed_distance::sign_at(double px, double py) const {
   // p in raster pixel-centre units, then bilinear between the four centres.
   const double k = coverage_->scale;
@@ -144,11 +214,36 @@ double signed_distance::sign_at(double px, double py) const {
   return top * (1 - ay) + bottom * ay > 127.5 ? 1.0 : -1.0;
 }
 
+// From segment s along the outline while that comes nearer: the segments
+// are short, and the nearest of a neighbour lies a few segments from one's
+// own. The outline's small wiggles make local minima, so each step looks a
+// window of segments ahead on both sides.
+std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double& d) const {
+  d = distance_only(segments_[std::size_t(s)], px, py);
+  for (int round = 0; round < 64; ++round) {
+    std::int32_t found = s;
+    for (const std::vector<std::int32_t>* way : {&next_, &prev_}) {
+      std::int32_t t = s;
+      for (int k = 0; k < window_; ++k) {
+        t = (*way)[std::size_t(t)];
+        if (t < 0 || t == s) break;
+        const double dt = distance_only(segments_[std::size_t(t)], px, py);
+        if (dt < d) d = dt, found = t;
+      }
+    }
+    if (found == s) break;
+    s = found;
+  }
+  return s;
+}
+
 bool signed_distance::build(const coverage_raster& coverage, double reach, progress& p) {
   coverage_ = &coverage;
   width_ = coverage.output_width();
   height_ = coverage.output_height();
   reach_ = std::max(reach, 1.0);
+  window_ = 2 * coverage.scale + 2;
+  scale_ = coverage.scale;
   trace(coverage);
   const std::size_t n = std::size_t(width_) * std::size_t(height_);
   nearest_.assign(n, -1);
@@ -156,30 +251,11 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   std::vector<double> best(n, reach_ + 2.0);
 
   const auto cell = [this](int x, int y) { return std::size_t(y) * std::size_t(width_) + std::size_t(x); };
-  // A candidate, then along the outline from it while that comes nearer:
-  // the segments are short, and the nearest of a neighbour lies a few
-  // segments from one's own. The outline's small wiggles make local minima,
-  // so each step looks a window of segments ahead on both sides.
-  const int window = 2 * coverage.scale + 2;
   const auto offer = [&](int x, int y, std::int32_t s) {
     const std::size_t c = cell(x, y);
     if (nearest_[c] == s) return;
-    const double px = x + 0.5, py = y + 0.5;
-    double d = distance_only(segments_[std::size_t(s)], px, py);
-    for (int round = 0; round < 64; ++round) {
-      std::int32_t found = s;
-      for (const std::vector<std::int32_t>* way : {&next_, &prev_}) {
-        std::int32_t t = s;
-        for (int k = 0; k < window; ++k) {
-          t = (*way)[std::size_t(t)];
-          if (t < 0 || t == s) break;
-          const double dt = distance_only(segments_[std::size_t(t)], px, py);
-          if (dt < d) d = dt, found = t;
-        }
-      }
-      if (found == s) break;
-      s = found;
-    }
+    double d;
+    s = walk(s, x + 0.5, y + 0.5, d);
     if (d < best[c]) best[c] = d, nearest_[c] = s;
   };
 
@@ -233,8 +309,16 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
       const std::size_t c = cell(x, y);
       double d = best[c];
       if (nearest_[c] >= 0 && d > reach_) nearest_[c] = -1;
-      if (nearest_[c] < 0) d = reach_ + 1.0;
-      distance_[c] = float(sign_at(x + 0.5, y + 0.5) * d);
+      double sign;
+      if (nearest_[c] < 0) {
+        d = reach_ + 1.0;
+        sign = sign_at(x + 0.5, y + 0.5);
+      } else {
+        double qx, qy;
+        distance_to(segments_[std::size_t(nearest_[c])], x + 0.5, y + 0.5, qx, qy);
+        sign = side(nearest_[c], x + 0.5, y + 0.5, qx, qy);
+      }
+      distance_[c] = float(sign * d);
     }
   return true;
 }
@@ -248,17 +332,29 @@ field_sample signed_distance::at(int x, int y) const {
   const double px = x + 0.5, py = y + 0.5;
   double qx, qy;
   const double d = distance_to(g, px, py, qx, qy);
-  double nx, ny;
+  // The outline's normal at the nearest point, averaged over the segments
+  // within about a pixel of it along the outline (each weighted by its
+  // length): the traced outline wiggles by a few hundredths of a raster
+  // pixel, which would turn each segment's own normal by as much.
+  double sx = double(g.y1) - g.y0, sy = -(double(g.x1) - g.x0);
+  for (const std::vector<std::int32_t>* way : {&next_, &prev_}) {
+    std::int32_t t = s;
+    for (int k = 0; k < scale_; ++k) {
+      t = (*way)[std::size_t(t)];
+      if (t < 0 || t == s) break;
+      const segment& o = segments_[std::size_t(t)];
+      sx += double(o.y1) - o.y0, sy += -(double(o.x1) - o.x0);
+    }
+  }
+  const double len = std::sqrt(sx * sx + sy * sy);
+  if (len > 0) sx /= len, sy /= len;
+  double nx = sx, ny = sy;
   if (d > 1e-9) {
     // From the outline towards p inside, from p towards the outline outside.
-    nx = sign * (px - qx) / d;
-    ny = sign * (py - qy) / d;
-  } else {
-    // On the outline: the segment's inward normal, the left of 0 -> 1.
-    const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0;
-    const double len = std::sqrt(dx * dx + dy * dy);
-    nx = len > 0 ? dy / len : 0.0;
-    ny = len > 0 ? -dx / len : 0.0;
+    // Off a corner, where the nearest point is a vertex and the direction
+    // fans out round it, that direction is the gradient.
+    const double rx = sign * (px - qx) / d, ry = sign * (py - qy) / d;
+    if (len == 0 || rx * sx + ry * sy < 0.995) nx = rx, ny = ry;
   }
   return {sign * d, nx, ny, true};
 }
@@ -266,13 +362,21 @@ field_sample signed_distance::at(int x, int y) const {
 double signed_distance::delta_at(double px, double py) const {
   const int cx = std::clamp(int(std::floor(px)), 0, width_ - 1);
   const int cy = std::clamp(int(std::floor(py)), 0, height_ - 1);
-  double d = reach_ + 1.0;
+  double d = reach_ + 1.0, bx = 0, by = 0;
+  std::int32_t best = -1;
   for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, height_ - 1); ++y)
     for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, width_ - 1); ++x) {
       const std::int32_t s = nearest_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
-      if (s >= 0) d = std::min(d, distance_only(segments_[std::size_t(s)], px, py));
+      if (s < 0) continue;
+      double qx, qy;
+      const double ds = distance_to(segments_[std::size_t(s)], px, py, qx, qy);
+      if (ds < d) d = ds, best = s, bx = qx, by = qy;
     }
-  return sign_at(px, py) * d;
+  if (best >= 0) {
+    best = walk(best, px, py, d);
+    distance_to(segments_[std::size_t(best)], px, py, bx, by);
+  }
+  return (best >= 0 ? side(best, px, py, bx, by) : sign_at(px, py)) * d;
 }
 
 }  // namespace render::style

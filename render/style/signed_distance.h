@@ -8,8 +8,10 @@
 // squares between the raster's pixel centres with linear interpolation along
 // the cell sides: a closed polyline with sub-pixel vertices (points outside
 // the raster have coverage 0). delta is the exact Euclidean distance from p to
-// that polyline's nearest segment: no blur, no chamfer. Its sign is that of
-// the raster's bilinear coverage at p, less 127.5.
+// that polyline's nearest segment: no blur, no chamfer. Its sign is the side
+// of the outline p lies on (by the nearest segment's normal, or at a vertex
+// by the sum of the normals that meet there), so delta changes sign exactly
+// on the outline.
 //
 // Each output pixel (its centre at (x + 0.5, y + 0.5)) finds its nearest
 // segment by vector propagation (Danielsson's dead reckoning, two raster
@@ -53,7 +55,10 @@ struct segment {
 // One output pixel's view of the field.
 struct field_sample {
   double delta;   // at the pixel's centre
-  double nx, ny;  // unit gradient of delta (towards the inside); 0, 0 far away
+  // The unit gradient of delta (towards the inside): the outline's normal at
+  // the nearest point, smoothed over about a pixel of outline, or off a
+  // corner the direction from it; 0, 0 far away.
+  double nx, ny;
   bool near;      // a segment lies within reach
 };
 
@@ -71,17 +76,20 @@ class signed_distance {
   const std::vector<segment>& segments() const { return segments_; }
 
   field_sample at(int x, int y) const;
-  // delta at any point, in output pixels: the nearest of the segments found
-  // by the pixel under p and its eight neighbours.
+  // delta at any point, in output pixels: from the nearest of the segments
+  // found by the pixel under p and its eight neighbours, along the outline.
   double delta_at(double px, double py) const;
 
  private:
-  double sign_at(double px, double py) const;  // +1 inside, -1 outside
+  double sign_at(double px, double py) const;  // +1 inside, -1 outside, by the coverage
+  double side(std::int32_t s, double px, double py, double qx, double qy) const;
   void trace(const coverage_raster& c);
+  std::int32_t walk(std::int32_t s, double px, double py, double& d) const;
 
   const coverage_raster* coverage_ = nullptr;
   int width_ = 0, height_ = 0;
   double reach_ = 0;
+  int window_ = 4, scale_ = 1;
   std::vector<segment> segments_;
   std::vector<std::int32_t> next_, prev_;  // the neighbours along the outline, -1 none
   std::vector<std::int32_t> nearest_;  // per output pixel: segment index, -1 none

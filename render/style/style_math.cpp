@@ -1,5 +1,6 @@
 #include "render/style/style_math.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -82,19 +83,45 @@ double det_cos_deg(int degrees) { return det_sin_deg(degrees + 90); }
 
 double det_cos_quadrant(double x) { return x <= pi / 4 ? cos_small(x) : sin_small(pi / 2 - x); }
 
-double grid_m2() {
-  double s = 0;
-  for (int i = 0; i < grid_n; ++i) s += grid_offset(i) * grid_offset(i);
-  return s / grid_n;
+pixel_spread::pixel_spread(double nx, double ny) {
+  p_ = std::fabs(nx), q_ = std::fabs(ny);
+  if (p_ < q_) std::swap(p_, q_);
+  s1_ = (p_ - q_) / 2, s2_ = (p_ + q_) / 2;
+  flat_ = q_ < 1e-6;
+  const double p2 = p_ * p_, q2 = q_ * q_;
+  m2_ = (p2 + q2) / 12;
+  m4_ = (p2 * p2 + q2 * q2) / 80 + p2 * q2 / 24;
 }
 
-double grid_m4() {
-  double s = 0;
-  for (int i = 0; i < grid_n; ++i) {
-    const double u2 = grid_offset(i) * grid_offset(i);
-    s += u2 * u2;
+namespace {
+
+// The integral of x^k (c0 + c1 x) over lo..hi, for k = 0, 1, 2.
+void add_piece(double lo, double hi, double c0, double c1, double m[3]) {
+  if (!(lo < hi)) return;
+  double l = lo, h = hi;  // lo^(k+1), hi^(k+1)
+  for (int k = 0; k < 3; ++k) {
+    const double l2 = l * lo, h2 = h * hi;  // the next powers
+    m[k] += c0 * (h - l) / (k + 1) + c1 * (h2 - l2) / (k + 2);
+    l = l2, h = h2;
   }
-  return s / grid_n;
+}
+
+}  // namespace
+
+void pixel_spread::moments(double a, double b, double m[3]) const {
+  m[0] = m[1] = m[2] = 0;
+  if (p_ <= 0) {  // no spread: all of the pixel at t = 0
+    if (a <= 0 && 0 < b) m[0] = 1;
+    return;
+  }
+  if (flat_) {
+    add_piece(std::max(a, -p_ / 2), std::min(b, p_ / 2), 1 / p_, 0, m);
+    return;
+  }
+  const double pq = p_ * q_;
+  add_piece(std::max(a, -s2_), std::min(b, -s1_), s2_ / pq, 1 / pq, m);
+  add_piece(std::max(a, -s1_), std::min(b, s1_), 1 / p_, 0, m);
+  add_piece(std::max(a, s1_), std::min(b, s2_), s2_ / pq, -1 / pq, m);
 }
 
 }  // namespace render::style

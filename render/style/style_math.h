@@ -1,6 +1,6 @@
 // What the style effects share: colours with opacity, the functions whose
-// results must be the same bytes on every machine, and the 16 x 16 grid on
-// which a pixel's area is averaged.
+// results must be the same bytes on every machine, and the spread of delta
+// over a pixel's area.
 //
 // Exact bytes: every value is computed in IEEE doubles in a fixed order of
 // operations (these files build with -ffp-contract=off, so no fused
@@ -57,13 +57,27 @@ double det_cos_deg(int degrees);
 double det_cos_quadrant(double x);
 inline constexpr double pi = 3.14159265358979323846264338328;
 
-// The sampling grid of a pixel: 16 x 16 points at offsets (i + 0.5) / 16 - 0.5
-// from its centre. A pixel's value is the average over these points.
-inline constexpr int grid_n = 16;
-inline constexpr double grid_offset(int i) { return (i + 0.5) / grid_n - 0.5; }
-// E[u^2] and E[u^4] of one grid coordinate u.
-double grid_m2();
-double grid_m4();
+// The spread of delta over a pixel. With delta planar across the pixel,
+// delta0 + t at the point (u, v) from its centre with t = nx u + ny v and u,
+// v uniform on -1/2..1/2, t has a trapezoidal density on -s2..s2 (p = |nx|,
+// q = |ny|, p >= q, s1 = (p - q) / 2, s2 = (p + q) / 2): rising linearly to
+// 1/p on -s2..-s1, flat to s1, falling to 0 at s2. The share of the pixel
+// where delta lies in a band, and its mean and variance there, are its
+// moments, in closed form: exact for a straight edge.
+class pixel_spread {
+ public:
+  pixel_spread(double nx, double ny);
+  double half_width() const { return s2_; }
+  // The integrals of 1, t and t^2 times the density over a..b.
+  void moments(double a, double b, double m[3]) const;
+  // E[t^2] and E[t^4] over the whole pixel.
+  double m2() const { return m2_; }
+  double m4() const { return m4_; }
+
+ private:
+  double p_, q_, s1_, s2_, m2_, m4_;
+  bool flat_;  // q negligible: uniform on -p/2..p/2
+};
 
 // A byte from a level in 0..255, rounded half up, clamped.
 inline std::uint32_t to_byte(double v) {

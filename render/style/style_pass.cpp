@@ -36,9 +36,6 @@ class layers {
   double covered(double delta0, double nx, double ny) const;
 
  private:
-  static double span(double nx, double ny) {
-    return (std::fabs(nx) + std::fabs(ny)) * grid_offset(grid_n - 1);
-  }
   bool smooth_within(double lo, double hi) const {
     for (const auto& z : smooth_zones_)
       if (z.first < hi && z.second > lo) return true;
@@ -53,7 +50,6 @@ class layers {
   double reach_ = 1;
   std::vector<double> breaks_;                         // sorted: where a layer changes abruptly
   std::vector<std::pair<double, double>> smooth_zones_;  // where one changes smoothly but not linearly
-  double m2_ = 0, m4_ = 0;                             // of one grid coordinate
 };
 
 layers::layers(const style_inputs& in)
@@ -64,9 +60,7 @@ layers::layers(const style_inputs& in)
       bevel_(in.style),
       o_(std::max(in.outside_width, 0)),
       t_(std::max(in.transition_width, 0)),
-      cap_(std::max(in.max_edge_width, 1)),
-      m2_(grid_m2()),
-      m4_(grid_m4()) {
+      cap_(std::max(in.max_edge_width, 1)) {
   const double w = strokes_.total();
   breaks_.push_back(0);
   for (int i = 1; i <= strokes_.count; ++i) breaks_.push_back(-strokes_.edge[i]);
@@ -123,58 +117,43 @@ rgba layers::at(double delta, const pixel_context& c) const {
 
 rgba layers::pixel(double delta0, const pixel_context& c) const {
   if (!smooth_) return at(delta0, c);
-  const double r = span(c.nx, c.ny);
+  const pixel_spread spread(c.nx, c.ny);
+  const double r = spread.half_width();
   if (r <= 0) return at(delta0, c);
   const double lo = delta0 - r, hi = delta0 + r;
   const auto first = std::upper_bound(breaks_.begin(), breaks_.end(), lo);
   const auto last = std::lower_bound(first, breaks_.end(), hi);
   const bool curved = smooth_within(lo, hi);
   if (first == last) {
-    if (!curved) return at(delta0, c);
-    // Three points at 0 and +-h matching the grid's moments up to the fifth:
-    // E[t^2] = m2, E[t^4] = (nx^4 + ny^4) m4 + 6 nx^2 ny^2 m2^2.
-    const double nx2 = c.nx * c.nx, ny2 = c.ny * c.ny;
-    const double e2 = (nx2 + ny2) * m2_;
-    const double e4 = (nx2 * nx2 + ny2 * ny2) * m4_ + 6 * nx2 * ny2 * m2_ * m2_;
-    const double h2 = e4 / e2, h = std::sqrt(h2);
-    const double side = e2 / (2 * h2);
+    if (!curved) return at(delta0, c);  // linear in delta: the centre is the mean
+    // Three points at 0 and +-h matching the moments up to the fifth.
+    const double h2 = spread.m4() / spread.m2(), h = std::sqrt(h2);
+    const double side = spread.m2() / (2 * h2);
     rgba v = at(delta0, c) * (1 - 2 * side);
     v += at(delta0 - h, c) * side;
     v += at(delta0 + h, c) * side;
     return v;
   }
-  // Sort the grid's points into the bands between the boundaries crossed.
-  const int nb = int(last - first);
-  constexpr int max_bands = 16;
-  if (nb + 1 > max_bands) return at(delta0, c);  // never: there are at most 14 boundaries
-  double n0[max_bands] = {}, s1[max_bands] = {}, s2[max_bands] = {};
-  double tmin[max_bands], tmax[max_bands];
-  for (int k = 0; k <= nb; ++k) tmin[k] = 1e300, tmax[k] = -1e300;
-  for (int j = 0; j < grid_n; ++j) {
-    const double ty = c.ny * grid_offset(j);
-    for (int i = 0; i < grid_n; ++i) {
-      const double t = c.nx * grid_offset(i) + ty;
-      const double d = delta0 + t;
-      int k = 0;
-      while (k < nb && d >= first[k]) ++k;
-      n0[k] += 1, s1[k] += t, s2[k] += t * t;
-      tmin[k] = std::min(tmin[k], t), tmax[k] = std::max(tmax[k], t);
-    }
-  }
+  // The bands between the boundaries crossed, each at its mean, or at two
+  // points matching its variance where a layer changes smoothly in it.
   rgba v;
-  constexpr double all = grid_n * grid_n;
-  for (int k = 0; k <= nb; ++k) {
-    if (n0[k] == 0) continue;
-    const double mean = s1[k] / n0[k];
-    const double var = std::max(s2[k] / n0[k] - mean * mean, 0.0);
-    const double sd = std::sqrt(var);
-    const double weight = n0[k] / all;
-    if (curved && sd > 0 && mean - sd >= tmin[k] && mean + sd <= tmax[k]) {
-      v += at(delta0 + mean - sd, c) * (weight / 2);
-      v += at(delta0 + mean + sd, c) * (weight / 2);
-    } else {
-      v += at(delta0 + mean, c) * weight;
+  double a = -r;
+  for (auto it = first;; ++it) {
+    const double b = it == last ? r : *it - delta0;
+    double m[3];
+    spread.moments(a, b, m);
+    if (m[0] > 0) {
+      const double mean = m[1] / m[0];
+      const double sd = std::sqrt(std::max(m[2] / m[0] - mean * mean, 0.0));
+      if (curved && sd > 0 && mean - sd >= a && mean + sd <= b) {
+        v += at(delta0 + mean - sd, c) * (m[0] / 2);
+        v += at(delta0 + mean + sd, c) * (m[0] / 2);
+      } else {
+        v += at(delta0 + mean, c) * m[0];
+      }
     }
+    if (it == last) break;
+    a = b;
   }
   return v;
 }
@@ -182,15 +161,13 @@ rgba layers::pixel(double delta0, const pixel_context& c) const {
 double layers::covered(double delta0, double nx, double ny) const {
   const double edge = -strokes_.total();
   if (!smooth_) return delta0 >= edge ? 1.0 : 0.0;
-  const double r = span(nx, ny);
+  const pixel_spread spread(nx, ny);
+  const double r = spread.half_width();
   if (delta0 - r >= edge) return 1.0;
   if (delta0 + r < edge) return 0.0;
-  int n = 0;
-  for (int j = 0; j < grid_n; ++j) {
-    const double ty = ny * grid_offset(j);
-    for (int i = 0; i < grid_n; ++i) n += delta0 + nx * grid_offset(i) + ty >= edge;
-  }
-  return n / double(grid_n * grid_n);
+  double m[3];
+  spread.moments(edge - delta0, r, m);
+  return m[0];
 }
 
 // The letters' box in output pixels, from the raster's inside pixels; the

@@ -9,14 +9,15 @@
 // next Transition Width, the inside fill beyond.
 //
 // Pixel value: with Smooth = 1, the average of the layered result over the
-// pixel's 16 x 16 sampling grid (style_math.h), delta taken as the plane
-// through the centre's value with the centre's gradient. Where no layer
-// changes within the pixel's span of delta the centre's value is exact; a
-// smooth fall-off (glow, bevel) is integrated by a three-point rule that
-// matches the grid's moments; where a boundary crosses the pixel the grid's
-// points are sorted into the bands between boundaries and each band is
-// taken at its mean (two points matching its variance on smooth parts). With
-// Smooth = 0 each pixel takes the layered result at its centre.
+// pixel's area, delta taken as the plane through the centre's value with the
+// centre's gradient (exact for straight edges; within a level for curves of
+// a radius of a few pixels). Where no layer changes within the pixel's span
+// of delta the centre's value is exact; a smooth fall-off (glow, bevel) is
+// integrated by a three-point rule that matches the area's moments; where a
+// boundary crosses the pixel, each band between boundaries is taken at its
+// mean (two points matching its variance on smooth parts), weighted by its
+// share of the area (pixel_spread in style_math.h). With Smooth = 0 each
+// pixel takes the layered result at its centre.
 //
 // Output: every pixel as straight-alpha ARGB (0xAARRGGBB; the background is
 // transparent, and every layer's opacity is carried) and as the opaque

@@ -53,15 +53,12 @@ TEST(StyleField, PositiveInsideGradientPointsInwardFarIsCapped) {
   ASSERT_TRUE(field.build(cov, 12, p));
   const auto inside = field.at(30, 39);  // (30.5, 39.5): 9.5 left of the centre, half a pixel up
   EXPECT_NEAR(inside.delta, 20 - std::hypot(9.5, 0.5), 0.02);
-  // Towards the centre: rightwards. The direction is that to the nearest
-  // point of the traced outline, whose small wiggles turn it by a few
-  // hundredths of a radian.
-  EXPECT_NEAR(inside.nx, 9.5 / std::hypot(9.5, 0.5), 2e-3);
-  EXPECT_NEAR(inside.ny, 0.5 / std::hypot(9.5, 0.5), 0.05);
+  EXPECT_NEAR(inside.nx, 9.5 / std::hypot(9.5, 0.5), 2e-3);  // towards the centre: rightwards
+  EXPECT_NEAR(inside.ny, 0.5 / std::hypot(9.5, 0.5), 5e-3);
   const auto outside = field.at(39, 17);  // (39.5, 17.5): above the disc, 2.5 out
   EXPECT_NEAR(outside.delta, 20 - std::hypot(0.5, 22.5), 0.02);
   EXPECT_NEAR(outside.ny, 22.5 / std::hypot(0.5, 22.5), 2e-3);  // downwards, into the disc
-  EXPECT_NEAR(outside.nx, 0.5 / std::hypot(0.5, 22.5), 0.05);
+  EXPECT_NEAR(outside.nx, 0.5 / std::hypot(0.5, 22.5), 5e-3);
   EXPECT_FALSE(field.at(2, 2).near);
   EXPECT_EQ(field.at(2, 2).delta, -13.0);   // reach + 1, outside
   EXPECT_EQ(field.at(40, 40).delta, 13.0);  // and inside

@@ -3,7 +3,7 @@
 //
 // A shape is its signed distance function in output pixels (positive
 // inside). Its coverage raster at scale K is computed from that function
-// alone: each raster pixel is the share of its 16 x 16 grid of points inside
+// alone: each raster pixel is the share of its 64 x 64 grid of points inside
 // the shape, in 0..255.
 #pragma once
 
@@ -47,10 +47,10 @@ inline render::style::coverage_raster coverage_of(const shape& s, int width, int
         continue;
       }
       int n = 0;
-      for (int b = 0; b < 16; ++b)
-        for (int a = 0; a < 16; ++a)
-          n += s((i + (a + 0.5) / 16) / scale, (j + (b + 0.5) / 16) / scale) >= 0;
-      c.pixels[std::size_t(j) * c.width + i] = static_cast<std::uint8_t>((n * 255 + 128) / 256);
+      for (int b = 0; b < 64; ++b)
+        for (int a = 0; a < 64; ++a)
+          n += s((i + (a + 0.5) / 64) / scale, (j + (b + 0.5) / 64) / scale) >= 0;
+      c.pixels[std::size_t(j) * c.width + i] = static_cast<std::uint8_t>((n * 255 + 2048) / 4096);
     }
   return c;
 }
