@@ -36,21 +36,20 @@ void shadow_map::build(std::vector<std::uint16_t> cast, int width, int height, i
   const std::vector<std::uint32_t> w = blur_kernel(blur);
   const int r = int(w.size() / 2);
   const std::size_t W = std::size_t(width), H = std::size_t(height);
-  // The shadow is cut at the strip's edges, whose margins hold its reach.
-  std::vector<std::uint16_t> tmp(map_.size());
+  // In place, one row then one column at a time through a line buffer. The
+  // shadow is cut at the strip's edges, whose margins hold its reach.
   std::vector<std::uint16_t> line(std::max(W, H));
-  const auto run = [&](const std::uint16_t* in, std::size_t in_step, std::uint16_t* out, std::size_t out_step,
-                       int n) {
-    for (int i = 0; i < n; ++i) line[std::size_t(i)] = in[std::size_t(i) * in_step];
+  const auto run = [&](std::uint16_t* data, std::size_t step, int n) {
+    for (int i = 0; i < n; ++i) line[std::size_t(i)] = data[std::size_t(i) * step];
     for (int i = 0; i < n; ++i) {
       std::uint64_t s = 0;
       const int k0 = std::max(-r, -i), k1 = std::min(r, n - 1 - i);
       for (int k = k0; k <= k1; ++k) s += std::uint64_t(w[std::size_t(k + r)]) * line[std::size_t(i + k)];
-      out[std::size_t(i) * out_step] = static_cast<std::uint16_t>((s + 32768) >> 16);
+      data[std::size_t(i) * step] = static_cast<std::uint16_t>((s + 32768) >> 16);
     }
   };
-  for (std::size_t y = 0; y < H; ++y) run(map_.data() + y * W, 1, tmp.data() + y * W, 1, width);
-  for (std::size_t x = 0; x < W; ++x) run(tmp.data() + x, W, map_.data() + x, W, height);
+  for (std::size_t y = 0; y < H; ++y) run(map_.data() + y * W, 1, width);
+  for (std::size_t x = 0; x < W; ++x) run(map_.data() + x, W, height);
 }
 
 int shadow_offset_x(const settings::style_params& p, int shadow_x) { return shadow_x + p.shadow_dx; }

@@ -19,9 +19,15 @@ double distance_to(const segment& s, double px, double py, double& qx, double& q
 
 namespace {
 
-double distance_only(const segment& s, double px, double py) {
-  double qx, qy;
-  return distance_to(s, px, py, qx, qy);
+// The squared distance from (px, py) to the segment.
+[[gnu::always_inline]] inline double distance2(const segment& s, double px, double py) {
+  const double ax = s.x0, ay = s.y0;
+  const double dx = double(s.x1) - ax, dy = double(s.y1) - ay;
+  const double len2 = dx * dx + dy * dy;
+  double t = 0;
+  if (len2 > 0) t = std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0);
+  const double ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+  return ex * ex + ey * ey;
 }
 
 }  // namespace
@@ -219,7 +225,7 @@ double signed_distance::sign_at(double px, double py) const {
 // own. The outline's small wiggles make local minima, so each step looks a
 // window of segments ahead on both sides.
 std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double& d) const {
-  d = distance_only(segments_[std::size_t(s)], px, py);
+  d = distance2(segments_[std::size_t(s)], px, py);  // squared while it walks
   for (int round = 0; round < 64; ++round) {
     std::int32_t found = s;
     for (const std::vector<std::int32_t>* way : {&next_, &prev_}) {
@@ -227,13 +233,14 @@ std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double&
       for (int k = 0; k < window_; ++k) {
         t = (*way)[std::size_t(t)];
         if (t < 0 || t == s) break;
-        const double dt = distance_only(segments_[std::size_t(t)], px, py);
+        const double dt = distance2(segments_[std::size_t(t)], px, py);
         if (dt < d) d = dt, found = t;
       }
     }
     if (found == s) break;
     s = found;
   }
+  d = std::sqrt(d);
   return s;
 }
 
@@ -242,40 +249,55 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   width_ = coverage.output_width();
   height_ = coverage.output_height();
   reach_ = std::max(reach, 1.0);
-  window_ = 2 * coverage.scale + 2;
+  window_ = coverage.scale + 2;
   scale_ = coverage.scale;
   trace(coverage);
   const std::size_t n = std::size_t(width_) * std::size_t(height_);
   nearest_.assign(n, -1);
-  distance_.assign(n, 0.0f);
-  std::vector<double> best(n, reach_ + 2.0);
+  std::vector<float> best2(n, float((reach_ + 2.0) * (reach_ + 2.0)));
 
   const auto cell = [this](int x, int y) { return std::size_t(y) * std::size_t(width_) + std::size_t(x); };
+  // A candidate is followed downhill along the outline; only when that
+  // beats the pixel's best so far is a window searched round it. One that
+  // starts half a pixel worse than the best is not followed: a neighbour's
+  // nearest segment lies within a pixel of this pixel's own, and along a
+  // pixel of outline the distance falls by far less.
   const auto offer = [&](int x, int y, std::int32_t s) {
     const std::size_t c = cell(x, y);
     if (nearest_[c] == s) return;
+    const double px = x + 0.5, py = y + 0.5;
+    double d2 = distance2(segments_[std::size_t(s)], px, py);  // squared distances
+    const double slack = std::sqrt(double(best2[c])) + 0.5;
+    if (!(d2 < slack * slack)) return;
+    for (;;) {
+      const std::int32_t a = next_[std::size_t(s)], b = prev_[std::size_t(s)];
+      const double da = a >= 0 ? distance2(segments_[std::size_t(a)], px, py) : 1e300;
+      const double db = b >= 0 ? distance2(segments_[std::size_t(b)], px, py) : 1e300;
+      if (da < d2 && da <= db) s = a, d2 = da;
+      else if (db < d2) s = b, d2 = db;
+      else break;
+    }
+    if (!(d2 < best2[c])) return;
     double d;
-    s = walk(s, x + 0.5, y + 0.5, d);
-    if (d < best[c]) best[c] = d, nearest_[c] = s;
+    s = walk(s, px, py, d);
+    best2[c] = float(d * d);
+    nearest_[c] = s;
   };
 
-  // Seeds: each segment in the pixels of its ends and its middle.
+  // Seeds: each segment in the pixel of its middle.
   for (std::size_t s = 0; s < segments_.size(); ++s) {
     const segment& g = segments_[s];
-    const double xs[3] = {g.x0, g.x1, (double(g.x0) + g.x1) / 2}, ys[3] = {g.y0, g.y1, (double(g.y0) + g.y1) / 2};
-    for (int m = 0; m < 3; ++m) {
-      const int x = std::clamp(int(std::floor(xs[m])), 0, width_ - 1);
-      const int y = std::clamp(int(std::floor(ys[m])), 0, height_ - 1);
-      offer(x, y, std::int32_t(s));
-    }
+    const int x = std::clamp(int(std::floor((double(g.x0) + g.x1) / 2)), 0, width_ - 1);
+    const int y = std::clamp(int(std::floor((double(g.y0) + g.y1) / 2)), 0, height_ - 1);
+    offer(x, y, std::int32_t(s));
   }
 
   // A neighbour's segment is offered only when it lies within reach of it.
-  const double limit = reach_ + 1.5;
+  const double limit2 = (reach_ + 1.5) * (reach_ + 1.5);
   const auto pass_on = [&](int x, int y, int from_x, int from_y) {
     if (from_x < 0 || from_x >= width_) return;
     const std::size_t f = cell(from_x, from_y);
-    if (nearest_[f] >= 0 && best[f] < limit) offer(x, y, nearest_[f]);
+    if (nearest_[f] >= 0 && best2[f] < limit2) offer(x, y, nearest_[f]);
   };
   if (width_ > 0)
     for (int y = 0; y < height_; ++y) {
@@ -304,30 +326,30 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
       for (int x = 1; x < width_; ++x) pass_on(x, y, x - 1, y);
     }
 
+  // Each pixel keeps its segment and its side: code 2 s + 1 inside, 2 s
+  // outside; -2 inside and -1 outside with no segment within reach.
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x) {
       const std::size_t c = cell(x, y);
-      double d = best[c];
-      if (nearest_[c] >= 0 && d > reach_) nearest_[c] = -1;
-      double sign;
-      if (nearest_[c] < 0) {
-        d = reach_ + 1.0;
-        sign = sign_at(x + 0.5, y + 0.5);
-      } else {
+      const std::int32_t s = nearest_[c];
+      const double px = x + 0.5, py = y + 0.5;
+      if (s >= 0 && best2[c] <= reach_ * reach_) {
         double qx, qy;
-        distance_to(segments_[std::size_t(nearest_[c])], x + 0.5, y + 0.5, qx, qy);
-        sign = side(nearest_[c], x + 0.5, y + 0.5, qx, qy);
+        distance_to(segments_[std::size_t(s)], px, py, qx, qy);
+        nearest_[c] = 2 * s + (side(s, px, py, qx, qy) > 0 ? 1 : 0);
+      } else {
+        nearest_[c] = sign_at(px, py) > 0 ? -2 : -1;
       }
-      distance_[c] = float(sign * d);
     }
   return true;
 }
 
 field_sample signed_distance::at(int x, int y) const {
   const std::size_t c = std::size_t(y) * std::size_t(width_) + std::size_t(x);
-  const std::int32_t s = nearest_[c];
-  const double sign = distance_[c] < 0 ? -1.0 : 1.0;
-  if (s < 0) return {double(distance_[c]), 0.0, 0.0, false};
+  const std::int32_t code = nearest_[c];
+  if (code < 0) return {code == -2 ? reach_ + 1 : -(reach_ + 1), 0.0, 0.0, false};
+  const std::int32_t s = code >> 1;
+  const double sign = (code & 1) ? 1.0 : -1.0;
   const segment& g = segments_[std::size_t(s)];
   const double px = x + 0.5, py = y + 0.5;
   double qx, qy;
@@ -366,8 +388,9 @@ double signed_distance::delta_at(double px, double py) const {
   std::int32_t best = -1;
   for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, height_ - 1); ++y)
     for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, width_ - 1); ++x) {
-      const std::int32_t s = nearest_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
-      if (s < 0) continue;
+      const std::int32_t code = nearest_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
+      if (code < 0) continue;
+      const std::int32_t s = code >> 1;
       double qx, qy;
       const double ds = distance_to(segments_[std::size_t(s)], px, py, qx, qy);
       if (ds < d) d = ds, best = s, bx = qx, by = qy;

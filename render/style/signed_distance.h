@@ -21,7 +21,7 @@
 // from the outline, beyond reach, the field holds +-(reach + 1) and no
 // segment.
 //
-// Memory: 16 bytes per output pixel while it builds, 8 after, and 24 per
+// Memory: 8 bytes per output pixel while it builds, 4 after, and 24 per
 // outline segment.
 #pragma once
 
@@ -92,8 +92,7 @@ class signed_distance {
   int window_ = 4, scale_ = 1;
   std::vector<segment> segments_;
   std::vector<std::int32_t> next_, prev_;  // the neighbours along the outline, -1 none
-  std::vector<std::int32_t> nearest_;  // per output pixel: segment index, -1 none
-  std::vector<float> distance_;        // per output pixel: signed delta
+  std::vector<std::int32_t> nearest_;  // per output pixel: its segment and side (see build)
 };
 
 // The distance from (px, py) to the segment, and the nearest point on it.

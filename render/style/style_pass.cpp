@@ -188,25 +188,30 @@ void letters_box(const coverage_raster& c, double& x0, double& y0, double& x1, d
 
 style_result style_pass(const style_inputs& in, progress& p, style_output& out) {
   style_result result;
+  const bool want_argb = out.want_argb, want_rgb = out.want_rgb;
   out = style_output{};
+  out.want_argb = want_argb, out.want_rgb = want_rgb;
   if (!in.coverage || in.coverage->width <= 0 || in.coverage->height <= 0) return result;
   const coverage_raster& cov = *in.coverage;
   const int w = cov.output_width(), h = cov.output_height();
   const TColor background = plain_color(in.background_color);
+  const std::size_t n = std::size_t(w) * std::size_t(h);
   out.width = w, out.height = h;
-  out.argb.assign(std::size_t(w) * std::size_t(h), 0u);
-  out.rgb.assign(out.argb.size(), platform::to_raw(background));
 
   const layers lay(in);
   signed_distance field;
-  if (!field.build(cov, lay.reach(), p)) return {style_status::stopped, {}};
+  const bool built = field.build(cov, lay.reach(), p);
+  // The pictures once the field's scratch is gone, so that the peaks do not add.
+  if (want_argb) out.argb.assign(n, 0u);
+  if (want_rgb) out.rgb.assign(n, platform::to_raw(background));
+  if (!built) return {style_status::stopped, {}};
 
   const settings::style_params& sp = in.style;
   shadow_map shadow;
   const bool shadowing = in.shadowing;
   if (shadowing) {
     // Each pixel casts its covered share, at the ramp's opacity unblurred.
-    std::vector<std::uint16_t> cast(out.argb.size());
+    std::vector<std::uint16_t> cast(n);
     const double b = std::max(in.diffusion_width, 0), lift = lay.stroke_bands().total();
     for (int y = 0; y < h; ++y) {
       if (!p.serve()) return {style_status::stopped, {}};
@@ -234,8 +239,8 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
       result.status = style_status::stopped;
       break;
     }
-    std::uint32_t* argb = out.argb.data() + std::size_t(y) * std::size_t(w);
-    std::uint32_t* rgb = out.rgb.data() + std::size_t(y) * std::size_t(w);
+    std::uint32_t* argb = want_argb ? out.argb.data() + std::size_t(y) * std::size_t(w) : nullptr;
+    std::uint32_t* rgb = want_rgb ? out.rgb.data() + std::size_t(y) * std::size_t(w) : nullptr;
     for (int x = 0; x < w; ++x) {
       const field_sample f = field.at(x, y);
       pixel_context c;
@@ -247,10 +252,11 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
       const rgba v = lay.pixel(f.delta, c);
       const double a = std::clamp(v.a, 0.0, 1.0);
       const std::uint32_t alpha = to_byte(a * 255);
-      rgb[x] = 0xFF000000u | to_byte(v.r + (1 - a) * bg_r) << 16 | to_byte(v.g + (1 - a) * bg_g) << 8 |
-               to_byte(v.b + (1 - a) * bg_b);
+      if (rgb)
+        rgb[x] = 0xFF000000u | to_byte(v.r + (1 - a) * bg_r) << 16 | to_byte(v.g + (1 - a) * bg_g) << 8 |
+                 to_byte(v.b + (1 - a) * bg_b);
       if (alpha == 0) continue;
-      argb[x] = alpha << 24 | to_byte(v.r / a) << 16 | to_byte(v.g / a) << 8 | to_byte(v.b / a);
+      if (argb) argb[x] = alpha << 24 | to_byte(v.r / a) << 16 | to_byte(v.g / a) << 8 | to_byte(v.b / a);
       bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = y;
     }
   }

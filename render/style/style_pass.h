@@ -55,9 +55,12 @@ struct style_inputs {
 };
 
 struct style_output {
+  // Which pictures the caller wants (each takes 4 bytes per pixel); the
+  // pass keeps these and fills the other members.
+  bool want_argb = true, want_rgb = true;
   int width = 0, height = 0;
-  std::vector<std::uint32_t> argb;  // straight alpha, rows of width
-  std::vector<std::uint32_t> rgb;   // over the background colour
+  std::vector<std::uint32_t> argb;  // straight alpha, rows of width; empty unless wanted
+  std::vector<std::uint32_t> rgb;   // over the background colour; empty unless wanted
 };
 
 enum class style_status { completed, stopped };
