@@ -26,12 +26,17 @@ glow glow::inner(const settings::style_params& p) {
   return make(p.inner_glow_size, p.inner_glow_spread, p.inner_glow_color, p.inner_glow_opacity);
 }
 
-double glow::alpha(double x) const {
-  if (x <= spread) return opacity;
-  if (x >= size) return 0.0;
-  static const double tail = det_exp(-4.5);
-  const double v = (x - spread) / (size - spread);  // 0..1, sigma = 1/3 of it
-  return opacity * ((det_exp(-4.5 * v * v) - tail) / (1.0 - tail));
+const std::vector<double>& glow::fall() {
+  static const std::vector<double> table = [] {
+    std::vector<double> t(fall_steps);
+    const double tail = det_exp(-4.5);
+    for (int i = 0; i < fall_steps; ++i) {
+      const double v = double(i) / (fall_steps - 1);  // 0..1, sigma = 1/3 of it
+      t[std::size_t(i)] = (det_exp(-4.5 * v * v) - tail) / (1.0 - tail);
+    }
+    return t;
+  }();
+  return table;
 }
 
 double outer_glow_reach(const settings::style_params& p) {

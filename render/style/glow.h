@@ -7,6 +7,9 @@
 // Size 0 is off.
 #pragma once
 
+#include <algorithm>
+#include <vector>
+
 #include "render/style/style_math.h"
 #include "settings/style_params.h"
 
@@ -21,8 +24,20 @@ struct glow {
   static glow outer(const settings::style_params& p);
   static glow inner(const settings::style_params& p);
 
-  // The opacity at distance x from the glow's start (x <= 0: full).
-  double alpha(double x) const;
+  // The opacity at distance x from the glow's start (x <= 0: full); the
+  // fall-off read from a table of 1024 steps, linearly between them.
+  double alpha(double x) const {
+    if (x <= spread) return opacity;
+    if (x >= size) return 0.0;
+    const double f = (x - spread) / (size - spread) * (fall_steps - 1);
+    const int i = std::min(int(f), fall_steps - 2);
+    const double t = f - i;
+    return opacity * (fall()[std::size_t(i)] * (1 - t) + fall()[std::size_t(i) + 1] * t);
+  }
+
+ private:
+  static constexpr int fall_steps = 1024;
+  static const std::vector<double>& fall();  // the Gaussian fall-off from 1 to 0
 };
 
 // How far the outer glow reaches beyond the outline, strokes included.

@@ -42,9 +42,17 @@ void shadow_map::build(std::vector<std::uint16_t> cast, int width, int height, i
   const auto run = [&](std::uint16_t* data, std::size_t step, int n) {
     for (int i = 0; i < n; ++i) line[std::size_t(i)] = data[std::size_t(i) * step];
     for (int i = 0; i < n; ++i) {
-      std::uint64_t s = 0;
-      const int k0 = std::max(-r, -i), k1 = std::min(r, n - 1 - i);
-      for (int k = k0; k <= k1; ++k) s += std::uint64_t(w[std::size_t(k + r)]) * line[std::size_t(i + k)];
+      std::uint64_t s;
+      if (i >= r && i + r < n) {
+        // Away from the ends the kernel's two halves share their weights.
+        const std::uint16_t* l = line.data() + i;
+        s = std::uint64_t(w[std::size_t(r)]) * l[0];
+        for (int k = 1; k <= r; ++k) s += std::uint64_t(w[std::size_t(r + k)]) * (std::uint32_t(l[-k]) + l[k]);
+      } else {
+        s = 0;
+        const int k0 = std::max(-r, -i), k1 = std::min(r, n - 1 - i);
+        for (int k = k0; k <= k1; ++k) s += std::uint64_t(w[std::size_t(k + r)]) * line[std::size_t(i + k)];
+      }
       data[std::size_t(i) * step] = static_cast<std::uint16_t>((s + 32768) >> 16);
     }
   };

@@ -155,14 +155,31 @@ void signed_distance::trace(const coverage_raster& c) {
         // clockwise on the screen) and ends on the side whose inside corner
         // is its first.
         if (!((mask >> ((s0 + 1) % 4)) & 1)) std::swap(s0, s1);
-        const auto id = std::int32_t(segments_.size());
-        segments_.push_back({float((ex[s0] + 0.5) / k), float((ey[s0] + 0.5) / k), float((ex[s1] + 0.5) / k),
-                             float((ey[s1] + 0.5) / k)});
-        next_.push_back(-1);
-        prev_.push_back(-1);
+        // In a cell of whole pixels only (a sharp mask), a corner is the
+        // pixels' own square corner, through the cell's centre, not cut off.
+        const bool sharp = (v[0] == 0 || v[0] == 255) && (v[1] == 0 || v[1] == 255) &&
+                           (v[2] == 0 || v[2] == 255) && (v[3] == 0 || v[3] == 255);
+        const bool corner = (s1 - s0 + 4) % 4 == 1 || (s0 - s1 + 4) % 4 == 1;
+        const double mx = i + 0.5, my = j + 0.5;
+        const auto add = [&](double x0, double y0, double x1, double y1) {
+          segments_.push_back({float((x0 + 0.5) / k), float((y0 + 0.5) / k), float((x1 + 0.5) / k),
+                               float((y1 + 0.5) / k)});
+          next_.push_back(-1);
+          prev_.push_back(-1);
+          return std::int32_t(segments_.size() - 1);
+        };
+        std::int32_t first, last;
+        if (sharp && corner) {
+          first = add(ex[s0], ey[s0], mx, my);
+          last = add(mx, my, ex[s1], ey[s1]);
+          link(first, last);
+        } else {
+          first = last = add(ex[s0], ey[s0], ex[s1], ey[s1]);
+        }
         // Its start (side s0) and end (side s1) meet the neighbours' ends.
         for (int e = 0; e < 2; ++e) {
           const int side = e == 0 ? s0 : s1;
+          const std::int32_t id = e == 0 ? first : last;
           std::int32_t other = -1;
           if (side == 0) other = above[col];
           if (side == 3) other = left;
@@ -206,6 +223,61 @@ double signed_distance::side(std::int32_t s, double px, double py, double qx, do
   const double d = (px - qx) * nx + (py - qy) * ny;
   if (d == 0) return sign_at(px, py);
   return d > 0 ? 1.0 : -1.0;
+}
+
+// Joins each run of segments that continue one another in exactly the same
+// direction (the long straight runs a sharp mask's outline is made of) into
+// one, so that the search meets fewer of them; the outline is unchanged.
+void signed_distance::merge_collinear() {
+  const std::size_t n = segments_.size();
+  std::vector<std::int32_t> fresh(n, -1);  // old index -> new index of its run
+  std::vector<segment> merged;
+  std::vector<std::int32_t> first_of;      // new index -> first old segment of the run
+  merged.reserve(n);
+  const auto same_way = [this](std::int32_t a, std::int32_t b) {
+    const segment& p = segments_[std::size_t(a)];
+    const segment& q = segments_[std::size_t(b)];
+    if (p.x1 != q.x0 || p.y1 != q.y0) return false;
+    const double ax = double(p.x1) - p.x0, ay = double(p.y1) - p.y0;
+    const double bx = double(q.x1) - q.x0, by = double(q.y1) - q.y0;
+    return ax * by - ay * bx == 0 && ax * bx + ay * by > 0;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (fresh[i] >= 0) continue;
+    // Back to the start of i's run (a closed run of one direction cannot be).
+    auto start = std::int32_t(i);
+    for (std::size_t guard = 0; guard < n; ++guard) {
+      const std::int32_t p = prev_[std::size_t(start)];
+      if (p < 0 || fresh[std::size_t(p)] >= 0 || !same_way(p, start) || p == std::int32_t(i)) break;
+      start = p;
+    }
+    const auto id = std::int32_t(merged.size());
+    segment run = segments_[std::size_t(start)];
+    fresh[std::size_t(start)] = id;
+    std::int32_t end = start;
+    for (;;) {
+      const std::int32_t q = next_[std::size_t(end)];
+      if (q < 0 || fresh[std::size_t(q)] >= 0 || !same_way(end, q)) break;
+      end = q;
+      fresh[std::size_t(q)] = id;
+    }
+    run.x1 = segments_[std::size_t(end)].x1;
+    run.y1 = segments_[std::size_t(end)].y1;
+    merged.push_back(run);
+    first_of.push_back(start);
+  }
+  // The links of the runs: from a run's last segment, and into its first.
+  std::vector<std::int32_t> next(merged.size(), -1), prev(merged.size(), -1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t q = next_[i];
+    if (q >= 0 && fresh[std::size_t(q)] != fresh[i]) {
+      next[std::size_t(fresh[i])] = fresh[std::size_t(q)];
+      prev[std::size_t(fresh[std::size_t(q)])] = fresh[i];
+    }
+  }
+  segments_ = std::move(merged);
+  next_ = std::move(next);
+  prev_ = std::move(prev);
 }
 
 double signed_distance::sign_at(double px, double py) const {
@@ -252,6 +324,7 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   window_ = coverage.scale + 2;
   scale_ = coverage.scale;
   trace(coverage);
+  merge_collinear();
   const std::size_t n = std::size_t(width_) * std::size_t(height_);
   nearest_.assign(n, -1);
   std::vector<float> best2(n, float((reach_ + 2.0) * (reach_ + 2.0)));
@@ -355,17 +428,21 @@ field_sample signed_distance::at(int x, int y) const {
   double qx, qy;
   const double d = distance_to(g, px, py, qx, qy);
   // The outline's normal at the nearest point, averaged over the segments
-  // within about a pixel of it along the outline (each weighted by its
-  // length): the traced outline wiggles by a few hundredths of a raster
+  // within three quarters of a pixel of it along the outline (each weighted
+  // by its length): the traced outline wiggles by a few hundredths of a raster
   // pixel, which would turn each segment's own normal by as much.
   double sx = double(g.y1) - g.y0, sy = -(double(g.x1) - g.x0);
   for (const std::vector<std::int32_t>* way : {&next_, &prev_}) {
     std::int32_t t = s;
-    for (int k = 0; k < scale_; ++k) {
+    double along = 0;
+    for (int k = 0; k < 4 * scale_; ++k) {
       t = (*way)[std::size_t(t)];
       if (t < 0 || t == s) break;
       const segment& o = segments_[std::size_t(t)];
-      sx += double(o.y1) - o.y0, sy += -(double(o.x1) - o.x0);
+      const double ox = double(o.y1) - o.y0, oy = -(double(o.x1) - o.x0);
+      along += std::sqrt(ox * ox + oy * oy);
+      if (along > 0.75) break;
+      sx += ox, sy += oy;
     }
   }
   const double len = std::sqrt(sx * sx + sy * sy);

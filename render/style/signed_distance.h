@@ -84,6 +84,7 @@ class signed_distance {
   double sign_at(double px, double py) const;  // +1 inside, -1 outside, by the coverage
   double side(std::int32_t s, double px, double py, double qx, double qy) const;
   void trace(const coverage_raster& c);
+  void merge_collinear();
   std::int32_t walk(std::int32_t s, double px, double py, double& d) const;
 
   const coverage_raster* coverage_ = nullptr;

@@ -117,15 +117,15 @@ rgba layers::at(double delta, const pixel_context& c) const {
 
 rgba layers::pixel(double delta0, const pixel_context& c) const {
   if (!smooth_) return at(delta0, c);
-  const pixel_spread spread(c.nx, c.ny);
-  const double r = spread.half_width();
+  const double r = (std::fabs(c.nx) + std::fabs(c.ny)) / 2;  // the spread's half width
   if (r <= 0) return at(delta0, c);
   const double lo = delta0 - r, hi = delta0 + r;
   const auto first = std::upper_bound(breaks_.begin(), breaks_.end(), lo);
   const auto last = std::lower_bound(first, breaks_.end(), hi);
   const bool curved = smooth_within(lo, hi);
+  if (first == last && !curved) return at(delta0, c);  // linear in delta: the centre is the mean
+  const pixel_spread spread(c.nx, c.ny);
   if (first == last) {
-    if (!curved) return at(delta0, c);  // linear in delta: the centre is the mean
     // Three points at 0 and +-h matching the moments up to the fifth.
     const double h2 = spread.m4() / spread.m2(), h = std::sqrt(h2);
     const double side = spread.m2() / (2 * h2);

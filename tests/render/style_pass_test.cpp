@@ -7,6 +7,7 @@
 
 #include "render/style/signed_distance.h"
 #include "render/style/style_pass.h"
+#include "render/style/text_coverage.h"
 #include "style_fixture.h"
 
 namespace {
@@ -196,14 +197,15 @@ TEST(StylePass, BlurredShadowIsTheGaussianOfTheCoverage) {
 // Grey letters with an inner chisel bevel 6 wide: the mean of the red channel
 // over the slope's pixels in the 45-degree sector around the given angle
 // (y up) from the disc's centre.
-double slope_level(const style_output& out, double cx, double cy, double r, int degrees) {
+double slope_level(const style_output& out, double cx, double cy, double r, int degrees, double d0 = 1,
+                   double d1 = 5) {
   double sum = 0;
   int n = 0;
   for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x) {
       const double dx = x + 0.5 - cx, dy = cy - (y + 0.5);
       const double d = r - std::hypot(dx, dy);
-      if (d < 1 || d > 5) continue;
+      if (d < d0 || d > d1) continue;
       double a = std::atan2(dy, dx) * 180 / pi - degrees;
       a = std::remainder(a, 360.0);
       if (std::fabs(a) > 22.5) continue;
@@ -227,6 +229,36 @@ TEST(StylePass, BevelLightFromUpperLeftLightsThoseSlopesAndShadesTheOthers) {
     const double away = slope_level(out, 40.3, 39.6, 30, angle + 180);
     EXPECT_GT(lit, plateau + 20);
     EXPECT_LT(away, plateau - 20);
+  }
+}
+
+TEST(StylePass, BevelStylesRaiseAndSinkTheirSlopes) {
+  // Grey letters in a grey stroke 8 wide, light from the upper left. Each
+  // style's slope, inside (delta 1..3) and outside (delta -3..-1): +1 lit
+  // on the upper left (rising inward), -1 shaded there, 0 flat.
+  struct style_case {
+    int style, technique;
+    int inner, outer;
+  };
+  const style_case cases[] = {
+      {1, 0, +1, 0},   // inner bevel, smooth: 0..6 inside
+      {2, 1, 0, +1},   // outer bevel, chisel hard: -6..0, over the stroke
+      {3, 2, +1, +1},  // emboss, chisel soft: -3..3
+      {4, 0, +1, -1},  // pillow: the outer half sunk
+  };
+  const auto cov = fixture::coverage_of(fixture::disc(40.3, 39.6, 25), 80, 80, 4);
+  for (const style_case& sc : cases) {
+    SCOPED_TRACE(sc.style);
+    style_inputs in = fixture::plain_inputs(cov);
+    in.inside.color = in.outside.color = 0x808080;
+    in.style.stroke_width[0] = 8, in.style.stroke_color[0] = 0x808080;
+    in.style.bevel_style = sc.style, in.style.bevel_technique = sc.technique, in.style.bevel_size = 6;
+    in.style.light_angle = 135;
+    const style_output out = run(in);
+    const auto sign_of = [](double level) { return level > 133 ? 1 : level < 123 ? -1 : 0; };
+    EXPECT_EQ(sign_of(slope_level(out, 40.3, 39.6, 25, 135, 1, 2.5)), sc.inner);
+    EXPECT_EQ(sign_of(slope_level(out, 40.3, 39.6, 25, 135, -2.5, -1)), sc.outer);
+    EXPECT_EQ(sign_of(slope_level(out, 40.3, 39.6, 25, -45, 1, 2.5)), -sc.inner);
   }
 }
 
@@ -274,6 +306,38 @@ TEST(StylePass, OutsideTransitionInsideFillsAndTheGradient) {
   out = run(s.in);
   EXPECT_GT(red(at(out, 90, 30)), 200);
   EXPECT_LT(red(at(out, 10, 30)), 55);
+}
+
+TEST(StylePass, SharpMaskAtScaleOneKeepsItsPixels) {
+  // A 20 x 12 block on whole pixels: its outline runs along pixel edges, so
+  // every pixel is wholly in or out, and a 2-pixel stroke covers whole
+  // pixels along the sides (the corners round off).
+  platform::t_canvas mask(40, 30, platform::clSilver);
+  for (int y = 9; y < 21; ++y)
+    for (int x = 10; x < 30; ++x) mask.set_pixel(x, y, platform::clBlack);
+  const coverage_raster cov = coverage_from_canvas(mask);
+  style_inputs in = fixture::plain_inputs(cov);
+  in.style.stroke_width[0] = 2, in.style.stroke_color[0] = 0x0000FF;
+  const style_output out = run(in);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool block = x >= 10 && x < 30 && y >= 9 && y < 21;
+      const bool side = (x >= 10 && x < 30 && y >= 7 && y < 23) || (y >= 9 && y < 21 && x >= 8 && x < 32);
+      const std::uint32_t v = at(out, x, y) & 0xFFFFFF;
+      if (block)
+        EXPECT_EQ(v, 0xFFFFFFu) << x << "," << y;
+      else if (side)
+        EXPECT_EQ(v, 0xFF0000u) << x << "," << y;
+      else if (x < 7 || x > 32 || y < 6 || y > 23)
+        EXPECT_EQ(v, 0u) << x << "," << y;
+    }
+  // The pixel diagonal to the block's corner (10, 9): its farthest point is
+  // 1.41 from the corner, within the stroke's round end: wholly red.
+  EXPECT_EQ(at(out, 9, 8) & 0xFFFFFF, 0xFF0000u);
+  // (8, 7): centre 2.12 out, the stroke's arc of radius 2 round (10, 9)
+  // crosses it: part red.
+  EXPECT_GT(red(at(out, 8, 7)), 40);
+  EXPECT_LT(red(at(out, 8, 7)), 215);
 }
 
 TEST(StylePass, SameBytesTwiceWithEveryEffect) {
