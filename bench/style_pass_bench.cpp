@@ -194,6 +194,18 @@ void BM_Style(benchmark::State& state) {
   results()["style " + name(state.range(0))] = ns / double(state.iterations());
 }
 
+// The distance field alone, at the reach the pass asks of it.
+void BM_Field(benchmark::State& state) {
+  scene& s = get(state.range(0));
+  double ns = 0;
+  for (auto _ : state) {
+    st::signed_distance field;
+    render::no_progress p;
+    ns += timed_ns([&] { field.build(s.coverage, 21, p); });
+  }
+  results()["field " + name(state.range(0))] = ns / double(state.iterations());
+}
+
 void BM_TextCoverage(benchmark::State& state) {
   scene& s = get(false);
   double ns = 0;
@@ -233,6 +245,7 @@ void print_ratio(const char* what, const std::string& a, const std::string& b, c
 
 BENCHMARK(BM_Classic)->ArgName("mask")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Style)->ArgName("mask")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Field)->ArgName("mask")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextCoverage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
@@ -272,6 +285,7 @@ int main(int argc, char** argv) {
   results()["coverage + style title"] = results()["coverage title"] + results()["style title"];
   print_ratio("  the text drawn at 4x included", "coverage + style title", "classic title", "");
   print_ratio("mask, every effect / classic", "style mask", "classic mask", "<= 3");
+  print_ratio("  of which the distance field", "field mask", "classic mask", "");
   std::printf("%-52s %6.2f  (%ld / %ld MiB)  goal <= 2\n", "peak memory, mask: style / classic",
               double(style_kib) / double(classic_kib), style_kib / 1024, classic_kib / 1024);
   return 0;

@@ -337,7 +337,10 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   // pixel of outline the distance falls by far less.
   const auto offer = [&](int x, int y, std::int32_t s) {
     const std::size_t c = cell(x, y);
-    if (nearest_[c] == s) return;
+    const std::int32_t own = nearest_[c];
+    // The pixel's own segment came from a walk, so it is the nearest of its
+    // neighbours along the outline: those need no second look.
+    if (own == s || (own >= 0 && (next_[std::size_t(own)] == s || prev_[std::size_t(own)] == s))) return;
     const double px = x + 0.5, py = y + 0.5;
     double d2 = distance2(segments_[std::size_t(s)], px, py);  // squared distances
     const double slack = std::sqrt(double(best2[c])) + 0.5;

@@ -191,8 +191,11 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
   const bool want_argb = out.want_argb, want_rgb = out.want_rgb;
   out = style_output{};
   out.want_argb = want_argb, out.want_rgb = want_rgb;
-  if (!in.coverage || in.coverage->width <= 0 || in.coverage->height <= 0) return result;
+  if (!in.coverage) return result;
   const coverage_raster& cov = *in.coverage;
+  if (cov.width <= 0 || cov.height <= 0 || cov.scale < 1 || cov.scale > 16 ||
+      cov.pixels.size() != std::size_t(cov.width) * std::size_t(cov.height))
+    return result;
   const int w = cov.output_width(), h = cov.output_height();
   const TColor background = plain_color(in.background_color);
   const std::size_t n = std::size_t(w) * std::size_t(h);

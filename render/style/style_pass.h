@@ -74,7 +74,9 @@ struct style_result {
 // distance field's two sweeps, of the shadow's casting (with Shadowing on)
 // and of the output; when serve() says false it returns stopped at once,
 // leaving the output rows done so far (the rest transparent, and the
-// background colour in rgb). A null or empty coverage gives an empty output.
+// background colour in rgb). No coverage, an empty one, a scale outside
+// 1..16 or pixels that do not fill width x height: an empty output (0 x 0),
+// completed, with null bounds.
 style_result style_pass(const style_inputs& in, progress& p, style_output& out);
 
 // How far the pass draws beyond the letters' ink, on each side, in output
