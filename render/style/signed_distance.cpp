@@ -420,6 +420,13 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   return true;
 }
 
+double signed_distance::delta(int x, int y) const {
+  const std::int32_t code = nearest_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
+  if (code < 0) return code == -2 ? reach_ + 1 : -(reach_ + 1);
+  const double d = std::sqrt(distance2(segments_[std::size_t(code >> 1)], x + 0.5, y + 0.5));
+  return (code & 1) ? d : -d;
+}
+
 field_sample signed_distance::at(int x, int y) const {
   const std::size_t c = std::size_t(y) * std::size_t(width_) + std::size_t(x);
   const std::int32_t code = nearest_[c];

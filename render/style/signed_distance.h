@@ -76,6 +76,8 @@ class signed_distance {
   const std::vector<segment>& segments() const { return segments_; }
 
   field_sample at(int x, int y) const;
+  // at(x, y).delta alone, without the gradient's cost.
+  double delta(int x, int y) const;
   // delta at any point, in output pixels: from the nearest of the segments
   // found by the pixel under p and its eight neighbours, along the outline.
   double delta_at(double px, double py) const;

@@ -34,6 +34,17 @@ class layers {
   rgba pixel(double delta0, const pixel_context& c) const;
   // The share of the pixel that strokes or letters cover.
   double covered(double delta0, double nx, double ny) const;
+  // Whether the pixel's value depends on the gradient of delta at delta0:
+  // a boundary or a smooth fall-off within its reach (r <= 1/sqrt 2), or the
+  // bevel's light.
+  bool needs_gradient(double delta0) const {
+    constexpr double r = 0.70711;
+    if (bevel_.on() && delta0 >= bevel_.low() - r && delta0 <= bevel_.high() + r) return true;
+    if (!smooth_) return false;
+    const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), delta0 - r);
+    return (it != breaks_.end() && *it < delta0 + r) || smooth_within(delta0 - r, delta0 + r);
+  }
+  double stroke_edge() const { return -strokes_.total(); }
 
  private:
   bool smooth_within(double lo, double hi) const {
@@ -219,9 +230,15 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
     for (int y = 0; y < h; ++y) {
       if (!p.serve()) return {style_status::stopped, {}};
       for (int x = 0; x < w; ++x) {
-        const field_sample f = field.at(x, y);
-        double a = lay.covered(f.delta, f.nx, f.ny);
-        if (sp.shadow_blur <= 0 && b > 0) a *= std::clamp((f.delta + lift - 0.5) / b, 0.0, 1.0);
+        const double d = field.delta(x, y);
+        double a;
+        if (sp.smooth && std::fabs(d - lay.stroke_edge()) < 0.70711) {
+          const field_sample f = field.at(x, y);
+          a = lay.covered(f.delta, f.nx, f.ny);
+        } else {
+          a = d >= lay.stroke_edge() ? 1.0 : 0.0;
+        }
+        if (sp.shadow_blur <= 0 && b > 0) a *= std::clamp((d + lift - 0.5) / b, 0.0, 1.0);
         cast[std::size_t(y) * std::size_t(w) + std::size_t(x)] = static_cast<std::uint16_t>(a * 65535 + 0.5);
       }
     }
@@ -245,7 +262,8 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
     std::uint32_t* argb = want_argb ? out.argb.data() + std::size_t(y) * std::size_t(w) : nullptr;
     std::uint32_t* rgb = want_rgb ? out.rgb.data() + std::size_t(y) * std::size_t(w) : nullptr;
     for (int x = 0; x < w; ++x) {
-      const field_sample f = field.at(x, y);
+      field_sample f{field.delta(x, y), 0.0, 0.0, false};
+      if (lay.needs_gradient(f.delta)) f = field.at(x, y);
       pixel_context c;
       c.nx = f.nx, c.ny = f.ny;
       if (shadowing) c.shadow = rgba::of(shadow_color, shadow.at(x, y));
