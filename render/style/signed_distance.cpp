@@ -106,6 +106,10 @@ void signed_distance::trace(const coverage_raster& c) {
     prev_[std::size_t(to)] = from;
   };
   for (int j = -1; j < c.height; ++j) {
+    if (segments_.size() > max_segments) {
+      too_detailed_ = true;
+      return;
+    }
     std::int32_t left = -1;
     std::fill(below.begin(), below.end(), -1);
     for (int i = -1; i < c.width; ++i) {
@@ -232,7 +236,6 @@ void signed_distance::merge_collinear() {
   const std::size_t n = segments_.size();
   std::vector<std::int32_t> fresh(n, -1);  // old index -> new index of its run
   std::vector<segment> merged;
-  std::vector<std::int32_t> first_of;      // new index -> first old segment of the run
   merged.reserve(n);
   const auto same_way = [this](std::int32_t a, std::int32_t b) {
     const segment& p = segments_[std::size_t(a)];
@@ -264,7 +267,6 @@ void signed_distance::merge_collinear() {
     run.x1 = segments_[std::size_t(end)].x1;
     run.y1 = segments_[std::size_t(end)].y1;
     merged.push_back(run);
-    first_of.push_back(start);
   }
   // The links of the runs: from a run's last segment, and into its first.
   std::vector<std::int32_t> next(merged.size(), -1), prev(merged.size(), -1);
@@ -323,7 +325,12 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   reach_ = std::max(reach, 1.0);
   window_ = coverage.scale + 2;
   scale_ = coverage.scale;
+  too_detailed_ = false;
   trace(coverage);
+  if (too_detailed_) {
+    segments_ = {}, next_ = {}, prev_ = {};
+    return false;
+  }
   merge_collinear();
   const std::size_t n = std::size_t(width_) * std::size_t(height_);
   nearest_.assign(n, -1);

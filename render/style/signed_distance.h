@@ -64,11 +64,16 @@ struct field_sample {
 
 class signed_distance {
  public:
+  // The most segments an outline may have (24 bytes each, about 400 MB): a
+  // raster of noise at the largest picture size would take gigabytes.
+  static constexpr std::size_t max_segments = std::size_t(1) << 24;
+
   // Builds the field for the raster, exact within reach output pixels of the
   // outline (reach >= 1). The raster must outlive the field. Serves progress
   // once per row of each sweep; false (and an unusable field) when it says
-  // stop.
+  // stop, or when the outline has more than max_segments (too_detailed()).
   bool build(const coverage_raster& coverage, double reach, progress& p);
+  bool too_detailed() const { return too_detailed_; }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -93,6 +98,7 @@ class signed_distance {
   int width_ = 0, height_ = 0;
   double reach_ = 0;
   int window_ = 4, scale_ = 1;
+  bool too_detailed_ = false;
   std::vector<segment> segments_;
   std::vector<std::int32_t> next_, prev_;  // the neighbours along the outline, -1 none
   std::vector<std::int32_t> nearest_;  // per output pixel: its segment and side (see build)

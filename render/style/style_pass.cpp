@@ -218,7 +218,7 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
   // The pictures once the field's scratch is gone, so that the peaks do not add.
   if (want_argb) out.argb.assign(n, 0u);
   if (want_rgb) out.rgb.assign(n, platform::to_raw(background));
-  if (!built) return {style_status::stopped, {}};
+  if (!built) return {field.too_detailed() ? style_status::too_detailed : style_status::stopped, {}};
 
   const settings::style_params& sp = in.style;
   shadow_map shadow;

@@ -63,7 +63,9 @@ struct style_output {
   std::vector<std::uint32_t> rgb;   // over the background colour; empty unless wanted
 };
 
-enum class style_status { completed, stopped };
+// too_detailed: the letters' outline has more than
+// signed_distance::max_segments segments (a mask of noise); nothing drawn.
+enum class style_status { completed, stopped, too_detailed };
 
 struct style_result {
   style_status status = style_status::completed;
