@@ -352,13 +352,21 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
     double d2 = distance2(segments_[std::size_t(s)], px, py);  // squared distances
     const double slack = std::sqrt(double(best2[c])) + 0.5;
     if (!(d2 < slack * slack)) return;
-    for (;;) {
+    {
+      // Downhill: the first step chooses the way, the rest keep to it.
       const std::int32_t a = next_[std::size_t(s)], b = prev_[std::size_t(s)];
       const double da = a >= 0 ? distance2(segments_[std::size_t(a)], px, py) : 1e300;
       const double db = b >= 0 ? distance2(segments_[std::size_t(b)], px, py) : 1e300;
-      if (da < d2 && da <= db) s = a, d2 = da;
-      else if (db < d2) s = b, d2 = db;
-      else break;
+      const std::vector<std::int32_t>* way = nullptr;
+      if (da < d2 && da <= db) s = a, d2 = da, way = &next_;
+      else if (db < d2) s = b, d2 = db, way = &prev_;
+      while (way) {
+        const std::int32_t t = (*way)[std::size_t(s)];
+        if (t < 0) break;
+        const double dt = distance2(segments_[std::size_t(t)], px, py);
+        if (!(dt < d2)) break;
+        s = t, d2 = dt;
+      }
     }
     if (!(d2 < best2[c])) return;
     double d;
