@@ -26,12 +26,12 @@ std::vector<std::uint32_t> blur_kernel(int blur) {
   return w;
 }
 
-void shadow_map::build(std::vector<std::uint16_t> cast, int width, int height, int blur, int opacity, int dx,
-                       int dy) {
+bool shadow_map::build(std::vector<std::uint16_t> cast, int width, int height, int blur, int opacity, int dx,
+                       int dy, progress& p) {
   width_ = width, height_ = height, dx_ = dx, dy_ = dy;
   map_ = std::move(cast);
   scale_ = 1.0 / 65535;
-  if (blur <= 0) return;
+  if (blur <= 0) return true;
   scale_ = opacity / 100.0 / 65535;
   const std::vector<std::uint32_t> w = blur_kernel(blur);
   const int r = int(w.size() / 2);
@@ -56,8 +56,15 @@ void shadow_map::build(std::vector<std::uint16_t> cast, int width, int height, i
       data[std::size_t(i) * step] = static_cast<std::uint16_t>((s + 32768) >> 16);
     }
   };
-  for (std::size_t y = 0; y < H; ++y) run(map_.data() + y * W, 1, width);
-  for (std::size_t x = 0; x < W; ++x) run(map_.data() + x, W, height);
+  for (std::size_t y = 0; y < H; ++y) {
+    if (!p.serve()) return false;
+    run(map_.data() + y * W, 1, width);
+  }
+  for (std::size_t x = 0; x < W; ++x) {
+    if (!p.serve()) return false;
+    run(map_.data() + x, W, height);
+  }
+  return true;
 }
 
 int shadow_offset_x(const settings::style_params& p, int shadow_x) { return shadow_x + p.shadow_dx; }

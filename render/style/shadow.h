@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/progress.h"
 #include "settings/style_params.h"
 
 namespace render::style {
@@ -20,8 +21,10 @@ namespace render::style {
 class shadow_map {
  public:
   // cast: each output pixel's casting opacity in 0..65535, rows of width.
-  // Blurs it when blur > 0, then keeps it for at().
-  void build(std::vector<std::uint16_t> cast, int width, int height, int blur, int opacity, int dx, int dy);
+  // Blurs it when blur > 0, serving progress once per row and per column,
+  // then keeps it for at(). false when progress says stop.
+  bool build(std::vector<std::uint16_t> cast, int width, int height, int blur, int opacity, int dx, int dy,
+             progress& p);
 
   // The shadow's opacity (0..1) at output pixel (x, y).
   double at(int x, int y) const {

@@ -88,7 +88,7 @@ double crossing(const coverage_raster& c, int ia, int ja, int ib, int jb) {
 // Marching squares over the cells between four raster pixel centres, the
 // raster padded with background all round. Segments that meet at a cell side
 // are linked, so that a search can walk along the outline.
-void signed_distance::trace(const coverage_raster& c) {
+bool signed_distance::trace(const coverage_raster& c, progress& p) {
   segments_.clear();
   next_.clear();
   prev_.clear();
@@ -106,9 +106,10 @@ void signed_distance::trace(const coverage_raster& c) {
     prev_[std::size_t(to)] = from;
   };
   for (int j = -1; j < c.height; ++j) {
+    if (!p.serve()) return false;
     if (segments_.size() > max_segments) {
       too_detailed_ = true;
-      return;
+      return false;
     }
     std::int32_t left = -1;
     std::fill(below.begin(), below.end(), -1);
@@ -196,6 +197,7 @@ void signed_distance::trace(const coverage_raster& c) {
     }
     std::swap(above, below);
   }
+  return true;
 }
 
 // The inward normal of a segment, not normalised; (0, 0) for a point.
@@ -232,7 +234,7 @@ double signed_distance::side(std::int32_t s, double px, double py, double qx, do
 // Joins each run of segments that continue one another in exactly the same
 // direction (the long straight runs a sharp mask's outline is made of) into
 // one, so that the search meets fewer of them; the outline is unchanged.
-void signed_distance::merge_collinear() {
+bool signed_distance::merge_collinear(progress& p) {
   const std::size_t n = segments_.size();
   std::vector<std::int32_t> fresh(n, -1);  // old index -> new index of its run
   std::vector<segment> merged;
@@ -246,6 +248,7 @@ void signed_distance::merge_collinear() {
     return ax * by - ay * bx == 0 && ax * bx + ay * by > 0;
   };
   for (std::size_t i = 0; i < n; ++i) {
+    if (i % 65536 == 0 && !p.serve()) return false;
     if (fresh[i] >= 0) continue;
     // Back to the start of i's run (a closed run of one direction cannot be).
     auto start = std::int32_t(i);
@@ -280,6 +283,7 @@ void signed_distance::merge_collinear() {
   segments_ = std::move(merged);
   next_ = std::move(next);
   prev_ = std::move(prev);
+  return true;
 }
 
 double signed_distance::sign_at(double px, double py) const {
@@ -326,12 +330,11 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   window_ = coverage.scale + 2;
   scale_ = coverage.scale;
   too_detailed_ = false;
-  trace(coverage);
-  if (too_detailed_) {
+  if (!trace(coverage, p)) {
     segments_ = {}, next_ = {}, prev_ = {};
     return false;
   }
-  merge_collinear();
+  if (!merge_collinear(p)) return false;
   const std::size_t n = std::size_t(width_) * std::size_t(height_);
   nearest_.assign(n, -1);
   std::vector<float> best2(n, float((reach_ + 2.0) * (reach_ + 2.0)));
@@ -377,6 +380,7 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
 
   // Seeds: each segment in the pixel of its middle.
   for (std::size_t s = 0; s < segments_.size(); ++s) {
+    if (s % 65536 == 0 && !p.serve()) return false;
     const segment& g = segments_[s];
     const int x = std::clamp(int(std::floor((double(g.x0) + g.x1) / 2)), 0, width_ - 1);
     const int y = std::clamp(int(std::floor((double(g.y0) + g.y1) / 2)), 0, height_ - 1);
@@ -419,7 +423,8 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
 
   // Each pixel keeps its segment and its side: code 2 s + 1 inside, 2 s
   // outside; -2 inside and -1 outside with no segment within reach.
-  for (int y = 0; y < height_; ++y)
+  for (int y = 0; y < height_; ++y) {
+    if (!p.serve()) return false;
     for (int x = 0; x < width_; ++x) {
       const std::size_t c = cell(x, y);
       const std::int32_t s = nearest_[c];
@@ -432,6 +437,7 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
         nearest_[c] = sign_at(px, py) > 0 ? -2 : -1;
       }
     }
+  }
   return true;
 }
 

@@ -70,8 +70,10 @@ class signed_distance {
 
   // Builds the field for the raster, exact within reach output pixels of the
   // outline (reach >= 1). The raster must outlive the field. Serves progress
-  // once per row of each sweep; false (and an unusable field) when it says
-  // stop, or when the outline has more than max_segments (too_detailed()).
+  // once per raster row while tracing, every 65536 segments while merging
+  // and seeding, and once per row of each sweep and of the sides; false (and an unusable field) when it
+  // says stop, or when the outline has more than max_segments
+  // (too_detailed()).
   bool build(const coverage_raster& coverage, double reach, progress& p);
   bool too_detailed() const { return too_detailed_; }
 
@@ -90,8 +92,8 @@ class signed_distance {
  private:
   double sign_at(double px, double py) const;  // +1 inside, -1 outside, by the coverage
   double side(std::int32_t s, double px, double py, double qx, double qy) const;
-  void trace(const coverage_raster& c);
-  void merge_collinear();
+  bool trace(const coverage_raster& c, progress& p);  // false: stopped or too detailed
+  bool merge_collinear(progress& p);
   std::int32_t walk(std::int32_t s, double px, double py, double& d) const;
 
   const coverage_raster* coverage_ = nullptr;

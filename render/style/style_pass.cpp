@@ -183,9 +183,10 @@ double layers::covered(double delta0, double nx, double ny) const {
 
 // The letters' box in output pixels, from the raster's inside pixels; the
 // whole output when there are none.
-void letters_box(const coverage_raster& c, double& x0, double& y0, double& x1, double& y1) {
+bool letters_box(const coverage_raster& c, double& x0, double& y0, double& x1, double& y1, progress& p) {
   int lx = c.width, ly = c.height, hx = -1, hy = -1;
   for (int y = 0; y < c.height; ++y) {
+    if (!p.serve()) return false;
     const std::uint8_t* row = c.pixels.data() + std::size_t(y) * std::size_t(c.width);
     for (int x = 0; x < c.width; ++x)
       if (row[x] > 127) lx = std::min(lx, x), hx = std::max(hx, x), ly = std::min(ly, y), hy = y;
@@ -193,6 +194,7 @@ void letters_box(const coverage_raster& c, double& x0, double& y0, double& x1, d
   if (hx < 0) lx = 0, ly = 0, hx = c.width - 1, hy = c.height - 1;
   const double k = c.scale;
   x0 = lx / k, y0 = ly / k, x1 = (hx + 1) / k, y1 = (hy + 1) / k;
+  return true;
 }
 
 }  // namespace
@@ -242,12 +244,13 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
         cast[std::size_t(y) * std::size_t(w) + std::size_t(x)] = static_cast<std::uint16_t>(a * 65535 + 0.5);
       }
     }
-    shadow.build(std::move(cast), w, h, sp.shadow_blur, sp.shadow_opacity, shadow_offset_x(sp, in.shadow_x),
-                 shadow_offset_y(sp, in.shadow_y));
+    if (!shadow.build(std::move(cast), w, h, sp.shadow_blur, sp.shadow_opacity, shadow_offset_x(sp, in.shadow_x),
+                      shadow_offset_y(sp, in.shadow_y), p))
+      return {style_status::stopped, {}};
   }
 
-  double gx0, gy0, gx1, gy1;
-  letters_box(cov, gx0, gy0, gx1, gy1);
+  double gx0 = 0, gy0 = 0, gx1 = w, gy1 = h;
+  if (sp.inside_gradient && !letters_box(cov, gx0, gy0, gx1, gy1, p)) return {style_status::stopped, {}};
   const gradient inside_gradient(sp, gx0, gy0, gx1, gy1);
   const TColor shadow_color = plain_color(in.shadow_color);
   const double bg_r = platform::red_of(background), bg_g = platform::green_of(background),

@@ -72,11 +72,13 @@ struct style_result {
   QRect bounds;  // every pixel with any opacity (null when there is none)
 };
 
-// Runs the pass. It serves progress at the start of every row of the
-// distance field's two sweeps, of the shadow's casting (with Shadowing on)
-// and of the output; when serve() says false it returns stopped at once,
-// leaving the output rows done so far (the rest transparent, and the
-// background colour in rgb). No coverage, an empty one, a scale outside
+// Runs the pass. It serves progress about once per row's worth of work in
+// every stage, and at the start of every output row: per raster row while
+// the outline is traced, per row of the distance field's two sweeps, of the
+// shadow's casting and blur (and per column of the blur), of the letters'
+// box for the gradient, then per output row. When serve() says false it
+// returns stopped at once, leaving the output rows done so far (the rest
+// transparent, and the background colour in rgb). No coverage, an empty one, a scale outside
 // 1..16 or pixels that do not fill width x height: an empty output (0 x 0),
 // completed, with null bounds.
 style_result style_pass(const style_inputs& in, progress& p, style_output& out);
