@@ -340,16 +340,15 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   std::vector<float> best2(n, float((reach_ + 2.0) * (reach_ + 2.0)));
 
   const auto cell = [this](int x, int y) { return std::size_t(y) * std::size_t(width_) + std::size_t(x); };
-  // A candidate is followed downhill along the outline; only when that
-  // beats the pixel's best so far is a window searched round it. One that
-  // starts half a pixel worse than the best is not followed: a neighbour's
-  // nearest segment lies within a pixel of this pixel's own, and along a
-  // pixel of outline the distance falls by far less.
+  // A candidate is followed downhill along the outline. One that starts
+  // half a pixel worse than the best is not followed: a neighbour's nearest
+  // segment lies within a pixel of this pixel's own, and along a pixel of
+  // outline the distance falls by far less.
   const auto offer = [&](int x, int y, std::int32_t s) {
     const std::size_t c = cell(x, y);
     const std::int32_t own = nearest_[c];
-    // The pixel's own segment came from a walk, so it is the nearest of its
-    // neighbours along the outline: those need no second look.
+    // The pixel's own segment came from a downhill walk, so it is nearer
+    // than its neighbours along the outline: those need no second look.
     if (own == s || (own >= 0 && (next_[std::size_t(own)] == s || prev_[std::size_t(own)] == s))) return;
     const double px = x + 0.5, py = y + 0.5;
     double d2 = distance2(segments_[std::size_t(s)], px, py);  // squared distances
@@ -372,9 +371,7 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
       }
     }
     if (!(d2 < best2[c])) return;
-    double d;
-    s = walk(s, px, py, d);
-    best2[c] = float(d * d);
+    best2[c] = float(d2);
     nearest_[c] = s;
   };
 
@@ -430,8 +427,13 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
       const std::int32_t s = nearest_[c];
       const double px = x + 0.5, py = y + 0.5;
       if (s >= 0 && best2[c] <= reach_ * reach_) {
+        // The search round the segment found, past the outline's small
+        // wiggles, once for each pixel.
+        double d;
+        const std::int32_t best = walk(s, px, py, d);
         double qx, qy;
-        distance_to(segments_[std::size_t(s)], px, py, qx, qy);
+        distance_to(segments_[std::size_t(best)], px, py, qx, qy);
+        const std::int32_t s = best;
         nearest_[c] = 2 * s + (side(s, px, py, qx, qy) > 0 ? 1 : 0);
       } else {
         nearest_[c] = sign_at(px, py) > 0 ? -2 : -1;
