@@ -352,8 +352,9 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
     if (own == s || (own >= 0 && (next_[std::size_t(own)] == s || prev_[std::size_t(own)] == s))) return;
     const double px = x + 0.5, py = y + 0.5;
     double d2 = distance2(segments_[std::size_t(s)], px, py);  // squared distances
-    const double slack = std::sqrt(double(best2[c])) + 0.5;
-    if (!(d2 < slack * slack)) return;
+    // d < best + 1/2, without a root: d2 - best2 - 1/4 < best.
+    const double b2 = best2[c], over = d2 - b2 - 0.25;
+    if (over >= 0 && over * over >= b2) return;
     {
       // Downhill: the first step chooses the way, the rest keep to it.
       const std::int32_t a = next_[std::size_t(s)], b = prev_[std::size_t(s)];
