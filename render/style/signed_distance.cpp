@@ -430,12 +430,10 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
       if (s >= 0 && best2[c] <= reach_ * reach_) {
         // The search round the segment found, past the outline's small
         // wiggles, once for each pixel.
-        double d;
-        const std::int32_t best = walk(s, px, py, d);
-        double qx, qy;
-        distance_to(segments_[std::size_t(best)], px, py, qx, qy);
-        const std::int32_t s = best;
-        nearest_[c] = 2 * s + (side(s, px, py, qx, qy) > 0 ? 1 : 0);
+        double d, qx, qy;
+        const std::int32_t found = walk(s, px, py, d);
+        distance_to(segments_[std::size_t(found)], px, py, qx, qy);
+        nearest_[c] = 2 * found + (side(found, px, py, qx, qy) > 0 ? 1 : 0);
       } else {
         nearest_[c] = sign_at(px, py) > 0 ? -2 : -1;
       }
