@@ -113,14 +113,21 @@ bool signed_distance::trace(const coverage_raster& c, progress& p) {
     }
     std::int32_t left = -1;
     std::fill(below.begin(), below.end(), -1);
+    // The two raster rows the cells lie between, padded with background.
+    const std::uint8_t* upper = j >= 0 ? c.pixels.data() + std::size_t(j) * std::size_t(c.width) : nullptr;
+    const std::uint8_t* lower = j + 1 < c.height ? c.pixels.data() + std::size_t(j + 1) * std::size_t(c.width) : nullptr;
+    const auto value = [&](const std::uint8_t* row, int i) { return row && i >= 0 && i < c.width ? int(row[i]) : 0; };
     for (int i = -1; i < c.width; ++i) {
       const std::size_t col = std::size_t(i + 1);
-      int v[4];
-      int mask = 0;
-      for (int n = 0; n < 4; ++n) {
-        v[n] = c.at(i + corner_dx[n], j + corner_dy[n]);
-        if (v[n] > level) mask |= 1 << n;
+      const int v[4] = {value(upper, i), value(upper, i + 1), value(lower, i + 1), value(lower, i)};
+      // Quick way past the cells all of one kind.
+      if ((v[0] | v[1] | v[2] | v[3]) == 0 || (v[0] & v[1] & v[2] & v[3]) == 255) {
+        left = -1;
+        continue;
       }
+      int mask = 0;
+      for (int n = 0; n < 4; ++n)
+        if (v[n] > level) mask |= 1 << n;
       if (mask == 0 || mask == 15) {
         left = -1;
         continue;
