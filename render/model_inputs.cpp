@@ -1,6 +1,7 @@
 #include "render/model_inputs.h"
 
 #include "platform/data_files.h"
+#include "render/color_ramp.h"
 
 namespace render {
 
@@ -37,6 +38,27 @@ render_inputs inputs_of(const settings::effect_model& model, const platform::t_c
   in.shadow_y = model.y.position();
   in.diffusion = model.diffusion.position();
   in.diffusion_max = model.diffusion.max();
+  return in;
+}
+
+style::style_inputs style_inputs_of(const settings::effect_model& model, const settings::style_params& style,
+                                    const style::coverage_raster& coverage, const platform::t_canvas& inside_swatch,
+                                    const platform::t_canvas& outside_swatch) {
+  const render_inputs classic = inputs_of(model, inside_swatch, inside_swatch, outside_swatch);
+  style::style_inputs in;
+  in.coverage = &coverage;
+  in.inside = {model.inside_color, &inside_swatch, classic.tiles.inside_width, classic.tiles.inside_height};
+  in.outside = {model.outside_color, &outside_swatch, classic.tiles.outside_width, classic.tiles.outside_height};
+  in.background_color = classic.background_color;
+  in.outside_width = classic.outside_width;
+  in.transition_width = classic.transition_width;
+  in.shadowing = classic.shadowing;
+  in.shadow_x = classic.shadow_x;
+  in.shadow_y = classic.shadow_y;
+  in.shadow_color = classic.shadow_color;
+  in.diffusion_width = diffusion_width(classic.diffusion, classic.diffusion_max, classic.max_edge_width);
+  in.max_edge_width = classic.max_edge_width;
+  in.style = style;
   return in;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/canvas.h"
 #include "render/render_pass.h"
+#include "render/style/style_pass.h"
 #include "render/swatch.h"
 #include "settings/effect_model.h"
 
@@ -24,5 +25,11 @@ void paint_swatch(platform::t_canvas& canvas, fill_area area, settings::effect_m
 // The inputs of a pass over source with the two swatches, from the model.
 render_inputs inputs_of(const settings::effect_model& model, const platform::t_canvas& source,
                         const platform::t_canvas& inside_swatch, const platform::t_canvas& outside_swatch);
+
+// The inputs of a style pass over coverage with the two swatches, from the
+// model and the style: the fills as the classic full pass samples them.
+style::style_inputs style_inputs_of(const settings::effect_model& model, const settings::style_params& style,
+                                    const style::coverage_raster& coverage, const platform::t_canvas& inside_swatch,
+                                    const platform::t_canvas& outside_swatch);
 
 }  // namespace render

@@ -1,0 +1,239 @@
+// The style pass against the classic full pass, side by side in one run:
+//   - the default title, Smooth=1 with one stroke (goal: <= 2x the classic);
+//   - every effect at once (two strokes, outer glow 12, blur 8, inner bevel
+//     6) on the 4096 x 2048 benchmark mask (goal: <= 3x);
+//   - the peak memory of one render of the mask (goal: <= 2x).
+// The classic pass runs with the fast depth provider, as the window's full
+// pass does. The style pass's time is from the coverage raster on (the text
+// drawn at 4 times the resolution is timed apart) and makes the one opaque
+// picture the classic pass makes. Single-threaded.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_scene.h"
+#include "cli/headless.h"
+#include "platform/application.h"
+#include "render/color_ramp.h"
+#include "render/render_pass.h"
+#include "render/source_raster.h"
+#include "render/style/style_pass.h"
+#include "render/style/text_coverage.h"
+#include "render/swatch.h"
+
+namespace {
+
+using platform::t_canvas;
+namespace st = render::style;
+
+std::map<std::string, double>& results() {
+  static std::map<std::string, double> r;
+  return r;
+}
+
+// The benchmark mask of fast_pass_bench: strokes of random thickness (up
+// to 80 pixels) and direction until 35% of the raster is text. Fixed seed.
+t_canvas make_mask() {
+  constexpr int w = 4096, h = 2048;
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(QColor(0xC0, 0xC0, 0xC0));
+  std::mt19937 rng(4096);
+  std::uniform_int_distribution<int> px(-100, w + 100), py(-100, h + 100), len(50, 600), thick(3, 80);
+  std::uniform_real_distribution<double> angle(0, 6.2832);
+  const auto text_share = [&] {
+    std::int64_t n = 0;
+    for (int y = 0; y < h; y += 4) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(img.constScanLine(y));
+      for (int x = 0; x < w; x += 4) n += (row[x] & 0xFFFFFF) != 0xC0C0C0;
+    }
+    return double(n) / (double(w / 4) * (h / 4));
+  };
+  while (text_share() < 0.35) {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; i < 20; ++i) {
+      p.setPen(QPen(Qt::black, thick(rng), Qt::SolidLine, Qt::RoundCap));
+      const int x = px(rng), y = py(rng), l = len(rng);
+      const double a = angle(rng);
+      p.drawLine(x, y, x + int(l * std::cos(a)), y + int(l * std::sin(a)));
+    }
+  }
+  t_canvas c(w, h, platform::clSilver);
+  c.draw(0, 0, img);
+  return c;
+}
+
+struct scene : bench::scene {
+  t_canvas pristine;
+  st::coverage_raster coverage;
+  st::style_inputs style;
+  st::style_output out;
+
+  explicit scene(bool mask) {
+    cli::load_effective_settings({}, values);
+    if (mask) {
+      bench::use_benchmark_effect(params);
+      pristine = make_mask();
+      coverage = st::coverage_from_canvas(pristine);
+    } else {
+      const QSize size = cli::auto_strip_size(params, values.text);
+      pristine = t_canvas(size.width(), size.height(), platform::clSilver);
+      render::paint_source_raster(pristine, values.text, params.font);
+      bool fits = false;
+      coverage = st::draw_text_coverage(values.text, params.font, size.width(), size.height(), 4, fits);
+    }
+    source = pristine;
+    settings::style_params sp;
+    sp.smooth = 1;
+    sp.stroke_width[0] = 3;
+    sp.stroke_color[0] = 0x202020;
+    if (mask) {
+      sp.stroke_width[1] = 2, sp.stroke_color[1] = 0xFFFFFF;
+      sp.outer_glow_size = 12;
+      sp.shadow_blur = 8;
+      sp.bevel_style = 1, sp.bevel_size = 6;
+    }
+    style = render::style_inputs_of(params, sp, coverage, inside, outside);
+    out.want_argb = false;  // the window's picture, as the classic pass makes
+  }
+
+  void classic() { run(true); }
+
+  void styled() {
+    render::no_progress p;
+    if (st::style_pass(style, p, out).status != st::style_status::completed) std::abort();
+  }
+};
+
+scene& get(bool mask) {
+  static scene title(false), big(true);
+  return mask ? big : title;
+}
+
+template <typename F>
+double timed_ns(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string name(bool mask) { return mask ? "mask" : "title"; }
+
+void BM_Classic(benchmark::State& state) {
+  scene& s = get(state.range(0));
+  double ns = 0;
+  for (auto _ : state) ns += timed_ns([&] { s.classic(); });
+  results()["classic " + name(state.range(0))] = ns / double(state.iterations());
+}
+
+void BM_Style(benchmark::State& state) {
+  scene& s = get(state.range(0));
+  double ns = 0;
+  for (auto _ : state) ns += timed_ns([&] { s.styled(); });
+  results()["style " + name(state.range(0))] = ns / double(state.iterations());
+}
+
+// The distance field alone, at the reach the pass asks of it.
+void BM_Field(benchmark::State& state) {
+  scene& s = get(state.range(0));
+  double ns = 0;
+  for (auto _ : state) {
+    st::signed_distance field;
+    render::no_progress p;
+    ns += timed_ns([&] { field.build(s.coverage, 21, p); });
+  }
+  results()["field " + name(state.range(0))] = ns / double(state.iterations());
+}
+
+void BM_TextCoverage(benchmark::State& state) {
+  scene& s = get(false);
+  double ns = 0;
+  bool fits = false;
+  for (auto _ : state)
+    ns += timed_ns([&] {
+      benchmark::DoNotOptimize(st::draw_text_coverage(s.values.text, s.params.font, s.source.width(),
+                                                      s.source.height(), 4, fits));
+    });
+  results()["coverage title"] = ns / double(state.iterations());
+}
+
+// The process's resident memory and its peak, in KiB; the peak is reset by
+// writing 5 to clear_refs.
+long status_kib(const char* key) {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
+  return -1;
+}
+long peak_of(const std::function<void()>& f) {
+  { std::ofstream("/proc/self/clear_refs") << "5"; }
+  const long before = status_kib("VmRSS:");
+  f();
+  return status_kib("VmHWM:") - before;
+}
+
+void print_ratio(const char* what, const std::string& a, const std::string& b, const char* goal) {
+  const auto& r = results();
+  if (!r.count(a) || !r.count(b)) return;
+  std::printf("%-52s %6.2f  (%.2f / %.2f ms)  goal %s\n", what, r.at(a) / r.at(b), r.at(a) / 1e6, r.at(b) / 1e6,
+              goal);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Classic)->ArgName("mask")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Style)->ArgName("mask")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Field)->ArgName("mask")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextCoverage)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::t_application app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  // One render of the mask each, with every buffer it needs made inside:
+  // the classic pass's source copy and output strip, the style pass's
+  // coverage raster and both of its outputs.
+  scene& s = get(true);
+  s.out = {};
+  s.source = {};
+  s.target = {};
+  const long classic_kib = peak_of([&] {
+    s.source = s.pristine;
+    s.target.reset(s.source.width(), s.source.height(), platform::clWhite);
+    s.classic();
+    s.source = {};
+    s.target = {};
+  });
+  const long style_kib = peak_of([&] {
+    st::coverage_raster cov = st::coverage_from_canvas(s.pristine);
+    st::style_inputs in = s.style;
+    in.coverage = &cov;
+    st::style_output out;
+    out.want_argb = false;  // one picture, as the classic pass makes
+    render::no_progress p;
+    st::style_pass(in, p, out);
+  });
+
+  std::printf("\nratios\n");
+  print_ratio("default title, Smooth=1, one stroke / classic", "style title", "classic title", "<= 2");
+  results()["coverage + style title"] = results()["coverage title"] + results()["style title"];
+  print_ratio("  the text drawn at 4x included", "coverage + style title", "classic title", "");
+  print_ratio("mask, every effect / classic", "style mask", "classic mask", "<= 3");
+  print_ratio("  of which the distance field", "field mask", "classic mask", "");
+  std::printf("%-52s %6.2f  (%ld / %ld MiB)  goal <= 2\n", "peak memory, mask: style / classic",
+              double(style_kib) / double(classic_kib), style_kib / 1024, classic_kib / 1024);
+  return 0;
+}

@@ -1,0 +1,125 @@
+#include "render/style/bevel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace render::style {
+
+namespace {
+
+constexpr double table_step = 1.0 / 32;
+
+// The rise over one slope at v in 0..1.
+double profile(int technique, double v) {
+  if (v < 0 || v > 1) return 0.0;
+  switch (technique) {
+    case 1: return 1.0;
+    case 2: {
+      const double t = 2 * v - 1;
+      return 1.5 * (1 - t * t);
+    }
+    default: return (pi / 2) * det_cos_quadrant(pi / 2 * v);
+  }
+}
+
+}  // namespace
+
+bevel::bevel(const settings::style_params& p)
+    : on_(p.bevel_style >= 1 && p.bevel_style <= 4),
+      style_(p.bevel_style),
+      technique_(p.bevel_technique),
+      size_(std::max(p.bevel_size, 1)),
+      depth_(p.bevel_depth / 100.0) {
+  if (!on_) return;
+  switch (style_) {
+    case 1: low_ = 0, high_ = size_, ridges_ = {0, size_}; break;
+    case 2: low_ = -size_, high_ = 0, ridges_ = {-size_, 0}; break;
+    default: low_ = -size_ / 2, high_ = size_ / 2, ridges_ = {low_, 0, high_}; break;
+  }
+  const double ce = det_cos_deg(p.light_altitude), se = det_sin_deg(p.light_altitude);
+  lx_ = det_cos_deg(p.light_angle) * ce;
+  ly_ = det_sin_deg(p.light_angle) * ce;
+  lz_ = se;
+  highlight_ = rgba::opaque(plain_color(p.highlight_color));
+  shade_ = rgba::opaque(plain_color(p.shade_color));
+  highlight_opacity_ = p.highlight_opacity / 100.0;
+  shade_opacity_ = p.shade_opacity / 100.0;
+
+  if (p.bevel_soften > 0) {
+    // The slope blurred along delta: a sum over the raw slope every step,
+    // weighted by a Gaussian of sigma = Soften / 2, cut at 3 sigma.
+    const double sigma = p.bevel_soften / 2.0;
+    const int radius = int(std::ceil(3 * sigma / table_step));
+    std::vector<double> w(std::size_t(2 * radius + 1));
+    double total = 0;
+    for (int k = -radius; k <= radius; ++k) {
+      const double x = k * table_step;
+      w[std::size_t(k + radius)] = det_exp(-(x * x) / (2 * sigma * sigma));
+      total += w[std::size_t(k + radius)];
+    }
+    low_ -= 3 * sigma;
+    high_ += 3 * sigma;
+    ridges_.clear();
+    const int n = int(std::ceil((high_ - low_) / table_step)) + 1;
+    table_.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+      const double d = low_ + i * table_step;
+      double s = 0;
+      for (int k = -radius; k <= radius; ++k) s += w[std::size_t(k + radius)] * raw_slope(d - k * table_step);
+      table_[std::size_t(i)] = s / total;
+    }
+  }
+}
+
+double bevel::raw_slope(double delta) const {
+  switch (style_) {
+    case 1: return depth_ * profile(technique_, delta / size_);
+    case 2: return depth_ * profile(technique_, (delta + size_) / size_);
+    case 3: return depth_ * profile(technique_, (delta + size_ / 2) / size_);
+    case 4: {
+      const double w = size_ / 2;
+      if (delta >= 0) return depth_ * profile(technique_, delta / w);
+      return -depth_ * profile(technique_, -delta / w);
+    }
+    default: return 0.0;
+  }
+}
+
+double bevel::slope(double delta) const {
+  if (!on_ || delta < low_ || delta > high_) return 0.0;
+  if (table_.empty()) return raw_slope(delta);
+  const double f = (delta - low_) / table_step;
+  const std::size_t i = std::min(std::size_t(f), table_.size() - 2);
+  const double t = f - double(i);
+  return table_[i] * (1 - t) + table_[i + 1] * t;
+}
+
+rgba bevel::light(const rgba& c, double delta, double nx, double ny) const {
+  const double g = slope(delta);
+  if (g == 0.0 || c.a <= 0) return c;
+  // grad h in y-up coordinates is (g nx, -g ny); N = (-g nx, g ny, 1) / |.|.
+  const double dot = (-g * nx) * lx_ + (g * ny) * ly_ + lz_;
+  const double s = std::max(dot / std::sqrt(g * g * (nx * nx + ny * ny) + 1.0), 0.0);
+  double shade;
+  if (s >= lz_)
+    shade = lz_ < 1.0 ? 0.5 + 0.5 * (s - lz_) / (1.0 - lz_) : 0.5;
+  else
+    shade = 0.5 * s / lz_;
+  rgba out = c;
+  if (shade > 0.5) {
+    // screen(c, H) = c + H - c H / 255, premultiplied: c + a H - c H / 255.
+    const double k = 2 * (shade - 0.5) * highlight_opacity_;
+    out.r = c.r + k * (c.a * highlight_.r - c.r * highlight_.r / 255);
+    out.g = c.g + k * (c.a * highlight_.g - c.g * highlight_.g / 255);
+    out.b = c.b + k * (c.a * highlight_.b - c.b * highlight_.b / 255);
+  } else if (shade < 0.5) {
+    // multiply(c, S) = c S / 255.
+    const double k = 2 * (0.5 - shade) * shade_opacity_;
+    out.r = c.r * (1 - k + k * shade_.r / 255);
+    out.g = c.g * (1 - k + k * shade_.g / 255);
+    out.b = c.b * (1 - k + k * shade_.b / 255);
+  }
+  return out;
+}
+
+}  // namespace render::style

@@ -1,0 +1,63 @@
+// Bevel and emboss: lighting from a height h(delta) that rises towards the
+// inside over the slope, then stays flat.
+//
+// Slope ranges (S = Size): inner bevel 0..S; outer bevel -S..0; emboss
+// -S/2..S/2; pillow emboss 0..S/2 rising and -S/2..0 falling (the outline a
+// groove). Over a slope of width w, with v = u / w the position across it,
+// the slope dh/du is
+//   smooth:       (pi / 2) cos(pi v / 2)      (rounded, flat at the top)
+//   chisel hard:  1                           (sharp ridges at both ends)
+//   chisel soft:  1.5 (1 - (2v - 1)^2)        (ridges rounded off)
+// each rising by w in all, times Depth / 100. Soften blurs h along delta
+// with a Gaussian of sigma = Soften / 2.
+//
+// Lighting: grad h = h'(delta) (nx, ny) with (nx, ny) the unit gradient of
+// delta. With y up, the normal is N = (-hx, -hy, 1) / |.|, the light
+// L = (cos A cos E, sin A cos E, sin E), s = max(N.L, 0), and the shade maps
+// s = sin E (flat) to 1/2: s / sin E / 2 below, 1/2 + (s - sin E) / (1 - sin E)
+// / 2 above. Above 1/2 the pixel is screened towards the highlight colour by
+// 2 (shade - 1/2) Highlight Opacity; below, multiplied towards the shade
+// colour by 2 (1/2 - shade) Shade Opacity.
+#pragma once
+
+#include <vector>
+
+#include "render/style/style_math.h"
+#include "settings/style_params.h"
+
+namespace render::style {
+
+class bevel {
+ public:
+  explicit bevel(const settings::style_params& p);
+
+  bool on() const { return on_; }
+  // Where the lighting changes: delta from low() to high(); the ends and
+  // ridges of the slopes are the places where it may jump.
+  double low() const { return low_; }
+  double high() const { return high_; }
+  const std::vector<double>& ridges() const { return ridges_; }
+
+  // Lights c (premultiplied) at delta, where the gradient of delta is
+  // (nx, ny) in image coordinates (y down).
+  rgba light(const rgba& c, double delta, double nx, double ny) const;
+
+  // dh/d(delta), Depth included.
+  double slope(double delta) const;
+
+ private:
+  double raw_slope(double delta) const;
+
+  bool on_ = false;
+  int style_ = 0, technique_ = 0;
+  double size_ = 0, depth_ = 1;
+  double low_ = 0, high_ = 0;
+  std::vector<double> ridges_;
+  double lx_ = 0, ly_ = 0, lz_ = 1;  // y up
+  rgba highlight_, shade_;            // opaque colours
+  double highlight_opacity_ = 0, shade_opacity_ = 0;
+  // With Soften: the blurred slope every 1/32 pixel from low_.
+  std::vector<double> table_;
+};
+
+}  // namespace render::style

@@ -1,0 +1,47 @@
+#include "render/style/glow.h"
+
+#include "render/style/strokes.h"
+
+namespace render::style {
+
+namespace {
+
+glow make(int size, int spread, TColor color, int opacity) {
+  glow g;
+  g.on = size > 0 && opacity > 0;
+  g.size = size;
+  g.spread = size * spread / 100.0;
+  g.opacity = opacity / 100.0;
+  g.color = plain_color(color);
+  return g;
+}
+
+}  // namespace
+
+glow glow::outer(const settings::style_params& p) {
+  return make(p.outer_glow_size, p.outer_glow_spread, p.outer_glow_color, p.outer_glow_opacity);
+}
+
+glow glow::inner(const settings::style_params& p) {
+  return make(p.inner_glow_size, p.inner_glow_spread, p.inner_glow_color, p.inner_glow_opacity);
+}
+
+const std::vector<double>& glow::fall() {
+  static const std::vector<double> table = [] {
+    std::vector<double> t(fall_steps);
+    const double tail = det_exp(-4.5);
+    for (int i = 0; i < fall_steps; ++i) {
+      const double v = double(i) / (fall_steps - 1);  // 0..1, sigma = 1/3 of it
+      t[std::size_t(i)] = (det_exp(-4.5 * v * v) - tail) / (1.0 - tail);
+    }
+    return t;
+  }();
+  return table;
+}
+
+double outer_glow_reach(const settings::style_params& p) {
+  const glow g = glow::outer(p);
+  return strokes_reach(p) + (g.on ? g.size : 0.0);
+}
+
+}  // namespace render::style

@@ -1,0 +1,46 @@
+// The glows: opacity over a distance x from where the glow starts (outer:
+// beyond the outline or the last stroke's outer edge; inner: inward from the
+// outline). Full opacity up to x = spread (Spread percent of Size), then a
+// Gaussian fall to 0 at x = Size with sigma = (Size - spread) / 3, shifted
+// and scaled so that it reaches 0 exactly there:
+//   a(x) = opacity * (exp(-(x - spread)^2 / (2 sigma^2)) - exp(-4.5)) / (1 - exp(-4.5))
+// Size 0 is off.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "render/style/style_math.h"
+#include "settings/style_params.h"
+
+namespace render::style {
+
+struct glow {
+  bool on = false;
+  double size = 0, spread = 0;
+  double opacity = 0;  // 0..1
+  TColor color = 0;
+
+  static glow outer(const settings::style_params& p);
+  static glow inner(const settings::style_params& p);
+
+  // The opacity at distance x from the glow's start (x <= 0: full); the
+  // fall-off read from a table of 1024 steps, linearly between them.
+  double alpha(double x) const {
+    if (x <= spread) return opacity;
+    if (x >= size) return 0.0;
+    const double f = (x - spread) / (size - spread) * (fall_steps - 1);
+    const int i = std::min(int(f), fall_steps - 2);
+    const double t = f - i;
+    return opacity * (fall()[std::size_t(i)] * (1 - t) + fall()[std::size_t(i) + 1] * t);
+  }
+
+ private:
+  static constexpr int fall_steps = 1024;
+  static const std::vector<double>& fall();  // the Gaussian fall-off from 1 to 0
+};
+
+// How far the outer glow reaches beyond the outline, strokes included.
+double outer_glow_reach(const settings::style_params& p);
+
+}  // namespace render::style

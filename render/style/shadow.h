@@ -1,0 +1,51 @@
+// The shadow: the letters' coverage, strokes included, offset by
+// (Shadow X + Shadow Dx, Shadow Y + Shadow Dy) and in the shadow colour.
+//
+// Blur 0 keeps the classic diffusion ramp: a covered pixel casts the ramp's
+// opacity at its depth, clamp((delta + strokes - 1/2) / B, 0, 1) with B the
+// diffusion width (1 when B is 0); the shadow is sharp.
+// Blur above 0: the coverage blurred by a separable Gaussian with
+// sigma = Blur / 2 (the CSS and Skia convention: blur radius = 2 sigma), cut
+// at 3 sigma, times Shadow Opacity. The weights are integers summing to 2^16
+// and the sums are integers, so every machine gives the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/progress.h"
+#include "settings/style_params.h"
+
+namespace render::style {
+
+class shadow_map {
+ public:
+  // cast: each output pixel's casting opacity in 0..65535, rows of width.
+  // Blurs it when blur > 0, serving progress once per row and per column,
+  // then keeps it for at(). false when progress says stop.
+  bool build(std::vector<std::uint16_t> cast, int width, int height, int blur, int opacity, int dx, int dy,
+             progress& p);
+
+  // The shadow's opacity (0..1) at output pixel (x, y).
+  double at(int x, int y) const {
+    const int sx = x - dx_, sy = y - dy_;
+    if (sx < 0 || sy < 0 || sx >= width_ || sy >= height_) return 0.0;
+    return map_[std::size_t(sy) * std::size_t(width_) + std::size_t(sx)] * scale_;
+  }
+
+ private:
+  std::vector<std::uint16_t> map_;
+  int width_ = 0, height_ = 0, dx_ = 0, dy_ = 0;
+  double scale_ = 0;
+};
+
+// The Gaussian kernel of sigma = blur / 2, radius ceil(3 sigma): integer
+// weights, symmetric, summing to exactly 65536.
+std::vector<std::uint32_t> blur_kernel(int blur);
+
+// The shadow's offset, and how far the blur spreads it.
+int shadow_offset_x(const settings::style_params& p, int shadow_x);
+int shadow_offset_y(const settings::style_params& p, int shadow_y);
+int shadow_blur_radius(const settings::style_params& p);
+
+}  // namespace render::style

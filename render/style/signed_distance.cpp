@@ -1,0 +1,521 @@
+#include "render/style/signed_distance.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace render::style {
+
+double distance_to(const segment& s, double px, double py, double& qx, double& qy) {
+  const double ax = s.x0, ay = s.y0;
+  const double dx = double(s.x1) - ax, dy = double(s.y1) - ay;
+  const double len2 = dx * dx + dy * dy;
+  double t = 0;
+  if (len2 > 0) t = std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0);
+  qx = ax + t * dx;
+  qy = ay + t * dy;
+  const double ex = px - qx, ey = py - qy;
+  return std::sqrt(ex * ex + ey * ey);
+}
+
+namespace {
+
+// The squared distance from (px, py) to the segment.
+[[gnu::always_inline]] inline double distance2(const segment& s, double px, double py) {
+  const double ax = s.x0, ay = s.y0;
+  const double dx = double(s.x1) - ax, dy = double(s.y1) - ay;
+  const double len2 = dx * dx + dy * dy;
+  double t = 0;
+  if (len2 > 0) t = std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0);
+  const double ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+  return ex * ex + ey * ey;
+}
+
+}  // namespace
+
+namespace {
+
+// The distance from a pixel's centre to the straight edge that gives it
+// coverage a (0..1), with (gx, gy) the edge's normal: Gustavson and Strand's
+// exact inversion of the box-filtered half-plane (positive when the centre
+// lies outside).
+double edge_offset(double gx, double gy, double a) {
+  if (gx == 0 || gy == 0) return 0.5 - a;
+  const double len = std::sqrt(gx * gx + gy * gy);
+  gx = std::fabs(gx / len), gy = std::fabs(gy / len);
+  if (gx < gy) std::swap(gx, gy);
+  const double a1 = 0.5 * gy / gx;
+  if (a < a1) return 0.5 * (gx + gy) - std::sqrt(2 * gx * gy * a);
+  if (a < 1 - a1) return (0.5 - a) * gx;
+  return -0.5 * (gx + gy) + std::sqrt(2 * gx * gy * (1 - a));
+}
+
+// Where the edge crosses from the centre of pixel (ia, ja) to that of its
+// neighbour (ib, jb), one inside and one outside: 0..1 along the way. Each
+// partly covered pixel of the two places the edge by its coverage and the
+// coverage's gradient (Sobel); two such estimates are averaged. With none
+// (a full pixel beside an empty one) the edge lies halfway.
+double crossing(const coverage_raster& c, int ia, int ja, int ib, int jb) {
+  const double ux = ib - ia, uy = jb - ja;  // the unit step from a to b
+  double sum = 0;
+  int n = 0;
+  for (int e = 0; e < 2; ++e) {
+    const int i = e == 0 ? ia : ib, j = e == 0 ? ja : jb;
+    const int v = c.at(i, j);
+    if (v == 0 || v == 255) continue;
+    const auto at = [&](int di, int dj) { return c.at(i + di, j + dj) / 255.0; };
+    constexpr double r2 = 1.41421356237309504880;
+    const double gx = (at(1, -1) + r2 * at(1, 0) + at(1, 1)) - (at(-1, -1) + r2 * at(-1, 0) + at(-1, 1));
+    const double gy = (at(-1, 1) + r2 * at(0, 1) + at(1, 1)) - (at(-1, -1) + r2 * at(0, -1) + at(1, -1));
+    const double len = std::sqrt(gx * gx + gy * gy);
+    if (len == 0) continue;
+    const double nx = gx / len, ny = gy / len;  // towards the inside
+    const double along = nx * ux + ny * uy;
+    if (std::fabs(along) < 1e-6) continue;
+    // The edge: n.(x - centre) = offset; from a's centre, x = a + f u.
+    const double offset = edge_offset(gx, gy, v / 255.0);
+    sum += e == 0 ? offset / along : 1 + offset / along;
+    ++n;
+  }
+  if (n == 0) {
+    const double ca = c.at(ia, ja) / 255.0, cb = c.at(ib, jb) / 255.0;
+    return std::clamp(c.at(ia, ja) > 127 ? ca + cb - 0.5 : 1.5 - ca - cb, 0.0, 1.0);
+  }
+  return std::clamp(sum / n, 0.0, 1.0);
+}
+
+}  // namespace
+
+// Marching squares over the cells between four raster pixel centres, the
+// raster padded with background all round. Segments that meet at a cell side
+// are linked, so that a search can walk along the outline.
+bool signed_distance::trace(const coverage_raster& c, progress& p) {
+  segments_.clear();
+  next_.clear();
+  prev_.clear();
+  const double k = c.scale;
+  constexpr double level = 127.5;
+  // Corners: 0 top-left (i, j), 1 top-right, 2 bottom-right, 3 bottom-left.
+  // Side s joins corners s and (s + 1) % 4: 0 top, 1 right, 2 bottom, 3 left.
+  static constexpr int corner_dx[4] = {0, 1, 1, 0}, corner_dy[4] = {0, 0, 1, 1};
+  // The segment with an end on the bottom side of each cell of the row
+  // above, and on the right side of the cell to the left.
+  const std::size_t cells = std::size_t(c.width) + 1;
+  std::vector<std::int32_t> above(cells, -1), below(cells, -1);
+  const auto link = [this](std::int32_t from, std::int32_t to) {
+    next_[std::size_t(from)] = to;
+    prev_[std::size_t(to)] = from;
+  };
+  for (int j = -1; j < c.height; ++j) {
+    if (!p.serve()) return false;
+    if (segments_.size() > max_segments) {
+      too_detailed_ = true;
+      return false;
+    }
+    std::int32_t left = -1;
+    std::fill(below.begin(), below.end(), -1);
+    // The two raster rows the cells lie between, padded with background.
+    const std::uint8_t* upper = j >= 0 ? c.pixels.data() + std::size_t(j) * std::size_t(c.width) : nullptr;
+    const std::uint8_t* lower = j + 1 < c.height ? c.pixels.data() + std::size_t(j + 1) * std::size_t(c.width) : nullptr;
+    const auto value = [&](const std::uint8_t* row, int i) { return row && i >= 0 && i < c.width ? int(row[i]) : 0; };
+    for (int i = -1; i < c.width; ++i) {
+      const std::size_t col = std::size_t(i + 1);
+      const int v[4] = {value(upper, i), value(upper, i + 1), value(lower, i + 1), value(lower, i)};
+      // Quick way past the cells all of one kind.
+      if ((v[0] | v[1] | v[2] | v[3]) == 0 || (v[0] & v[1] & v[2] & v[3]) == 255) {
+        left = -1;
+        continue;
+      }
+      int mask = 0;
+      for (int n = 0; n < 4; ++n)
+        if (v[n] > level) mask |= 1 << n;
+      if (mask == 0 || mask == 15) {
+        left = -1;
+        continue;
+      }
+      // Where the level crosses each side, in raster pixel-centre units.
+      double ex[4], ey[4];
+      for (int s = 0; s < 4; ++s) {
+        const int a = s, b = (s + 1) % 4;
+        if (((mask >> a) & 1) == ((mask >> b) & 1)) continue;
+        const double f = crossing(c, i + corner_dx[a], j + corner_dy[a], i + corner_dx[b], j + corner_dy[b]);
+        ex[s] = i + corner_dx[a] + f * (corner_dx[b] - corner_dx[a]);
+        ey[s] = j + corner_dy[a] + f * (corner_dy[b] - corner_dy[a]);
+      }
+      // The pairs of sides joined; a saddle is split the way its centre lies.
+      int pairs[2][2];
+      int count = 0;
+      if (mask == 5 || mask == 10) {
+        const bool centre_in = (v[0] + v[1] + v[2] + v[3]) > 4 * level;
+        const bool cut_odd = (mask == 5) == centre_in;  // cut off corners 1 and 3
+        if (cut_odd) {
+          pairs[0][0] = 0, pairs[0][1] = 1, pairs[1][0] = 2, pairs[1][1] = 3;
+        } else {
+          pairs[0][0] = 3, pairs[0][1] = 0, pairs[1][0] = 1, pairs[1][1] = 2;
+        }
+        count = 2;
+      } else {
+        int n = 0;
+        for (int s = 0; s < 4; ++s)
+          if (((mask >> s) & 1) != ((mask >> ((s + 1) % 4)) & 1)) pairs[0][n++] = s;
+        count = 1;
+      }
+      std::int32_t new_left = -1;
+      for (int m = 0; m < count; ++m) {
+        int s0 = pairs[m][0], s1 = pairs[m][1];
+        // Inside on the left: a segment starts on the side whose inside
+        // corner is its second (side s runs from corner s to corner s + 1,
+        // clockwise on the screen) and ends on the side whose inside corner
+        // is its first.
+        if (!((mask >> ((s0 + 1) % 4)) & 1)) std::swap(s0, s1);
+        // In a cell of whole pixels only (a sharp mask), a corner is the
+        // pixels' own square corner, through the cell's centre, not cut off.
+        const bool sharp = (v[0] == 0 || v[0] == 255) && (v[1] == 0 || v[1] == 255) &&
+                           (v[2] == 0 || v[2] == 255) && (v[3] == 0 || v[3] == 255);
+        const bool corner = (s1 - s0 + 4) % 4 == 1 || (s0 - s1 + 4) % 4 == 1;
+        const double mx = i + 0.5, my = j + 0.5;
+        const auto add = [&](double x0, double y0, double x1, double y1) {
+          segments_.push_back({float((x0 + 0.5) / k), float((y0 + 0.5) / k), float((x1 + 0.5) / k),
+                               float((y1 + 0.5) / k)});
+          next_.push_back(-1);
+          prev_.push_back(-1);
+          return std::int32_t(segments_.size() - 1);
+        };
+        std::int32_t first, last;
+        if (sharp && corner) {
+          first = add(ex[s0], ey[s0], mx, my);
+          last = add(mx, my, ex[s1], ey[s1]);
+          link(first, last);
+        } else {
+          first = last = add(ex[s0], ey[s0], ex[s1], ey[s1]);
+        }
+        // Its start (side s0) and end (side s1) meet the neighbours' ends.
+        for (int e = 0; e < 2; ++e) {
+          const int side = e == 0 ? s0 : s1;
+          const std::int32_t id = e == 0 ? first : last;
+          std::int32_t other = -1;
+          if (side == 0) other = above[col];
+          if (side == 3) other = left;
+          if (other >= 0) e == 0 ? link(other, id) : link(id, other);
+          if (side == 1) new_left = id;
+          if (side == 2) below[col] = id;
+        }
+      }
+      left = new_left;
+    }
+    std::swap(above, below);
+  }
+  return true;
+}
+
+// The inward normal of a segment, not normalised; (0, 0) for a point.
+static void inward(const segment& g, double& nx, double& ny) {
+  const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0;
+  const double len = std::sqrt(dx * dx + dy * dy);
+  nx = len > 0 ? dy / len : 0.0;
+  ny = len > 0 ? -dx / len : 0.0;
+}
+
+// The side of segment s that p lies on, +1 inside: by the segment's normal
+// where the nearest point is inside it, by the sum of the normals of the
+// two segments that meet where it is an end (so that the sign agrees with
+// the closed outline everywhere, and delta changes sign only on it).
+double signed_distance::side(std::int32_t s, double px, double py, double qx, double qy) const {
+  const segment& g = segments_[std::size_t(s)];
+  double nx, ny;
+  inward(g, nx, ny);
+  const bool at_start = qx == double(g.x0) && qy == double(g.y0);
+  const bool at_end = qx == double(g.x1) && qy == double(g.y1);
+  if (at_start || at_end || (nx == 0 && ny == 0)) {
+    const std::int32_t o = at_start ? prev_[std::size_t(s)] : next_[std::size_t(s)];
+    if (o >= 0) {
+      double ox, oy;
+      inward(segments_[std::size_t(o)], ox, oy);
+      nx += ox, ny += oy;
+    }
+  }
+  const double d = (px - qx) * nx + (py - qy) * ny;
+  if (d == 0) return sign_at(px, py);
+  return d > 0 ? 1.0 : -1.0;
+}
+
+// Joins each run of segments that continue one another in exactly the same
+// direction (the long straight runs a sharp mask's outline is made of) into
+// one, so that the search meets fewer of them; the outline is unchanged.
+bool signed_distance::merge_collinear(progress& p) {
+  const std::size_t n = segments_.size();
+  std::vector<std::int32_t> fresh(n, -1);  // old index -> new index of its run
+  std::vector<segment> merged;
+  merged.reserve(n);
+  const auto same_way = [this](std::int32_t a, std::int32_t b) {
+    const segment& p = segments_[std::size_t(a)];
+    const segment& q = segments_[std::size_t(b)];
+    if (p.x1 != q.x0 || p.y1 != q.y0) return false;
+    const double ax = double(p.x1) - p.x0, ay = double(p.y1) - p.y0;
+    const double bx = double(q.x1) - q.x0, by = double(q.y1) - q.y0;
+    return ax * by - ay * bx == 0 && ax * bx + ay * by > 0;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i % 65536 == 0 && !p.serve()) return false;
+    if (fresh[i] >= 0) continue;
+    // Back to the start of i's run (a closed run of one direction cannot be).
+    auto start = std::int32_t(i);
+    for (std::size_t guard = 0; guard < n; ++guard) {
+      const std::int32_t p = prev_[std::size_t(start)];
+      if (p < 0 || fresh[std::size_t(p)] >= 0 || !same_way(p, start) || p == std::int32_t(i)) break;
+      start = p;
+    }
+    const auto id = std::int32_t(merged.size());
+    segment run = segments_[std::size_t(start)];
+    fresh[std::size_t(start)] = id;
+    std::int32_t end = start;
+    for (;;) {
+      const std::int32_t q = next_[std::size_t(end)];
+      if (q < 0 || fresh[std::size_t(q)] >= 0 || !same_way(end, q)) break;
+      end = q;
+      fresh[std::size_t(q)] = id;
+    }
+    run.x1 = segments_[std::size_t(end)].x1;
+    run.y1 = segments_[std::size_t(end)].y1;
+    merged.push_back(run);
+  }
+  // The links of the runs: from a run's last segment, and into its first.
+  std::vector<std::int32_t> next(merged.size(), -1), prev(merged.size(), -1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t q = next_[i];
+    if (q >= 0 && fresh[std::size_t(q)] != fresh[i]) {
+      next[std::size_t(fresh[i])] = fresh[std::size_t(q)];
+      prev[std::size_t(fresh[std::size_t(q)])] = fresh[i];
+    }
+  }
+  segments_ = std::move(merged);
+  next_ = std::move(next);
+  prev_ = std::move(prev);
+  return true;
+}
+
+double signed_distance::sign_at(double px, double py) const {
+  // p in raster pixel-centre units, then bilinear between the four centres.
+  const double k = coverage_->scale;
+  const double fx = px * k - 0.5, fy = py * k - 0.5;
+  const double x0 = std::floor(fx), y0 = std::floor(fy);
+  const double ax = fx - x0, ay = fy - y0;
+  const int i = int(x0), j = int(y0);
+  const double top = coverage_->at(i, j) * (1 - ax) + coverage_->at(i + 1, j) * ax;
+  const double bottom = coverage_->at(i, j + 1) * (1 - ax) + coverage_->at(i + 1, j + 1) * ax;
+  return top * (1 - ay) + bottom * ay > 127.5 ? 1.0 : -1.0;
+}
+
+// From segment s along the outline while that comes nearer: the segments
+// are short, and the nearest of a neighbour lies a few segments from one's
+// own. The outline's small wiggles make local minima, so each step looks a
+// window of segments ahead on both sides.
+std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double& d) const {
+  d = distance2(segments_[std::size_t(s)], px, py);  // squared while it walks
+  for (int round = 0; round < 64; ++round) {
+    std::int32_t found = s;
+    for (const std::vector<std::int32_t>* way : {&next_, &prev_}) {
+      std::int32_t t = s;
+      for (int k = 0; k < window_; ++k) {
+        t = (*way)[std::size_t(t)];
+        if (t < 0 || t == s) break;
+        const double dt = distance2(segments_[std::size_t(t)], px, py);
+        if (dt < d) d = dt, found = t;
+      }
+    }
+    if (found == s) break;
+    s = found;
+  }
+  d = std::sqrt(d);
+  return s;
+}
+
+bool signed_distance::build(const coverage_raster& coverage, double reach, progress& p) {
+  coverage_ = &coverage;
+  width_ = coverage.output_width();
+  height_ = coverage.output_height();
+  reach_ = std::max(reach, 1.0);
+  window_ = coverage.scale + 2;
+  scale_ = coverage.scale;
+  too_detailed_ = false;
+  if (!trace(coverage, p)) {
+    segments_ = {}, next_ = {}, prev_ = {};
+    return false;
+  }
+  if (!merge_collinear(p)) return false;
+  const std::size_t n = std::size_t(width_) * std::size_t(height_);
+  nearest_.assign(n, -1);
+  std::vector<float> best2(n, float((reach_ + 2.0) * (reach_ + 2.0)));
+
+  const auto cell = [this](int x, int y) { return std::size_t(y) * std::size_t(width_) + std::size_t(x); };
+  // A candidate is followed downhill along the outline. One that starts
+  // half a pixel worse than the best is not followed: a neighbour's nearest
+  // segment lies within a pixel of this pixel's own, and along a pixel of
+  // outline the distance falls by far less.
+  const auto offer = [&](int x, int y, std::int32_t s) {
+    const std::size_t c = cell(x, y);
+    const std::int32_t own = nearest_[c];
+    // The pixel's own segment came from a downhill walk, so it is nearer
+    // than its neighbours along the outline: those need no second look.
+    if (own == s || (own >= 0 && (next_[std::size_t(own)] == s || prev_[std::size_t(own)] == s))) return;
+    const double px = x + 0.5, py = y + 0.5;
+    double d2 = distance2(segments_[std::size_t(s)], px, py);  // squared distances
+    // d < best + 1/2, without a root: d2 - best2 - 1/4 < best.
+    const double b2 = best2[c], over = d2 - b2 - 0.25;
+    if (over >= 0 && over * over >= b2) return;
+    {
+      // Downhill: the first step chooses the way, the rest keep to it.
+      const std::int32_t a = next_[std::size_t(s)], b = prev_[std::size_t(s)];
+      const double da = a >= 0 ? distance2(segments_[std::size_t(a)], px, py) : 1e300;
+      const double db = b >= 0 ? distance2(segments_[std::size_t(b)], px, py) : 1e300;
+      const std::vector<std::int32_t>* way = nullptr;
+      if (da < d2 && da <= db) s = a, d2 = da, way = &next_;
+      else if (db < d2) s = b, d2 = db, way = &prev_;
+      while (way) {
+        const std::int32_t t = (*way)[std::size_t(s)];
+        if (t < 0) break;
+        const double dt = distance2(segments_[std::size_t(t)], px, py);
+        if (!(dt < d2)) break;
+        s = t, d2 = dt;
+      }
+    }
+    if (!(d2 < best2[c])) return;
+    best2[c] = float(d2);
+    nearest_[c] = s;
+  };
+
+  // Seeds: each segment in the pixel of its middle.
+  for (std::size_t s = 0; s < segments_.size(); ++s) {
+    if (s % 65536 == 0 && !p.serve()) return false;
+    const segment& g = segments_[s];
+    const int x = std::clamp(int(std::floor((double(g.x0) + g.x1) / 2)), 0, width_ - 1);
+    const int y = std::clamp(int(std::floor((double(g.y0) + g.y1) / 2)), 0, height_ - 1);
+    offer(x, y, std::int32_t(s));
+  }
+
+  // A neighbour's segment is offered only when it lies within reach of it.
+  const double limit2 = (reach_ + 1.5) * (reach_ + 1.5);
+  const auto pass_on = [&](int x, int y, int from_x, int from_y) {
+    if (from_x < 0 || from_x >= width_) return;
+    const std::size_t f = cell(from_x, from_y);
+    if (nearest_[f] >= 0 && best2[f] < limit2) offer(x, y, nearest_[f]);
+  };
+  if (width_ > 0)
+    for (int y = 0; y < height_; ++y) {
+      if (!p.serve()) return false;
+      for (int x = 0; x < width_; ++x) {
+        pass_on(x, y, x - 1, y);
+        if (y > 0) {
+          pass_on(x, y, x - 1, y - 1);
+          pass_on(x, y, x, y - 1);
+          pass_on(x, y, x + 1, y - 1);
+        }
+      }
+      for (int x = width_ - 2; x >= 0; --x) pass_on(x, y, x + 1, y);
+    }
+  if (width_ > 0)
+    for (int y = height_ - 1; y >= 0; --y) {
+      if (!p.serve()) return false;
+      for (int x = width_ - 1; x >= 0; --x) {
+        pass_on(x, y, x + 1, y);
+        if (y + 1 < height_) {
+          pass_on(x, y, x + 1, y + 1);
+          pass_on(x, y, x, y + 1);
+          pass_on(x, y, x - 1, y + 1);
+        }
+      }
+      for (int x = 1; x < width_; ++x) pass_on(x, y, x - 1, y);
+    }
+
+  // Each pixel keeps its segment and its side: code 2 s + 1 inside, 2 s
+  // outside; -2 inside and -1 outside with no segment within reach.
+  for (int y = 0; y < height_; ++y) {
+    if (!p.serve()) return false;
+    for (int x = 0; x < width_; ++x) {
+      const std::size_t c = cell(x, y);
+      const std::int32_t s = nearest_[c];
+      const double px = x + 0.5, py = y + 0.5;
+      if (s >= 0 && best2[c] <= reach_ * reach_) {
+        // The search round the segment found, past the outline's small
+        // wiggles, once for each pixel.
+        double d, qx, qy;
+        const std::int32_t found = walk(s, px, py, d);
+        distance_to(segments_[std::size_t(found)], px, py, qx, qy);
+        nearest_[c] = 2 * found + (side(found, px, py, qx, qy) > 0 ? 1 : 0);
+      } else {
+        nearest_[c] = sign_at(px, py) > 0 ? -2 : -1;
+      }
+    }
+  }
+  return true;
+}
+
+double signed_distance::delta(int x, int y) const {
+  const std::int32_t code = nearest_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
+  if (code < 0) return code == -2 ? reach_ + 1 : -(reach_ + 1);
+  const double d = std::sqrt(distance2(segments_[std::size_t(code >> 1)], x + 0.5, y + 0.5));
+  return (code & 1) ? d : -d;
+}
+
+field_sample signed_distance::at(int x, int y) const {
+  const std::size_t c = std::size_t(y) * std::size_t(width_) + std::size_t(x);
+  const std::int32_t code = nearest_[c];
+  if (code < 0) return {code == -2 ? reach_ + 1 : -(reach_ + 1), 0.0, 0.0, false};
+  const std::int32_t s = code >> 1;
+  const double sign = (code & 1) ? 1.0 : -1.0;
+  const segment& g = segments_[std::size_t(s)];
+  const double px = x + 0.5, py = y + 0.5;
+  double qx, qy;
+  const double d = distance_to(g, px, py, qx, qy);
+  // The outline's normal at the nearest point, averaged over the segments
+  // within three quarters of a pixel of it along the outline (each weighted
+  // by its length): the traced outline wiggles by a few hundredths of a raster
+  // pixel, which would turn each segment's own normal by as much.
+  double sx = double(g.y1) - g.y0, sy = -(double(g.x1) - g.x0);
+  for (const std::vector<std::int32_t>* way : {&next_, &prev_}) {
+    std::int32_t t = s;
+    double along = 0;
+    for (int k = 0; k < 4 * scale_; ++k) {
+      t = (*way)[std::size_t(t)];
+      if (t < 0 || t == s) break;
+      const segment& o = segments_[std::size_t(t)];
+      const double ox = double(o.y1) - o.y0, oy = -(double(o.x1) - o.x0);
+      along += std::sqrt(ox * ox + oy * oy);
+      if (along > 0.75) break;
+      sx += ox, sy += oy;
+    }
+  }
+  const double len = std::sqrt(sx * sx + sy * sy);
+  if (len > 0) sx /= len, sy /= len;
+  double nx = sx, ny = sy;
+  if (d > 1e-9) {
+    // From the outline towards p inside, from p towards the outline outside.
+    // Off a corner, where the nearest point is a vertex and the direction
+    // fans out round it, that direction is the gradient.
+    const double rx = sign * (px - qx) / d, ry = sign * (py - qy) / d;
+    if (len == 0 || rx * sx + ry * sy < 0.995) nx = rx, ny = ry;
+  }
+  return {sign * d, nx, ny, true};
+}
+
+double signed_distance::delta_at(double px, double py) const {
+  const int cx = std::clamp(int(std::floor(px)), 0, width_ - 1);
+  const int cy = std::clamp(int(std::floor(py)), 0, height_ - 1);
+  double d = reach_ + 1.0, bx = 0, by = 0;
+  std::int32_t best = -1;
+  for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, height_ - 1); ++y)
+    for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, width_ - 1); ++x) {
+      const std::int32_t code = nearest_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
+      if (code < 0) continue;
+      const std::int32_t s = code >> 1;
+      double qx, qy;
+      const double ds = distance_to(segments_[std::size_t(s)], px, py, qx, qy);
+      if (ds < d) d = ds, best = s, bx = qx, by = qy;
+    }
+  if (best >= 0) {
+    best = walk(best, px, py, d);
+    distance_to(segments_[std::size_t(best)], px, py, bx, by);
+  }
+  return (best >= 0 ? side(best, px, py, bx, by) : sign_at(px, py)) * d;
+}
+
+}  // namespace render::style

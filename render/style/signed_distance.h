@@ -1,0 +1,112 @@
+// The signed distance field of the letters, at the output's resolution.
+//
+// Sign and unit: delta(p) is the distance in output pixels from a point p to
+// the letters' outline, POSITIVE INSIDE and NEGATIVE OUTSIDE; continuous.
+//
+// The outline is the level 127.5 of the coverage raster (8-bit, 0 background,
+// 255 inside, drawn at K times the output's resolution), traced by marching
+// squares between the raster's pixel centres with linear interpolation along
+// the cell sides: a closed polyline with sub-pixel vertices (points outside
+// the raster have coverage 0). delta is the exact Euclidean distance from p to
+// that polyline's nearest segment: no blur, no chamfer. Its sign is the side
+// of the outline p lies on (by the nearest segment's normal, or at a vertex
+// by the sum of the normals that meet there), so delta changes sign exactly
+// on the outline.
+//
+// Each output pixel (its centre at (x + 0.5, y + 0.5)) finds its nearest
+// segment by vector propagation (Danielsson's dead reckoning, two raster
+// sweeps over the eight neighbours): each neighbour's segment is a
+// candidate, followed along the outline while it comes nearer, and each is
+// measured exactly. Far
+// from the outline, beyond reach, the field holds +-(reach + 1) and no
+// segment.
+//
+// Memory: 8 bytes per output pixel while it builds, 4 after, and 24 per
+// outline segment.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/progress.h"
+
+namespace render::style {
+
+// The coverage of the letters at scale times the output's resolution. The
+// output is the raster's size divided by scale, rounded up.
+struct coverage_raster {
+  int width = 0, height = 0;
+  int scale = 1;  // 1..16
+  std::vector<std::uint8_t> pixels;  // rows top to bottom, width bytes each
+
+  int output_width() const { return (width + scale - 1) / scale; }
+  int output_height() const { return (height + scale - 1) / scale; }
+  // The value at (x, y); 0 outside the raster.
+  int at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+  }
+};
+
+struct segment {
+  float x0, y0, x1, y1;  // output pixels; the inside lies to the left of 0 -> 1 (y down)
+};
+
+// One output pixel's view of the field.
+struct field_sample {
+  double delta;   // at the pixel's centre
+  // The unit gradient of delta (towards the inside): the outline's normal at
+  // the nearest point, smoothed over about a pixel of outline, or off a
+  // corner the direction from it; 0, 0 far away.
+  double nx, ny;
+  bool near;      // a segment lies within reach
+};
+
+class signed_distance {
+ public:
+  // The most segments an outline may have (24 bytes each, about 400 MB): a
+  // raster of noise at the largest picture size would take gigabytes.
+  static constexpr std::size_t max_segments = std::size_t(1) << 24;
+
+  // Builds the field for the raster, exact within reach output pixels of the
+  // outline (reach >= 1). The raster must outlive the field. Serves progress
+  // once per raster row while tracing, every 65536 segments while merging
+  // and seeding, and once per row of each sweep and of the sides; false (and an unusable field) when it
+  // says stop, or when the outline has more than max_segments
+  // (too_detailed()).
+  bool build(const coverage_raster& coverage, double reach, progress& p);
+  bool too_detailed() const { return too_detailed_; }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  double reach() const { return reach_; }
+  const std::vector<segment>& segments() const { return segments_; }
+
+  field_sample at(int x, int y) const;
+  // at(x, y).delta alone, without the gradient's cost.
+  double delta(int x, int y) const;
+  // delta at any point, in output pixels: from the nearest of the segments
+  // found by the pixel under p and its eight neighbours, along the outline.
+  double delta_at(double px, double py) const;
+
+ private:
+  double sign_at(double px, double py) const;  // +1 inside, -1 outside, by the coverage
+  double side(std::int32_t s, double px, double py, double qx, double qy) const;
+  bool trace(const coverage_raster& c, progress& p);  // false: stopped or too detailed
+  bool merge_collinear(progress& p);
+  std::int32_t walk(std::int32_t s, double px, double py, double& d) const;
+
+  const coverage_raster* coverage_ = nullptr;
+  int width_ = 0, height_ = 0;
+  double reach_ = 0;
+  int window_ = 4, scale_ = 1;
+  bool too_detailed_ = false;
+  std::vector<segment> segments_;
+  std::vector<std::int32_t> next_, prev_;  // the neighbours along the outline, -1 none
+  std::vector<std::int32_t> nearest_;  // per output pixel: its segment and side (see build)
+};
+
+// The distance from (px, py) to the segment, and the nearest point on it.
+double distance_to(const segment& s, double px, double py, double& qx, double& qy);
+
+}  // namespace render::style

@@ -1,0 +1,89 @@
+// What the style effects share: colours with opacity, the functions whose
+// results must be the same bytes on every machine, and the spread of delta
+// over a pixel's area.
+//
+// Exact bytes: every value is computed in IEEE doubles in a fixed order of
+// operations (these files build with -ffp-contract=off, so no fused
+// multiply-add changes a rounding), with + - * / and sqrt only, which are
+// correctly rounded everywhere. The exponential, sine and cosine are our own
+// polynomials below, never libm's, whose last bits differ between versions.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/color.h"
+
+namespace render::style {
+
+using platform::TColor;
+
+// A colour with opacity, premultiplied: r, g, b in 0..255 times a, a in 0..1.
+struct rgba {
+  double r = 0, g = 0, b = 0, a = 0;
+
+  static rgba opaque(TColor c) {
+    return {double(platform::red_of(c)), double(platform::green_of(c)), double(platform::blue_of(c)), 1.0};
+  }
+  // c at opacity alpha.
+  static rgba of(TColor c, double alpha) {
+    return {platform::red_of(c) * alpha, platform::green_of(c) * alpha, platform::blue_of(c) * alpha, alpha};
+  }
+  // Porter-Duff "over": this layer over what lies beneath.
+  rgba over(const rgba& below) const {
+    const double k = 1.0 - a;
+    return {r + below.r * k, g + below.g * k, b + below.b * k, a + below.a * k};
+  }
+  rgba operator*(double w) const { return {r * w, g * w, b * w, a * w}; }
+  rgba& operator+=(const rgba& o) {
+    r += o.r, g += o.g, b += o.b, a += o.a;
+    return *this;
+  }
+};
+
+// The colour a TColor stands for: a system colour resolved, the top byte
+// dropped.
+TColor plain_color(TColor c);
+
+// Linear mix of two colours, channel by channel: a at t = 0, b at t = 1.
+rgba mix(TColor a, TColor b, double t);
+
+// e^x, to about 1e-15 relative, the same bits everywhere. For x in
+// -745..709; below gives 0.
+double det_exp(double x);
+// Sine and cosine of an angle in whole degrees, the same bits everywhere.
+double det_sin_deg(int degrees);
+double det_cos_deg(int degrees);
+// Cosine of x radians for x in 0..pi/2.
+double det_cos_quadrant(double x);
+inline constexpr double pi = 3.14159265358979323846264338328;
+
+// The spread of delta over a pixel. With delta planar across the pixel,
+// delta0 + t at the point (u, v) from its centre with t = nx u + ny v and u,
+// v uniform on -1/2..1/2, t has a trapezoidal density on -s2..s2 (p = |nx|,
+// q = |ny|, p >= q, s1 = (p - q) / 2, s2 = (p + q) / 2): rising linearly to
+// 1/p on -s2..-s1, flat to s1, falling to 0 at s2. The share of the pixel
+// where delta lies in a band, and its mean and variance there, are its
+// moments, in closed form: exact for a straight edge.
+class pixel_spread {
+ public:
+  pixel_spread(double nx, double ny);
+  double half_width() const { return s2_; }
+  // The integrals of 1, t and t^2 times the density over a..b.
+  void moments(double a, double b, double m[3]) const;
+  // E[t^2] and E[t^4] over the whole pixel.
+  double m2() const { return m2_; }
+  double m4() const { return m4_; }
+
+ private:
+  double p_, q_, s1_, s2_, m2_, m4_;
+  bool flat_;  // q negligible: uniform on -p/2..p/2
+};
+
+// A byte from a level in 0..255, rounded half up, clamped.
+inline std::uint32_t to_byte(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 255) return 255;
+  return static_cast<std::uint32_t>(v + 0.5);
+}
+
+}  // namespace render::style

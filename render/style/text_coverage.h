@@ -1,0 +1,29 @@
+// Coverage rasters for the style pass: the text drawn finely, and masks.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include "platform/canvas.h"
+#include "platform/font.h"
+#include "render/style/signed_distance.h"
+
+namespace render::style {
+
+// The text as the classic source raster places it in a width x height
+// strip (centred, with the same truncating halvings), drawn antialiased at
+// scale (1..16) times the resolution: the outlines scaled, so that the ink
+// lands where the classic raster has it. fits is false, and the raster all
+// background, when the classic raster would refuse the text as too big.
+coverage_raster draw_text_coverage(const QString& s, const platform::t_font_spec& font, int width, int height,
+                                   int scale, bool& fits);
+
+// A mask image as coverage at the given scale: its alpha when it has an
+// alpha channel, otherwise 255 wherever it is not silver.
+coverage_raster coverage_from_image(const QImage& image, int scale);
+
+// The classic source raster as coverage at scale 1: 255 wherever it is not
+// silver.
+coverage_raster coverage_from_canvas(const platform::t_canvas& source);
+
+}  // namespace render::style

@@ -1,0 +1,71 @@
+// Coverage rasters: the text where the classic raster has its ink, and
+// masks by alpha or by the silver rule.
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "platform/canvas.h"
+#include "render/source_raster.h"
+#include "render/style/text_coverage.h"
+
+namespace {
+
+using render::style::coverage_raster;
+
+TEST(StyleCoverage, TextLandsWhereTheClassicRasterHasItsInk) {
+  platform::t_font_spec font;
+  font.name = QStringLiteral("DejaVu Sans");
+  font.size = 28;
+  const QString text = QStringLiteral("Fjord");
+  const int w = 220, h = 70, k = 4;
+  platform::t_canvas classic(w, h, platform::clSilver);
+  ASSERT_TRUE(render::paint_source_raster(classic, text, font));
+  int cx0 = w, cy0 = h, cx1 = -1, cy1 = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (classic.pixel(x, y) != platform::clSilver)
+        cx0 = std::min(cx0, x), cx1 = std::max(cx1, x), cy0 = std::min(cy0, y), cy1 = std::max(cy1, y);
+  bool fits = false;
+  const coverage_raster c = render::style::draw_text_coverage(text, font, w, h, k, fits);
+  ASSERT_TRUE(fits);
+  ASSERT_EQ(c.output_width(), w);
+  ASSERT_EQ(c.output_height(), h);
+  int fx0 = c.width, fy0 = c.height, fx1 = -1, fy1 = -1;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
+      if (c.at(x, y) > 127) fx0 = std::min(fx0, x), fx1 = std::max(fx1, x), fy0 = std::min(fy0, y), fy1 = std::max(fy1, y);
+  // The ink's box, in output pixels, within a pixel of the classic's (whose
+  // glyphs are hinted and unsmoothed).
+  EXPECT_NEAR(fx0 / double(k), cx0, 1.0);
+  EXPECT_NEAR((fx1 + 1) / double(k), cx1 + 1, 1.0);
+  EXPECT_NEAR(fy0 / double(k), cy0, 1.0);
+  EXPECT_NEAR((fy1 + 1) / double(k), cy1 + 1, 1.0);
+}
+
+TEST(StyleCoverage, TextTooBigDrawsNothing) {
+  platform::t_font_spec font;
+  font.size = 72;
+  bool fits = true;
+  const coverage_raster c = render::style::draw_text_coverage(QStringLiteral("far too long"), font, 40, 20, 2, fits);
+  EXPECT_FALSE(fits);
+  EXPECT_EQ(c.width, 80);
+  for (std::uint8_t v : c.pixels) ASSERT_EQ(v, 0);
+}
+
+TEST(StyleCoverage, MaskByAlphaOrBySilver) {
+  QImage rgb(3, 1, QImage::Format_RGB32);
+  rgb.setPixel(0, 0, 0xFFC0C0C0);  // silver: background
+  rgb.setPixel(1, 0, 0xFF000000);
+  rgb.setPixel(2, 0, 0xFFC0C0C1);  // anything else: text
+  const coverage_raster a = render::style::coverage_from_image(rgb, 1);
+  EXPECT_EQ(a.pixels, (std::vector<std::uint8_t>{0, 255, 255}));
+  QImage argb(3, 1, QImage::Format_ARGB32);
+  argb.setPixel(0, 0, 0x00C0C0C0);
+  argb.setPixel(1, 0, 0x80123456);
+  argb.setPixel(2, 0, 0xFFC0C0C0);  // with alpha, silver is no background
+  const coverage_raster b = render::style::coverage_from_image(argb, 3);
+  EXPECT_EQ(b.pixels, (std::vector<std::uint8_t>{0, 0x80, 255}));
+  EXPECT_EQ(b.scale, 3);
+  EXPECT_EQ(b.output_width(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The [Style Params] table: defaults, the read rules (clamping, bad integers,
+// missing keys), and a write read back.
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "settings/style_params.h"
+
+namespace {
+
+using settings::style_params;
+
+// A lookup over a map of key texts.
+auto lookup_in(const std::map<QString, QString>& values) {
+  return [&values](const QString& key) -> std::optional<QString> {
+    const auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+TEST(StyleParams, DefaultsAreAtDefaultsAndAnyChangeIsNot) {
+  EXPECT_TRUE(settings::at_defaults(style_params{}));
+  for (const settings::style_row& row : settings::style_rows()) {
+    style_params p;
+    EXPECT_EQ(row.value(p), row.fallback) << row.key;
+    row.member(p) = row.fallback == row.max ? row.fallback - 1 : row.fallback + 1;
+    EXPECT_FALSE(settings::at_defaults(p)) << row.key;
+  }
+}
+
+TEST(StyleParams, TableHasEveryKeyOnceWithDistinctMembers) {
+  std::set<QString> keys;
+  std::set<const int*> members;
+  style_params p;
+  for (const settings::style_row& row : settings::style_rows()) {
+    EXPECT_TRUE(keys.insert(QString::fromLatin1(row.key)).second) << row.key;
+    EXPECT_TRUE(members.insert(&row.member(p)).second) << row.key;
+  }
+  EXPECT_EQ(keys.size(), 36u);
+  for (const char* key : {"Smooth", "Stroke 4 Colr Value", "Outer Glow Colr Value", "Inner Glow Opacity",
+                          "Shadow Dy", "Bevel Soften", "Light Altitude", "Shade Colr Value",
+                          "Inside Gradient Colr 2", "Inside Gradient Angle"})
+    EXPECT_TRUE(keys.count(QString::fromLatin1(key))) << key;
+}
+
+TEST(StyleParams, ReadClampsRangesAndGivesDefaultsForBadIntegers) {
+  const std::map<QString, QString> values = {
+      {"Smooth", "7"},                     // above 0..1
+      {"Stroke 2 Width", "-3"},            // below 0..100
+      {"Stroke 3 Width", "12"},            // within
+      {"Stroke 3 Colr Value", "$FF00FF"},  // hex
+      {"Outer Glow Opacity", "abc"},       // bad: default 75
+      {"Bevel Size", "0"},                 // below 1..100
+      {"Bevel Depth", "5000"},             // above 1..1000
+      {"Light Angle", "-181"},             // below -180..180
+      {"Shadow Dx", " -40"},               // leading blank allowed
+      {"Shadow Dy", "4x"},                 // junk after: default 0
+      {"Shade Colr Value", "-1"},          // colours are not clamped
+  };
+  style_params p;
+  p.inner_glow_size = 9;  // missing key: the default, not what was there
+  settings::read_style_params(p, lookup_in(values));
+  EXPECT_EQ(p.smooth, 1);
+  EXPECT_EQ(p.stroke_width[1], 0);
+  EXPECT_EQ(p.stroke_width[2], 12);
+  EXPECT_EQ(p.stroke_color[2], 0xFF00FF);
+  EXPECT_EQ(p.outer_glow_opacity, 75);
+  EXPECT_EQ(p.bevel_size, 1);
+  EXPECT_EQ(p.bevel_depth, 1000);
+  EXPECT_EQ(p.light_angle, -180);
+  EXPECT_EQ(p.shadow_dx, -40);
+  EXPECT_EQ(p.shadow_dy, 0);
+  EXPECT_EQ(p.shade_color, -1);
+  EXPECT_EQ(p.inner_glow_size, 0);
+}
+
+TEST(StyleParams, WriteReadsBackInTableOrder) {
+  style_params p;
+  p.smooth = 1;
+  p.stroke_width[3] = 44;
+  p.stroke_color[0] = 0x123456;
+  p.light_angle = -135;
+  p.inside_gradient_color_2 = 0x0A0B0C;
+  std::map<QString, QString> written;
+  std::vector<QString> order;
+  settings::write_style_params(p, [&](const QString& key, int value) {
+    written[key] = QString::number(value);
+    order.push_back(key);
+  });
+  ASSERT_EQ(order.size(), settings::style_rows().size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    EXPECT_EQ(order[i], QString::fromLatin1(settings::style_rows()[i].key));
+  style_params back;
+  settings::read_style_params(back, lookup_in(written));
+  EXPECT_EQ(back, p);
+}
+
+}  // namespace
