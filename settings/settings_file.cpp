@@ -189,6 +189,8 @@ void write_rows(platform::t_ini_writer& out, const h_t& h) {
       case e_kind::text: out.write_string(section, key, v.text); break;
     }
   }
+  const QString section = QString::fromLatin1(style_section);
+  write_style_params(h.style, [&](const QString& key, int value) { out.write_integer(section, key, value); });
 }
 
 }  // namespace
@@ -197,6 +199,8 @@ const QList<setting_key>& setting_keys() {
   static const QList<setting_key> keys = [] {
     QList<setting_key> k;
     for (const t_row& r : rows) k.push_back({QString::fromLatin1(r.section), QString::fromLatin1(r.key), r.kind});
+    for (const style_row& r : style_rows())
+      k.push_back({QString::fromLatin1(style_section), QString::fromLatin1(r.key), key_kind::integer});
     return k;
   }();
   return keys;
@@ -207,6 +211,11 @@ void load_settings(const platform::t_ini_text& ini, settings_values& v, QSize sc
     if (r.placement && v.window.state != 0) continue;
     r.load(v, read_row(ini, r, screen));
   }
+  const QString section = QString::fromLatin1(style_section);
+  read_style_params(v.style, [&](const QString& key) -> std::optional<QString> {
+    if (!ini.value(section, key)) return std::nullopt;
+    return ini.read_string(section, key, QString());
+  });
 }
 
 void load_settings(const QString& path, settings_values& v, QSize screen) {

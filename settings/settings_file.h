@@ -1,6 +1,7 @@
 // The settings file: every effect parameter, the text, the font and the
 // window's state, place and size, in three sections ("Window", "Fill Params",
-// "Font Params") of one ini file. Every key has a default, so a missing file,
+// "Font Params") of one ini file, and the styles in a fourth ("Style
+// Params"). Every key has a default, so a missing file,
 // section or key, or a value that is not a number where one is expected, is
 // never an error.
 //
@@ -15,6 +16,7 @@
 
 #include "platform/ini_file.h"
 #include "settings/effect_model.h"
+#include "settings/style_params.h"
 
 namespace settings {
 
@@ -28,6 +30,7 @@ struct window_placement {
 // Everything the settings file holds.
 struct settings_values {
   effect_model model;
+  style_params style;
   window_placement window;
   QString text;
 };
@@ -52,7 +55,7 @@ void load_settings(const platform::t_ini_text& ini, settings_values& v, QSize sc
 // key takes its default).
 void load_settings(const QString& path, settings_values& v, QSize screen);
 
-// Writes all 32 keys in the same order into the file's text, and the file
+// Writes all 32 keys and the styles' in the same order into the file's text, and the file
 // once: a failed save, or one killed part way, leaves the old file as it
 // was. Raises platform::error "Unable to write to <path>" when the file
 // cannot be written.

@@ -56,11 +56,19 @@ const char* const fresh_file =
     "Outside Colr Value=255\nOutside Bitmap=Marble.bmp\nOutside Bitmap Width=10\nOutside Bitmap Height=10\n"
     "Max Edge Width=13\nTransition Width=0\nOutside Width=1\nShadowing=1\nShadow X=4\nShadow Y=4\n"
     "Shadow Colr Value=8421504\nDiffusion=0\n\n"
-    "[Font Params]\nText=Titlora!\nColr=0\nName=Arial\nSize=36\nBold=0\nItalic=0\nUnderline=0\nStrikeout=0\n";
+    "[Font Params]\nText=Titlora!\nColr=0\nName=Arial\nSize=36\nBold=0\nItalic=0\nUnderline=0\nStrikeout=0\n\n"
+    "[Style Params]\nSmooth=0\nStroke 1 Width=0\nStroke 1 Colr Value=0\nStroke 2 Width=0\nStroke 2 Colr Value=0\n"
+    "Stroke 3 Width=0\nStroke 3 Colr Value=0\nStroke 4 Width=0\nStroke 4 Colr Value=0\nOuter Glow Size=0\n"
+    "Outer Glow Spread=0\nOuter Glow Colr Value=16777215\nOuter Glow Opacity=75\nInner Glow Size=0\n"
+    "Inner Glow Spread=0\nInner Glow Colr Value=16777215\nInner Glow Opacity=75\nShadow Blur=0\n"
+    "Shadow Opacity=100\nShadow Dx=0\nShadow Dy=0\nBevel Style=0\nBevel Technique=0\nBevel Size=5\n"
+    "Bevel Depth=100\nBevel Soften=0\nLight Angle=120\nLight Altitude=30\nHighlight Colr Value=16777215\n"
+    "Highlight Opacity=75\nShade Colr Value=0\nShade Opacity=75\nInside Gradient=0\n"
+    "Inside Gradient Colr 1=55295\nInside Gradient Colr 2=17919\nInside Gradient Angle=90\n";
 
 }  // namespace
 
-TEST_F(Settings, FirstRunTakesTheDefaultsAndWritesAll32KeysInOrder) {
+TEST_F(Settings, FirstRunTakesTheDefaultsAndWritesEveryKeyInOrder) {
   t_fake_holders h;
   start(h);
   EXPECT_EQ(h.window.state, 0);
