@@ -139,8 +139,11 @@ t_ini_text::t_ini_text(const QByteArray& bytes) {
     // surrogate) would not come back as it was, and is never rewritten.
     QStringDecoder decode(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
     const QString text = decode(data.mid(2));
-    if (decode.hasError()) rewritable_ = false;
-    data = utf8_bom + text.toUtf8();
+    const QByteArray utf8 = text.toUtf8();
+    // The decoder passes lone surrogates through, which UTF-8 cannot hold,
+    // and keeps an odd last byte for a next call that never comes.
+    if (decode.hasError() || data.size() % 2 != 0 || QString::fromUtf8(utf8) != text) rewritable_ = false;
+    data = utf8_bom + utf8;
   }
   if (data.startsWith(utf8_bom)) {
     bom_ = true;

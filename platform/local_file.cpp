@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/error.h"
+
 namespace platform {
 
 namespace {
@@ -97,6 +99,13 @@ int open_regular_file(const QString& path, QString& reason) {
   // surprise a reader.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+void require_readable_file(const QString& what, const QString& path) {
+  QString reason;
+  const int fd = open_regular_file(path, reason);
+  if (fd < 0) throw error(QStringLiteral("cannot read %1 %2: %3").arg(what, path, reason));
+  ::close(fd);
 }
 
 }  // namespace platform

@@ -25,4 +25,9 @@ QByteArray local_file_name(const QString& name);
 // anything could wait on it) or the system's words. The caller closes it.
 int open_regular_file(const QString& path, QString& reason);
 
+// Raises platform::error "cannot read <what> <path>: <reason>" unless path
+// names a regular file that can be opened for reading (the reasons of
+// open_regular_file); opens nothing that could wait.
+void require_readable_file(const QString& what, const QString& path);
+
 }  // namespace platform

@@ -253,6 +253,8 @@ QImage read_picture(const QString& file, QImage::Format format, QString& reason)
     source = &buffer;
   }
 
+  // Asked before the reader moves through the file, told after the size.
+  const QString bitmap_cut = kind == file_kind::other ? bmp_cut_short(f) : QString();
   QImageReader reader(source);
   // The allocation limit counts the bytes of the format the reader decodes
   // to: 16 bits a channel takes twice what 8 bits do, and is converted.
@@ -263,11 +265,9 @@ QImage read_picture(const QString& file, QImage::Format format, QString& reason)
     reason = too_large_reason(declared);
     return {};
   }
-  if (kind == file_kind::other) {
-    if (QString cut = bmp_cut_short(f); !cut.isEmpty()) {
-      reason = cut;
-      return {};
-    }
+  if (!bitmap_cut.isEmpty()) {
+    reason = bitmap_cut;
+    return {};
   }
   QImage picture;
   {
