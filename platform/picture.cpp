@@ -154,16 +154,22 @@ QString bmp_cut_short(QIODevice& f) {
       .arg(size);
 }
 
-// The warnings the decoders give while one picture is read, instead of
-// the output they would go to. A decoder that meets the end of the data
-// early says so in a warning and goes on, filling in what is missing.
+// The warnings the decoders give while one picture is read in this thread.
+// A decoder that meets the end of the data early says so in a warning and
+// goes on, filling in what is missing. The hook is put in front of the
+// program's message handler once, and passes every message on to it; it
+// only takes note of the warnings of a thread that reads a picture.
 class t_decoder_warnings {
  public:
-  t_decoder_warnings() : previous_(qInstallMessageHandler(take)) { current_ = this; }
-  ~t_decoder_warnings() {
-    current_ = nullptr;
-    qInstallMessageHandler(previous_);
+  t_decoder_warnings() {
+    static const QtMessageHandler installed = [] {
+      previous_ = qInstallMessageHandler(take);
+      return take;
+    }();
+    (void)installed;
+    current_ = this;
   }
+  ~t_decoder_warnings() { current_ = nullptr; }
   t_decoder_warnings(const t_decoder_warnings&) = delete;
   t_decoder_warnings& operator=(const t_decoder_warnings&) = delete;
 
@@ -180,19 +186,15 @@ class t_decoder_warnings {
 
  private:
   static void take(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (current_ && type == QtWarningMsg) {
-      current_->warnings_ << message;
-      return;
-    }
-    if (current_ && current_->previous_) {
-      current_->previous_(type, context, message);
-      return;
-    }
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    if (current_ && type == QtWarningMsg) current_->warnings_ << message;
+    if (previous_)
+      previous_(type, context, message);
+    else
+      std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
   }
 
-  static inline t_decoder_warnings* current_ = nullptr;
-  QtMessageHandler previous_;
+  static inline thread_local t_decoder_warnings* current_ = nullptr;
+  static inline QtMessageHandler previous_ = nullptr;
   QStringList warnings_;
 };
 

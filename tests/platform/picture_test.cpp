@@ -75,6 +75,8 @@ TEST_F(Picture, PicturesCutShortAreRefusedAndWholeOnesRead) {
       {"no_image_data.png", png_file(7, 5, 8, 2, {}).remove(33, 12)},
       {"half.jpg", jpeg.left(jpeg.size() / 2)},
       {"no_end_marker.jpg", jpeg.chopped(2)},
+      // Whole in its markers: the decoder says that its data end early.
+      {"half_then_end_marker.jpg", jpeg.left(jpeg.size() / 2) + "\xFF\xD9"},
   };
   for (const auto& c : cut) {
     QString reason;
