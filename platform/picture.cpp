@@ -120,7 +120,8 @@ QString jpeg_problem(const QByteArray& d) {
 }
 
 // A Windows bitmap whose uncompressed rows, as its header declares them,
-// end past the end of the file (a cut-short bitmap reads as black rows).
+// end past the end of the file (Qt reads a cut-short bitmap with the
+// missing rows black, and no error).
 // Compressed bitmaps declare no size for their data.
 QString bmp_cut_short(QIODevice& f) {
   const qint64 size = f.size();
@@ -144,6 +145,8 @@ QString bmp_cut_short(QIODevice& f) {
   // BI_RGB, BI_BITFIELDS and BI_ALPHABITFIELDS store every row whole.
   if ((compression != 0 && compression != 3 && compression != 6) || width <= 0 || height <= 0 || bits <= 0)
     return {};
+  // Rows are padded to 4 bytes, the last one too: Qt reads a row whole or
+  // leaves it black.
   const qint64 row = (width * bits + 31) / 32 * 4;
   const qint64 pixels = row * height;
   if (offset + pixels <= size) return {};

@@ -119,6 +119,12 @@ bool replace_file(const QString& path, const QByteArray& data, QString& reason) 
     reason = S_ISDIR(old.st_mode) ? QStringLiteral("it is a directory") : QStringLiteral("it is not a regular file");
     return false;
   }
+  // A file marked read-only is not replaced either, as it would not be
+  // written in place.
+  if (exists && ::access(target.constData(), W_OK) != 0) {
+    reason = system_reason(errno);
+    return false;
+  }
   const t_place place = place_of(target);
   remove_leftovers(place);
 

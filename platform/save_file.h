@@ -26,7 +26,8 @@ namespace platform {
 // True when the file at path now holds exactly data; false, with reason set
 // to the system's words, when it could not be written. A path that names
 // something other than a regular file (a directory, a device, a pipe) is
-// left alone and refused ("it is a directory", "it is not a regular file").
+// left alone and refused ("it is a directory", "it is not a regular file"),
+// and so is a file this process may not write.
 // A link is followed: the file it names is replaced.
 bool replace_file(const QString& path, const QByteArray& data, QString& reason);
 

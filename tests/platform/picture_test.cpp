@@ -68,7 +68,7 @@ TEST_F(Picture, PicturesCutShortAreRefusedAndWholeOnesRead) {
     QByteArray bytes;
   } cut[] = {
       {"half.bmp", bmp.left(bmp.size() / 2)},
-      {"last_byte.bmp", bmp.chopped(1)},
+      {"last_byte.bmp", bmp.chopped(1)},  // of the last row's padding, without which Qt drops the row
       {"rows_only_half.bmp", bitfields.left(bitfields.size() - 40)},
       {"no_iend.png", png.chopped(12)},
       {"inside_idat.png", png.left(idat + 20)},
