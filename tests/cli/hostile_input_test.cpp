@@ -112,7 +112,8 @@ TEST_F(HostileInput, AMaskCutShortIsRefusedNamingTheFile) {
 }
 
 TEST_F(HostileInput, PrintSettingsShowsControlCharactersEscapedAndEverythingAfterThem) {
-  write_file("controls.ini", QByteArray("[Font Params]\nText=a\0b\tc\x1b[31m\x7f\\x\n", 36));
+  static const char controls[] = "[Font Params]\nText=a\0b\tc\x1b[31m\x7f\\x\n";
+  write_file("controls.ini", QByteArray(controls, sizeof controls - 1));
   const t_run plain = run({"--print-settings"});
   const t_run r = run({"--settings", "controls.ini", "--print-settings"});
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
