@@ -69,16 +69,24 @@ QString png_cut_short(const QByteArray& data, qint64 begin, qint64 end, QByteArr
 }
 
 // The same for the PNG images inside an icon or cursor (whose directory
-// gives each image's place and size).
-QString icon_cut_short(const QByteArray& data) {
+// gives each image's place and size); kept receives the icon with each PNG
+// image reduced to its pixel chunks, added at the end, and the directory
+// pointing there (the other images stay where they are, as their reader
+// may read past their declared size).
+QString icon_cut_short(const QByteArray& data, QByteArray& kept) {
+  kept = data;
   const qint64 size = data.size();
   const int count = qFromLittleEndian<quint16>(data.constData() + 4);
   for (qint64 i = 6; i < std::min<qint64>(size, 6 + 16 * qint64(count)) - 15; i += 16) {
     const qint64 length = qFromLittleEndian<quint32>(data.constData() + i + 8);
     const qint64 offset = qFromLittleEndian<quint32>(data.constData() + i + 12);
     if (offset + 8 > size || data.mid(offset, 8) != png_signature) continue;
-    if (QString cut = png_cut_short(data, offset, std::min(size, offset + length), nullptr); !cut.isEmpty())
+    QByteArray pixels;
+    if (QString cut = png_cut_short(data, offset, std::min(size, offset + length), &pixels); !cut.isEmpty())
       return cut;
+    qToLittleEndian<quint32>(quint32(pixels.size()), kept.data() + i + 8);
+    qToLittleEndian<quint32>(quint32(kept.size()), kept.data() + i + 12);
+    kept += pixels;
   }
   return {};
 }
@@ -248,7 +256,9 @@ QImage read_picture(const QString& file, QImage::Format format, QString& reason)
     } else if (kind == file_kind::jpeg) {
       problem = jpeg_problem(data);
     } else {
-      problem = icon_cut_short(data);
+      QByteArray kept;
+      problem = icon_cut_short(data, kept);
+      data = kept;
     }
     if (!problem.isEmpty()) {
       reason = problem;

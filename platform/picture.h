@@ -15,9 +15,10 @@
 //   or that ends before its IEND chunk or has no image data, a JPEG that
 //   ends before its end marker, or any picture whose decoder warns of a
 //   premature end.
-// - Of a PNG only the chunks that make its pixels are decoded (IHDR, PLTE,
-//   tRNS, IDAT, IEND): text, profiles and the rest are skipped unread, so
-//   that compressed text cannot take memory that counts against no limit.
+// - Of a PNG, alone or inside an icon, only the chunks that make its pixels
+//   are decoded (the critical ones and tRNS): text, profiles and the rest
+//   are skipped unread, so that compressed text cannot take memory that
+//   counts against no limit.
 // - A JPEG of more than max_jpeg_scans scans is refused: each progressive
 //   scan is a pass over the whole picture, and empty ones cost as much.
 #pragma once

@@ -9,7 +9,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include "platform/local_file.h"
@@ -106,14 +108,22 @@ TEST_F(Picture, APngsTextAndOtherChunksBesidesItsPixelsAreSkippedUnread) {
                             png_chunk("iTXt", QByteArray("Author\0\0\0\0\0me", 14)) +
                             png_chunk("pHYs", be32(3780) + be32(3780) + '\1');
   const qsizetype after_header = 33;
-  for (const auto& [name, bytes] : {std::pair{"bomb.png", png.left(after_header) + many + png.mid(after_header)},
+  const QByteArray bomb_png = png.left(after_header) + many + png.mid(after_header);
+  // An icon hands the PNG inside it to the same library.
+  QByteArray size(4, '\0'), offset(4, '\0');
+  qToLittleEndian<quint32>(quint32(bomb_png.size()), size.data());
+  qToLittleEndian<quint32>(22, offset.data());
+  const QByteArray icon = QByteArray("\0\0\1\0\1\0", 6) + QByteArray("\4\4\0\0\1\0\x20\0", 8) + size + offset + bomb_png;
+  for (const auto& [name, bytes] : {std::pair{"bomb.png", bomb_png}, std::pair{"bomb.ico", icon},
                                     std::pair{"texts.png", png.left(after_header) + others + png.mid(after_header)}}) {
     QString reason;
     const QImage img = read(name, bytes, reason);
     ASSERT_EQ(img.size(), QSize(4, 4)) << name << ": " << reason.toStdString();
     EXPECT_EQ(img.pixel(3, 0), qRgb(250, 0, 0)) << name;
     EXPECT_EQ(img.pixel(0, 3), qRgb(10, 20, 30)) << name;
-    EXPECT_TRUE(img.textKeys().isEmpty()) << name << ": " << img.textKeys().join(' ').toStdString();
+    // The icon reader adds a key of its own.
+    EXPECT_TRUE(img.textKeys().filter(QRegularExpression("^[^_]")).isEmpty())
+        << name << ": " << img.textKeys().join(' ').toStdString();
   }
   // The transparency is part of the pixels, and kept.
   QImage clear(2, 1, QImage::Format_ARGB32);
