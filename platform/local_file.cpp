@@ -77,6 +77,11 @@ QByteArray local_file_name(const QString& name) {
   return bytes;
 }
 
+bool is_regular_file(const QString& path) {
+  struct stat st {};
+  return ::stat(local_file_name(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 int open_regular_file(const QString& path, QString& reason) {
   const QByteArray name = local_file_name(path);
   // Opening a pipe for reading waits for a writer, and a device may wait for

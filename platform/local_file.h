@@ -19,6 +19,9 @@ QString file_name_from_local(const QByteArray& bytes);
 // The bytes of the name: UTF-8, with each escaped byte put back.
 QByteArray local_file_name(const QString& name);
 
+// True when path names a regular file (a link to one too); opens nothing.
+bool is_regular_file(const QString& path);
+
 // A descriptor open for reading on the regular file at path (a link is
 // followed), or -1 with reason set: "no such file", "it is a directory",
 // "it is not a regular file" (a pipe, a device, a socket; checked before

@@ -125,6 +125,7 @@ TEST_F(SaveFile, NamesThatAreNotUtf8StayTwoFiles) {
   ASSERT_TRUE(replace_file(platform::file_name_from_local(e9), "e9", reason)) << reason.toStdString();
   ASSERT_TRUE(replace_file(platform::file_name_from_local(e8), "e8", reason)) << reason.toStdString();
   for (const auto& [name, bytes] : {std::pair{e9, "e9"}, std::pair{e8, "e8"}}) {
+    EXPECT_TRUE(platform::is_regular_file(platform::file_name_from_local(name)));
     QFile f;
     const int fd = ::open(name.constData(), O_RDONLY);
     ASSERT_GE(fd, 0) << name.toStdString();
