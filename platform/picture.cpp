@@ -273,7 +273,12 @@ QImage read_picture(const QString& file, QImage::Format format, QString& reason)
   QImageReader reader(source);
   // The allocation limit counts the bytes of the format the reader decodes
   // to: 16 bits a channel takes twice what 8 bits do, and is converted.
-  const int depth = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
+  // Only a PNG is asked: the JPEG reader tells an undefined format for
+  // some headers, and no other kind decodes to more than 32 bits.
+  const QImage::Format decoded = kind == file_kind::png ? reader.imageFormat() : QImage::Format_Invalid;
+  const int depth = decoded > QImage::Format_Invalid && decoded < QImage::NImageFormats
+                        ? QImage::toPixelFormat(decoded).bitsPerPixel()
+                        : 32;
   QImageReader::setAllocationLimit(max_picture_mib * std::max(1, depth / 32));
   const QSize declared = reader.size();
   if (declared.isValid() && too_large(declared)) {
