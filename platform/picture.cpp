@@ -155,12 +155,14 @@ QString bmp_cut_short(QIODevice& f) {
     return {};
   // Rows are padded to 4 bytes, the last one too: Qt reads a row whole or
   // leaves it black.
+  // Below 2^47 bytes a row; their product may pass 2^63, hence the division.
   const qint64 row = (width * bits + 31) / 32 * 4;
-  const qint64 pixels = row * height;
-  if (offset + pixels <= size) return {};
-  return QStringLiteral("the file is cut short: its header declares %1 bytes of pixels from byte %2, "
-                        "and it has %3 bytes")
-      .arg(pixels)
+  const qint64 room = size - offset;
+  if (room >= 0 && height <= room / row) return {};
+  return QStringLiteral("the file is cut short: its header declares %1 rows of %2 bytes from byte %3, "
+                        "and it has %4 bytes")
+      .arg(height)
+      .arg(row)
       .arg(offset)
       .arg(size);
 }
