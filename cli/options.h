@@ -19,7 +19,8 @@ namespace cli {
 // can, what was probably meant. Exit status 2, with the usage text.
 class usage_error : public std::runtime_error {
  public:
-  explicit usage_error(const QString& message) : std::runtime_error(platform::local_file_name(message).toStdString()) {}
+  explicit usage_error(const QString& message)
+      : std::runtime_error(platform::local_file_name(message).toStdString()) {}
 };
 
 // One settings line given on the command line: KEY=VALUE in SECTION.

@@ -104,7 +104,8 @@ TEST_F(SettingsNoLoss, AKilledSaveLeavesTheOldFileOrTheNewOne) {
     // removes it); it is never the settings file itself.
     for (const QString& e : entries()) {
       if (e == "titlora.ini") continue;
-      ASSERT_TRUE(QRegularExpression("^\\.titlora\\.ini\\.\\d+\\.\\d+\\.tmp$").match(e).hasMatch()) << e.toStdString();
+      ASSERT_TRUE(QRegularExpression("^\\.titlora\\.ini\\.\\d+\\.\\d+\\.tmp$").match(e).hasMatch())
+          << e.toStdString();
       QFile::remove(dir.filePath(e));
       ++left_behind;
     }
