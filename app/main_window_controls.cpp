@@ -5,26 +5,15 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
-#include <QImageReader>
 #include <QLabel>
 
 #include "app/main_window.h"
 #include "platform/controls.h"
 #include "platform/paint_box.h"
+#include "platform/picture.h"
 
 using namespace platform;
 
-namespace {
-
-// Every kind of picture the loader reads, bitmaps first.
-QString picture_file_filter() {
-  QStringList patterns{QStringLiteral("*.bmp")};
-  for (const QByteArray& f : QImageReader::supportedImageFormats())
-    if (f != "bmp") patterns << QStringLiteral("*.") + QString::fromLatin1(f);
-  return QStringLiteral("Pictures (%1);;Windows .bmp files (*.bmp);;All files (*)").arg(patterns.join(u' '));
-}
-
-}  // namespace
 
 // The colour dialog opens on the colour it changes.
 bool main_window::choose_color(TColor& color, const QString& title) {
@@ -41,7 +30,8 @@ bool main_window::choose_color(TColor& color, const QString& title) {
 // where the last choice was made, on its name. Any name is accepted, also
 // one of a file that does not exist (the swatch then stays as it is).
 bool main_window::choose_fill_bitmap(QString& file_name) {
-  QFileDialog dlg(this, QStringLiteral("Select Bitmap"), fill_dialog_dir_, picture_file_filter());
+  QFileDialog dlg(this, QStringLiteral("Select Bitmap"), fill_dialog_dir_);
+  dlg.setNameFilters(picture_name_filters());
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setFileMode(QFileDialog::AnyFile);

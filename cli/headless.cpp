@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
@@ -12,6 +11,7 @@
 #include "platform/canvas.h"
 #include "platform/error.h"
 #include "platform/ini_file.h"
+#include "platform/local_file.h"
 #include "platform/picture.h"
 #include "render/model_inputs.h"
 #include "render/render_pass.h"
@@ -41,14 +41,7 @@ void check_known(const QList<t_setting>& wanted) {
   }
 }
 
-void check_readable(const QString& kind, const QString& file) {
-  const QFileInfo info(file);
-  if (!info.exists()) throw platform::error(QStringLiteral("cannot read %1 %2: no such file").arg(kind, file));
-  if (info.isDir()) throw platform::error(QStringLiteral("cannot read %1 %2: it is a directory").arg(kind, file));
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly))
-    throw platform::error(QStringLiteral("cannot read %1 %2: %3").arg(kind, file, f.errorString()));
-}
+void check_readable(const QString& kind, const QString& file) { platform::require_readable_file(kind, file); }
 
 void check_size(const QString& what, QSize size) {
   if (size.width() > max_side || size.height() > max_side || qint64(size.width()) * size.height() > max_pixels)

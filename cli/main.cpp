@@ -1,6 +1,12 @@
 // titlora-render: renders a title as the Titlora window does, with no
 // display. Exit status 0 when the image is written, 1 when it cannot be made
 // or written, 2 for a command line that cannot be run.
+//
+// Arguments are the program's alone: the toolkit is started from a command
+// line of the program's name only, so that no argument ("-platform",
+// "-display", ...) is ever taken as one of its options. File names keep the
+// bytes they were given (platform/local_file.h), in the files opened and in
+// the messages.
 #include <cstdio>
 #include <exception>
 
@@ -9,30 +15,65 @@
 #include "cli/headless.h"
 #include "cli/image_output.h"
 #include "cli/options.h"
+#include "platform/error.h"
+#include "platform/local_file.h"
 #include "settings/settings_file.h"
+#include "titlora_version.h"
 
 namespace {
 
+// The settings as text, each control character (U+0000 to U+001F but the
+// line feed that ends a line, and U+007F) as "\xHH": a NUL would end the
+// output early and a carriage return or an escape sequence would change
+// what a terminal shows. A backslash is printed as it is, so that names of
+// files in Windows form read as written.
+QString escape_controls(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if ((u < 0x20 && u != u'\n') || u == 0x7F)
+      out += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
+    else
+      out += c;
+  }
+  return out;
+}
+
+// A byte of an argument that is not UTF-8 belongs in a file name; in a
+// text or a setting it stands for U+FFFD, as it did before file names kept
+// their bytes.
+QString as_text(const QString& s) {
+  const QByteArray bytes = platform::local_file_name(s);
+  return QString::fromUtf8(bytes);
+}
+
+void check_input(const QString& what, const QString& file) { platform::require_readable_file(what, file); }
+
 int run(const cli::t_options& options) {
+  // Every input is checked before it is opened: a pipe or a device would
+  // hold the open until someone writes to it.
+  if (!options.settings_file.isEmpty()) check_input(QStringLiteral("settings file"), options.settings_file);
   settings::settings_values holders;
   cli::load_effective_settings(options, holders);
   if (options.print_settings) {
-    std::fputs(settings::settings_text(holders).toUtf8().constData(), stdout);
+    const QByteArray text = escape_controls(settings::settings_text(holders)).toUtf8();
+    if (std::fwrite(text.constData(), 1, size_t(text.size()), stdout) != size_t(text.size()) ||
+        std::fflush(stdout) != 0)
+      throw platform::error(QStringLiteral("cannot write the settings to standard output"));
     return 0;
   }
+  if (!options.mask.isEmpty()) check_input(QStringLiteral("mask"), options.mask);
   cli::write_image(cli::render_title(options, holders), options.output, options.kind);
   return 0;
 }
 
+void say(const char* message) { std::fprintf(stderr, "titlora-render: %s\n", message); }
+
 // The program reports its own errors; Qt's notes about its environment
 // (a missing runtime directory and the like) are not the user's business.
 void quiet_notes(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg)
-    std::fprintf(stderr, "titlora-render: %s\n", message.toLocal8Bit().constData());
-}
-
-void say(const QString& message) {
-  std::fprintf(stderr, "titlora-render: %s\n", message.toLocal8Bit().constData());
+  if (type == QtCriticalMsg || type == QtFatalMsg) say(platform::local_file_name(message).constData());
 }
 
 }  // namespace
@@ -40,36 +81,43 @@ void say(const QString& message) {
 // The one place where errors become messages and exit codes.
 int main(int argc, char** argv) {
   QStringList args;
-  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  for (int i = 1; i < argc; ++i) args << platform::file_name_from_local(QByteArray(argv[i]));
   cli::t_options options;
   try {
     options = cli::parse_options(args);
   } catch (const cli::usage_error& e) {
-    say(QString::fromStdString(e.what()));
+    say(e.what());
     std::fputs(cli::usage_text, stderr);
     return 2;
+  }
+  for (cli::t_setting& s : options.settings) {
+    s.section = as_text(s.section);
+    s.key = as_text(s.key);
+    s.value = as_text(s.value);
   }
   if (options.help) {
     std::fputs(cli::usage_text, stdout);
     return 0;
   }
   if (options.version) {
-    std::printf("titlora-render %s\n", TITLORA_VERSION);
+    std::printf("titlora-render %s\n", titlora::version);
     return 0;
   }
 
   // No display: Qt's offscreen platform serves fonts and images alike.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(quiet_notes);
-  QGuiApplication app(argc, argv);
+  static int toolkit_argc = 1;
+  static char* toolkit_argv[] = {argv[0], nullptr};
+  QGuiApplication app(toolkit_argc, toolkit_argv);
   try {
     return run(options);
   } catch (const cli::usage_error& e) {
-    say(QString::fromStdString(e.what()));
+    say(e.what());
     std::fputs(cli::usage_text, stderr);
     return 2;
   } catch (const std::exception& e) {
-    say(QString::fromUtf8(e.what()));
+    say(e.what());
     return 1;
   }
 }

@@ -11,13 +11,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/local_file.h"
+
 namespace cli {
 
 // A command line that cannot be run as given; what() says why and, where it
 // can, what was probably meant. Exit status 2, with the usage text.
 class usage_error : public std::runtime_error {
  public:
-  explicit usage_error(const QString& message) : std::runtime_error(message.toStdString()) {}
+  explicit usage_error(const QString& message)
+      : std::runtime_error(platform::local_file_name(message).toStdString()) {}
 };
 
 // One settings line given on the command line: KEY=VALUE in SECTION.
@@ -48,7 +51,9 @@ inline constexpr qint64 max_pixels = qint64{1} << 26;
 
 extern const char* const usage_text;
 
-// The options of args (the program's name left out). Throws usage_error.
+// The options of args (the program's name left out), each as
+// platform::file_name_from_local gives it, so that file names keep their
+// bytes. Throws usage_error.
 t_options parse_options(const QStringList& args);
 
 // The known name closest to name, or an empty text when none is close.

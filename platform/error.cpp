@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include "platform/local_file.h"
+
 namespace platform {
 
-error::error(const QString& message) : std::runtime_error(message.toStdString()) {}
+// A file name in the message keeps the bytes it was given.
+error::error(const QString& message) : std::runtime_error(local_file_name(message).toStdString()) {}
 
 }  // namespace platform

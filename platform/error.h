@@ -1,6 +1,7 @@
 // The errors that the layer raises where the program's design expects the
 // platform to raise one. Each carries the text that the default error handler
-// shows (followed by a full stop).
+// shows (followed by a full stop), in UTF-8; a file name in it keeps the
+// system's bytes (platform/local_file.h).
 #pragma once
 
 #include <stdexcept>

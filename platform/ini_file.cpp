@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/error.h"
+#include "platform/local_file.h"
 #include "platform/save_file.h"
 
 namespace platform {
@@ -16,6 +19,8 @@ namespace {
 constexpr qint64 max_file_size = max_ini_file_size;
 constexpr qsizetype max_string_length = 1023;
 const QByteArray utf8_bom = "\xEF\xBB\xBF";
+const QByteArray utf16le_bom = "\xFF\xFE";
+const QByteArray utf16be_bom = "\xFE\xFF";
 
 enum class line_kind { other, section, key };
 
@@ -73,16 +78,21 @@ QByteArray encode_value(QString v) {
 }
 
 // The first max_file_size + 1 bytes of the file; nothing when the file is
-// missing, cannot be read or is not a regular file. Every lookup reads the
-// file afresh, so a file of a few kilobytes must not cost a buffer of the
-// whole limit: it is read at its size, and in blocks should it grow.
+// missing, cannot be read or is not a regular file (a pipe would block the
+// open until someone writes to it, and a device is no settings file). Every
+// lookup reads the file afresh, so a file of a few kilobytes must not cost a
+// buffer of the whole limit: it is read at its size, and in blocks should it
+// grow.
 std::optional<QByteArray> read_capped(const QString& path) {
   constexpr qint64 block = 64 << 10;
-  // A pipe would block the open until someone writes to it, and a device
-  // is no settings file.
-  if (!QFileInfo(path).isFile()) return std::nullopt;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
+  QString reason;
+  const int fd = open_regular_file(path, reason);
+  if (fd < 0) return std::nullopt;
+  QFile f;
+  if (!f.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   QByteArray bytes = f.read(std::min(f.size(), max_file_size) + 1);
   while (f.error() == QFileDevice::NoError && bytes.size() <= max_file_size && !f.atEnd()) {
     const QByteArray more = f.read(std::min(block, max_file_size + 1 - bytes.size()));
@@ -96,9 +106,8 @@ std::optional<QByteArray> read_capped(const QString& path) {
 
 // A file marked read-only counts as such for every user, as it would on a
 // system that enforces the mark for administrators too.
-bool may_write(const QFileInfo& info) {
-  constexpr auto any_write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-  return info.isWritable() && (info.permissions() & any_write);
+bool may_write(const QByteArray& file, const struct stat& st) {
+  return access(file.constData(), W_OK) == 0 && (st.st_mode & 0222) != 0;
 }
 
 error write_error(const QString& path) { return error(QStringLiteral("Unable to write to %1").arg(path)); }
@@ -125,6 +134,19 @@ void t_ini_writer::write_bool(const QString& section, const QString& key, bool v
 
 t_ini_text::t_ini_text(const QByteArray& bytes) {
   QByteArray data = bytes;
+  const bool le = data.startsWith(utf16le_bom), be = data.startsWith(utf16be_bom);
+  if (le || be) {
+    // The same text in UTF-8, which a save then writes (with the UTF-8
+    // mark); text that does not decode whole (an odd byte, a lone
+    // surrogate) would not come back as it was, and is never rewritten.
+    QStringDecoder decode(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    const QString text = decode(data.mid(2));
+    const QByteArray utf8 = text.toUtf8();
+    // The decoder passes lone surrogates through, which UTF-8 cannot hold,
+    // and keeps an odd last byte for a next call that never comes.
+    if (decode.hasError() || data.size() % 2 != 0 || QString::fromUtf8(utf8) != text) rewritable_ = false;
+    data = utf8_bom + utf8;
+  }
   if (data.startsWith(utf8_bom)) {
     bom_ = true;
     data.remove(0, utf8_bom.size());
@@ -237,7 +259,8 @@ void t_ini_file::write_string(const QString& section, const QString& key, const 
 }
 
 t_ini_text t_ini_file::text_for_writing() const {
-  if (!QFileInfo::exists(path_)) return {};
+  struct stat st {};
+  if (::stat(local_file_name(path_).constData(), &st) != 0) return {};
   // Rewriting a file that cannot be read whole would lose what it holds.
   const std::optional<QByteArray> old = read_capped(path_);
   if (!old || old->size() > max_file_size) throw write_error(path_);
@@ -245,10 +268,15 @@ t_ini_text t_ini_file::text_for_writing() const {
 }
 
 void t_ini_file::replace(const t_ini_text& text) {
-  const QFileInfo info(path_);
-  if (info.exists() && !may_write(info)) throw write_error(path_);
+  const QByteArray file = local_file_name(path_);
+  struct stat st {};
+  if (::stat(file.constData(), &st) == 0 && !may_write(file, st)) throw write_error(path_);
+  if (!text.rewritable()) throw write_error(path_);
+  // A file that the next read would cut short is never written.
+  const QByteArray bytes = text.bytes();
+  if (bytes.size() > max_file_size) throw write_error(path_);
   QString reason;
-  if (!replace_file(path_, text.bytes(), reason)) throw write_error(path_);
+  if (!replace_file(path_, bytes, reason)) throw write_error(path_);
 }
 
 int parse_ini_integer(const QString& text, int fallback) {

@@ -7,14 +7,22 @@
 // - Writing a key replaces its line in place, or adds it after the last key
 //   of its section, or adds the section at the end of the file.
 // - Text is UTF-8; lines end in "\n" or "\r\n" (a file keeps the ending of
-//   its first line; a new file uses "\n").
+//   its first line; a new file uses "\n"). A file that starts with a UTF-16
+//   byte order mark (either byte order) is read as the same text, and a
+//   write stores it as UTF-8 with the UTF-8 mark: the text is the same,
+//   only its encoding changes. UTF-16 that does not decode whole is read as
+//   far as it does, and never rewritten.
 // - Blanks around "=" and at the ends of a value are not part of it. So that
 //   every text reads back as written, a value with blanks at its ends, or
 //   one that starts and ends with a double quote, is stored inside a pair of
 //   double quotes, and reading strips one such pair. A line break in a value
 //   would start a new line, and so a new key: it is stored as a space.
 // - At most 16 MiB of a file are taken into account; a larger file reads as
-//   its first 16 MiB and is never rewritten (a write to it fails).
+//   its first 16 MiB and is never rewritten (a write to it fails), and a
+//   write that would make the file larger fails and leaves the old file.
+// - Only a regular file is read (a link to one too); a pipe or a device
+//   reads as a missing file, without waiting on it. Paths are the system's
+//   bytes (platform/local_file.h).
 #pragma once
 
 #include <optional>
@@ -51,6 +59,9 @@ class t_ini_text : public t_ini_writer {
   std::optional<QString> value(const QString& section, const QString& key) const;
   void write_string(const QString& section, const QString& key, const QString& value) override;
   QByteArray bytes() const;
+  // False for text read from UTF-16 that did not decode whole: writing it
+  // back would change it.
+  bool rewritable() const { return rewritable_; }
 
   // The reads of a settings file, with its rules (see t_ini_file).
   QString read_string(const QString& section, const QString& key, const QString& fallback) const;
@@ -64,6 +75,7 @@ class t_ini_text : public t_ini_writer {
   QList<QByteArray> lines_;  // without their line ends
   QByteArray eol_ = "\n";
   bool bom_ = false;
+  bool rewritable_ = true;
   // The line of the first key of each section and name, folded to lower
   // case, made at the first lookup: a large file is read once, not once per
   // key. Inserting a line drops it.
@@ -100,7 +112,8 @@ class t_ini_file : public t_ini_writer {
 
   // Sets the key, creating the file, section or key as needed. Raises
   // platform::error "Unable to write to <path>" when the file cannot be
-  // written; the old file is then untouched and no temporary file is left.
+  // written or would grow past max_ini_file_size; the old file is then
+  // untouched and no temporary file is left.
   void write_string(const QString& section, const QString& key, const QString& value) override;
 
   // Many writes at once: the file's text (empty for a missing file), edited

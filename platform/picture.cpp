@@ -2,59 +2,34 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QSize>
 #include <QtEndian>
+
+#include <unistd.h>
+
+#include "platform/local_file.h"
 
 namespace platform {
 
 namespace {
 
+const QByteArray png_signature("\x89PNG\r\n\x1a\n", 8);
+
+// The largest file read whole into memory (a PNG, a JPEG, an icon): more
+// than any such picture within the pixel limit takes, 16 bits a channel
+// and uncompressed included.
+constexpr qint64 max_file_mib = 4 * max_picture_mib;
+
 bool too_large(QSize size) {
   return std::int64_t(size.width()) * size.height() * 4 > std::int64_t(max_picture_mib) << 20;
-}
-
-// libpng takes each chunk's declared length at its word and allocates that
-// much (up to 2 GiB) before it finds that the data ends short, outside the
-// reader's allocation limit. A PNG whose chunks run past the end of its data
-// is cut short or corrupt; it is refused from the chunk headers alone.
-// The PNG runs from begin to end in f; gives the reason, or an empty text.
-QString png_cut_short(QFile& f, qint64 begin, qint64 end) {
-  for (qint64 at = begin + 8; at + 8 <= end;) {
-    if (!f.seek(at)) return {};
-    const QByteArray header = f.read(8);
-    if (header.size() < 8) return {};
-    const quint32 length = qFromBigEndian<quint32>(header.constData());
-    if (qint64(length) + 12 > end - at)
-      return QStringLiteral("the file is cut short: a chunk of %1 bytes runs past its end").arg(length);
-    if (header.mid(4) == "IEND") break;
-    at += qint64(length) + 12;
-  }
-  return {};
-}
-
-// The same for a PNG file and for the PNG images inside an icon or cursor
-// (whose directory gives each image's place and size).
-QString png_data_cut_short(const QString& file) {
-  static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  const qint64 size = f.size();
-  const QByteArray head = f.read(6);
-  if (head.startsWith(signature.left(6))) return png_cut_short(f, 0, size);
-  const bool icon = head.size() == 6 && head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) && head[3] == 0;
-  if (!icon) return {};
-  const int count = qFromLittleEndian<quint16>(head.constData() + 4);
-  const QByteArray directory = f.read(16 * count);
-  for (int i = 0; i + 16 <= directory.size(); i += 16) {
-    const qint64 length = qFromLittleEndian<quint32>(directory.constData() + i + 8);
-    const qint64 offset = qFromLittleEndian<quint32>(directory.constData() + i + 12);
-    if (offset >= size || !f.seek(offset) || f.read(8) != signature) continue;
-    if (QString cut = png_cut_short(f, offset, std::min(size, offset + length)); !cut.isEmpty()) return cut;
-  }
-  return {};
 }
 
 QString too_large_reason(QSize size) {
@@ -64,26 +39,270 @@ QString too_large_reason(QSize size) {
       .arg(max_picture_mib);
 }
 
+unsigned byte_at(const QByteArray& d, qsizetype at) { return static_cast<unsigned char>(d[at]); }
+
+// A chunk that makes the pixels: every critical chunk (an upper-case first
+// letter; libpng refuses the ones it does not know) and the transparency.
+bool pixel_chunk(const char* type) { return (type[0] & 0x20) == 0 || QByteArrayView(type, 4) == "tRNS"; }
+
+// The PNG that runs from begin to end in data, checked chunk by chunk:
+// libpng takes each chunk's declared length at its word and allocates that
+// much (up to 2 GiB) before it finds that the data end short, outside the
+// reader's allocation limit. Gives the reason it is cut short, or an empty
+// text; kept, when given, receives the signature and the pixel chunks.
+QString png_cut_short(const QByteArray& data, qint64 begin, qint64 end, QByteArray* kept) {
+  if (kept) *kept = png_signature;
+  bool image_data = false;
+  for (qint64 at = begin + 8;; ) {
+    if (at + 8 > end) return QStringLiteral("the file is cut short: it ends before its IEND chunk");
+    const quint32 length = qFromBigEndian<quint32>(data.constData() + at);
+    const char* type = data.constData() + at + 4;
+    if (qint64(length) + 12 > end - at)
+      return QStringLiteral("the file is cut short: a chunk of %1 bytes runs past its end").arg(length);
+    if (kept && pixel_chunk(type)) kept->append(data.constData() + at, qsizetype(length) + 12);
+    if (QByteArrayView(type, 4) == "IDAT") image_data = true;
+    if (QByteArrayView(type, 4) == "IEND") break;
+    at += qint64(length) + 12;
+  }
+  if (!image_data) return QStringLiteral("the file is cut short: it holds no image data");
+  return {};
+}
+
+// The same for the PNG images inside an icon or cursor (whose directory
+// gives each image's place and size); kept receives the icon with each PNG
+// image reduced to its pixel chunks, added at the end, and the directory
+// pointing there (the other images stay where they are, as their reader
+// may read past their declared size).
+QString icon_cut_short(const QByteArray& data, QByteArray& kept) {
+  kept = data;
+  const qint64 size = data.size();
+  const int count = qFromLittleEndian<quint16>(data.constData() + 4);
+  for (qint64 i = 6; i < std::min<qint64>(size, 6 + 16 * qint64(count)) - 15; i += 16) {
+    const qint64 length = qFromLittleEndian<quint32>(data.constData() + i + 8);
+    const qint64 offset = qFromLittleEndian<quint32>(data.constData() + i + 12);
+    if (offset + 8 > size || data.mid(offset, 8) != png_signature) continue;
+    QByteArray pixels;
+    if (QString cut = png_cut_short(data, offset, std::min(size, offset + length), &pixels); !cut.isEmpty())
+      return cut;
+    qToLittleEndian<quint32>(quint32(pixels.size()), kept.data() + i + 8);
+    qToLittleEndian<quint32>(quint32(kept.size()), kept.data() + i + 12);
+    kept += pixels;
+  }
+  return {};
+}
+
+// A JPEG walked marker by marker: the reason it is cut short (it ends
+// before its end-of-image marker) or holds too many scans, or an empty text.
+// Inside a scan's entropy-coded data, 0xFF is followed by a stuffed 0x00,
+// a restart marker or more 0xFF; anything else is the next marker.
+QString jpeg_problem(const QByteArray& d) {
+  const QString cut = QStringLiteral("the file is cut short: it ends before its end-of-image marker");
+  const qsizetype n = d.size();
+  qsizetype at = 2;
+  int scans = 0;
+  for (;;) {
+    // The decoder passes over any bytes before a marker, as this does.
+    while (at < n && byte_at(d, at) != 0xFF) ++at;
+    while (at < n && byte_at(d, at) == 0xFF) ++at;
+    if (at >= n) return cut;
+    const unsigned marker = byte_at(d, at++);
+    if (marker == 0xD9) return {};
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+    if (at + 2 > n) return cut;
+    const qsizetype length = qFromBigEndian<quint16>(d.constData() + at);
+    if (at + length > n) return cut;
+    at += std::max<qsizetype>(length, 2);
+    if (marker != 0xDA) continue;
+    if (++scans > max_jpeg_scans)
+      return QStringLiteral("the picture has more than %1 scans, the most that is read").arg(max_jpeg_scans);
+    for (;;) {
+      const char* ff = static_cast<const char*>(std::memchr(d.constData() + at, 0xFF, size_t(n - at)));
+      if (!ff || ff + 1 >= d.constData() + n) return cut;
+      at = ff - d.constData();
+      const unsigned next = byte_at(d, at + 1);
+      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) at += 2;
+      else if (next == 0xFF) at += 1;
+      else break;
+    }
+  }
+}
+
+// A Windows bitmap whose uncompressed rows, as its header declares them,
+// end past the end of the file (Qt reads a cut-short bitmap with the
+// missing rows black, and no error).
+// Compressed bitmaps declare no size for their data.
+QString bmp_cut_short(QIODevice& f) {
+  const qint64 size = f.size();
+  const QByteArray h = f.peek(34);
+  if (h.size() < 26 || !h.startsWith("BM")) return {};
+  const qint64 offset = qFromLittleEndian<quint32>(h.constData() + 10);
+  const quint32 header = qFromLittleEndian<quint32>(h.constData() + 14);
+  qint64 width = 0, height = 0, bits = 0, compression = 0;
+  if (header == 12) {
+    width = qFromLittleEndian<quint16>(h.constData() + 18);
+    height = qFromLittleEndian<quint16>(h.constData() + 20);
+    bits = qFromLittleEndian<quint16>(h.constData() + 24);
+  } else if (header >= 40 && h.size() >= 34) {
+    width = qFromLittleEndian<qint32>(h.constData() + 18);
+    height = std::abs(qint64(qFromLittleEndian<qint32>(h.constData() + 22)));
+    bits = qFromLittleEndian<quint16>(h.constData() + 28);
+    compression = qFromLittleEndian<quint32>(h.constData() + 30);
+  } else {
+    return {};
+  }
+  // BI_RGB, BI_BITFIELDS and BI_ALPHABITFIELDS store every row whole.
+  if ((compression != 0 && compression != 3 && compression != 6) || width <= 0 || height <= 0 || bits <= 0)
+    return {};
+  // Rows are padded to 4 bytes, the last one too: Qt reads a row whole or
+  // leaves it black.
+  // Below 2^47 bytes a row; their product may pass 2^63, hence the division.
+  const qint64 row = (width * bits + 31) / 32 * 4;
+  const qint64 room = size - offset;
+  if (room >= 0 && height <= room / row) return {};
+  return QStringLiteral("the file is cut short: its header declares %1 rows of %2 bytes from byte %3, "
+                        "and it has %4 bytes")
+      .arg(height)
+      .arg(row)
+      .arg(offset)
+      .arg(size);
+}
+
+// The warnings the decoders give while one picture is read in this thread.
+// A decoder that meets the end of the data early says so in a warning and
+// goes on, filling in what is missing. The hook is put in front of the
+// program's message handler once, and passes every message on to it; it
+// only takes note of the warnings of a thread that reads a picture.
+class t_decoder_warnings {
+ public:
+  t_decoder_warnings() {
+    static const QtMessageHandler installed = [] {
+      previous_ = qInstallMessageHandler(take);
+      return take;
+    }();
+    (void)installed;
+    current_ = this;
+  }
+  ~t_decoder_warnings() { current_ = nullptr; }
+  t_decoder_warnings(const t_decoder_warnings&) = delete;
+  t_decoder_warnings& operator=(const t_decoder_warnings&) = delete;
+
+  // The first warning about data that end early, or an empty text.
+  QString premature_end() const {
+    for (const QString& w : warnings_) {
+      const QString lower = w.toLower();
+      if (lower.contains(u"premature end") || lower.contains(u"not enough image data") ||
+          lower.contains(u"truncated") || lower.contains(u"read error"))
+        return QStringLiteral("the file is cut short: %1").arg(w);
+    }
+    return {};
+  }
+
+ private:
+  static void take(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (current_ && type == QtWarningMsg) current_->warnings_ << message;
+    if (previous_)
+      previous_(type, context, message);
+    else
+      std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+  }
+
+  static inline thread_local t_decoder_warnings* current_ = nullptr;
+  static inline QtMessageHandler previous_ = nullptr;
+  QStringList warnings_;
+};
+
+enum class file_kind { png, jpeg, icon, other };
+
+file_kind kind_of(const QByteArray& head) {
+  if (head.startsWith(png_signature)) return file_kind::png;
+  if (head.startsWith("\xFF\xD8\xFF")) return file_kind::jpeg;
+  if (head.size() >= 6 && head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) && head[3] == 0)
+    return file_kind::icon;
+  return file_kind::other;
+}
+
 }  // namespace
 
 QImage read_picture(const QString& file, QImage::Format format, QString& reason) {
-  // Before anything asks the reader, which reads the chunks up to the pixels
-  // to tell the size.
-  if (const QString cut = png_data_cut_short(file); !cut.isEmpty()) {
-    reason = cut;
+  const int fd = open_regular_file(file, reason);
+  if (fd < 0) return {};
+  QFile f;
+  if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    reason = f.errorString();
     return {};
   }
-  QImageReader::setAllocationLimit(max_picture_mib);
-  QImageReader reader(file);
+  // The kinds whose structure is checked before anything asks the reader
+  // (which reads a PNG's chunks up to the pixels to tell its size) are
+  // read whole, and decoded from memory.
+  const file_kind kind = kind_of(f.peek(8));
+  QByteArray data;
+  QBuffer buffer(&data);
+  QIODevice* source = &f;
+  if (kind != file_kind::other) {
+    if (f.size() > max_file_mib << 20) {
+      reason = QStringLiteral("the file is larger than %1 MiB, more than a picture within the limit takes")
+                   .arg(max_file_mib);
+      return {};
+    }
+    data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+      reason = f.errorString();
+      return {};
+    }
+    QString problem;
+    if (kind == file_kind::png) {
+      QByteArray kept;
+      problem = png_cut_short(data, 0, data.size(), &kept);
+      data = kept;
+    } else if (kind == file_kind::jpeg) {
+      problem = jpeg_problem(data);
+    } else {
+      QByteArray kept;
+      problem = icon_cut_short(data, kept);
+      data = kept;
+    }
+    if (!problem.isEmpty()) {
+      reason = problem;
+      return {};
+    }
+    buffer.open(QIODevice::ReadOnly);
+    source = &buffer;
+  }
+
+  // Asked before the reader moves through the file, told after the size.
+  const QString bitmap_cut = kind == file_kind::other ? bmp_cut_short(f) : QString();
+  QImageReader reader(source);
+  // The allocation limit counts the bytes of the format the reader decodes
+  // to: 16 bits a channel takes twice what 8 bits do, and is converted.
+  // Only a PNG is asked: the JPEG reader tells an undefined format for
+  // some headers, and no other kind decodes to more than 32 bits.
+  const QImage::Format decoded = kind == file_kind::png ? reader.imageFormat() : QImage::Format_Invalid;
+  const int depth = decoded > QImage::Format_Invalid && decoded < QImage::NImageFormats
+                        ? QImage::toPixelFormat(decoded).bitsPerPixel()
+                        : 32;
+  QImageReader::setAllocationLimit(max_picture_mib * std::max(1, depth / 32));
   const QSize declared = reader.size();
   if (declared.isValid() && too_large(declared)) {
     reason = too_large_reason(declared);
     return {};
   }
-  QImage picture;
-  if (!reader.read(&picture)) {
-    reason = reader.errorString();
+  if (!bitmap_cut.isEmpty()) {
+    reason = bitmap_cut;
     return {};
+  }
+  QImage picture;
+  {
+    const t_decoder_warnings warnings;
+    const bool read = reader.read(&picture);
+    if (const QString cut = warnings.premature_end(); !cut.isEmpty()) {
+      reason = cut;
+      return {};
+    }
+    if (!read) {
+      reason = reader.errorString();
+      return {};
+    }
   }
   // A picture always has a width and a height; one without either is of no
   // use to anyone who reads it.
@@ -98,6 +317,20 @@ QImage read_picture(const QString& file, QImage::Format format, QString& reason)
     return {};
   }
   return picture.convertToFormat(format);
+}
+
+QStringList picture_name_filters() {
+  const QMimeDatabase mimes;
+  QStringList kinds, all;
+  for (const QByteArray& name : QImageReader::supportedMimeTypes()) {
+    const QMimeType mime = mimes.mimeTypeForName(QString::fromLatin1(name));
+    if (!mime.isValid() || mime.globPatterns().isEmpty()) continue;
+    kinds << mime.filterString();
+    all << mime.globPatterns();
+  }
+  all.removeDuplicates();
+  return QStringList{QStringLiteral("Pictures (%1)").arg(all.join(u' '))} + kinds +
+         QStringList{QStringLiteral("All files (*)")};
 }
 
 }  // namespace platform

@@ -1,33 +1,168 @@
 #include "platform/save_file.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QList>
+
+#include "platform/local_file.h"
 
 namespace platform {
 
-bool replace_file(const QString& path, const QByteArray& data, QString& reason) {
-  // The new file would take the place of a directory's entry, a device or
-  // a pipe (through a link too), rather than write into it.
-  const QFileInfo target(path);
-  if (target.exists() && !target.isFile()) {
-    reason = target.isDir() ? QStringLiteral("it is a directory") : QStringLiteral("it is not a regular file");
-    return false;
+namespace {
+
+sync_function current_sync = nullptr;
+
+// When this process started, to the second: a temporary file of this
+// process's id made before then is another process's.
+const std::time_t process_start = std::time(nullptr);
+
+QString system_reason(int e) {
+  if (e == ENOSPC || e == EFBIG || e == EDQUOT) return QStringLiteral("the disk is full");
+  return QString::fromLocal8Bit(std::strerror(e));
+}
+
+// The file a chain of links ends at (the path itself when it is no link, or
+// when the chain does not end within a sane depth).
+QByteArray follow_links(const QByteArray& path) {
+  QByteArray at = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    char target[4096];
+    const ssize_t n = readlink(at.constData(), target, sizeof target);
+    if (n < 0 || n == ssize_t(sizeof target)) return at;
+    QByteArray next(target, n);
+    if (!next.startsWith('/')) {
+      const qsizetype slash = at.lastIndexOf('/');
+      if (slash >= 0) next.prepend(at.left(slash + 1));
+    }
+    at = next;
   }
-  QSaveFile out(path);  // discards its temporary file unless committed
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    reason = out.errorString();
-    return false;
+  return path;
+}
+
+struct t_place {
+  QByteArray dir;     // with its slash at the end, or empty for "."
+  QByteArray prefix;  // ".<name>." cut to fit
+};
+
+t_place place_of(const QByteArray& file) {
+  const qsizetype slash = file.lastIndexOf('/');
+  QByteArray name = file.mid(slash + 1);
+  // The pid, a counter and the ending take at most 28 bytes of the 255 that
+  // a name may have.
+  if (name.size() > 200) name.truncate(200);
+  return {slash < 0 ? QByteArray() : file.left(slash + 1), '.' + name + '.'};
+}
+
+// "<pid>.<n>.tmp" gives pid; anything else gives 0.
+pid_t pid_of_leftover(const QByteArray& rest) {
+  const QList<QByteArray> parts = rest.split('.');
+  if (parts.size() != 3 || parts[2] != "tmp") return 0;
+  bool ok_pid = false, ok_n = false;
+  const qlonglong pid = parts[0].toLongLong(&ok_pid);
+  parts[1].toULongLong(&ok_n);
+  return ok_pid && ok_n && pid > 0 && pid == pid_t(pid) ? pid_t(pid) : 0;
+}
+
+// Removes the temporary files of earlier replaces of this file that a kill
+// left behind. A process that may not be signalled (another user's) counts
+// as running.
+void remove_leftovers(const t_place& place) {
+  DIR* d = opendir(place.dir.isEmpty() ? "." : place.dir.constData());
+  if (!d) return;
+  while (const dirent* e = readdir(d)) {
+    const QByteArray name(e->d_name);
+    if (!name.startsWith(place.prefix)) continue;
+    const pid_t pid = pid_of_leftover(name.mid(place.prefix.size()));
+    if (pid == 0) continue;
+    const QByteArray path = place.dir + name;
+    struct stat st {};
+    if (lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const bool gone = pid == getpid() ? st.st_mtime < process_start : kill(pid, 0) != 0 && errno == ESRCH;
+    if (gone) unlink(path.constData());
   }
-  if (out.write(data) != data.size()) {
-    // A short write sets no error of its own (a full disk, a size limit).
-    reason = out.error() != QFileDevice::NoError ? out.errorString() : QStringLiteral("the disk is full");
-    return false;
-  }
-  if (!out.commit()) {
-    reason = out.errorString();
-    return false;
+  closedir(d);
+}
+
+bool write_all(int fd, const QByteArray& data, int& error) {
+  for (qsizetype done = 0; done < data.size();) {
+    const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // A write that takes nothing sets no error of its own.
+      error = n < 0 ? errno : ENOSPC;
+      return false;
+    }
+    done += n;
   }
   return true;
+}
+
+}  // namespace
+
+void set_sync_function(sync_function sync) { current_sync = sync; }
+
+bool replace_file(const QString& path, const QByteArray& data, QString& reason) {
+  const QByteArray target = follow_links(local_file_name(path));
+  // The new file would take the place of a directory's entry, a device or
+  // a pipe, rather than write into it.
+  struct stat old {};
+  const bool exists = ::stat(target.constData(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) {
+    reason = S_ISDIR(old.st_mode) ? QStringLiteral("it is a directory") : QStringLiteral("it is not a regular file");
+    return false;
+  }
+  // A file marked read-only is not replaced either, as it would not be
+  // written in place.
+  if (exists && ::access(target.constData(), W_OK) != 0) {
+    reason = system_reason(errno);
+    return false;
+  }
+  const t_place place = place_of(target);
+  remove_leftovers(place);
+
+  static unsigned counter = 0;
+  QByteArray temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = place.dir + place.prefix + QByteArray::number(qlonglong(getpid())) + '.' +
+                QByteArray::number(++counter) + ".tmp";
+    fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    reason = system_reason(errno);
+    return false;
+  }
+  int error = 0;
+  // The new file keeps the old one's permissions; a new one gets the umask's.
+  bool ok = !exists || fchmod(fd, old.st_mode & 07777) == 0 || (error = errno, false);
+  ok = ok && write_all(fd, data, error);
+  if (ok && (current_sync ? current_sync(fd) : fdatasync(fd)) != 0) {
+    error = errno;
+    ok = false;
+  }
+  // A file system may report a failed write only when the file is closed.
+  if (::close(fd) != 0 && ok) {
+    error = errno;
+    ok = false;
+  }
+  if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
+    error = errno;
+    ok = false;
+  }
+  if (!ok) {
+    unlink(temporary.constData());
+    reason = system_reason(error);
+  }
+  return ok;
 }
 
 }  // namespace platform

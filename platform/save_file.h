@@ -1,10 +1,21 @@
 // Replacing a file with new contents, all or nothing.
 //
-// The contents go to a temporary file beside the file, which then takes its
-// name; on any failure the old file stays as it was and no temporary file is
-// left. QSaveFile alone commits a short file when the disk fills: a buffered
-// write that fails only when flushed at the commit goes unnoticed there. So
-// the contents are written unbuffered and every byte of them is checked.
+// The contents go to a temporary file beside the file, are made durable
+// (fdatasync), and only then does the temporary file take the file's name;
+// on any failure before that, the old file stays as it was and the temporary
+// file is removed. Every byte written is checked: a write that a full disk
+// or a quota cuts short fails the replace, as does a sync that fails (as on
+// NFS or over a quota, where the data may never reach the disk).
+//
+// A temporary file is named ".<name>.<pid>.<n>.tmp" after the file's own
+// name (cut to fit) and the process that writes it. A kill between its
+// creation and the rename leaves it behind; the next replace of the same
+// file removes such leftovers: those whose process is gone, or that carry
+// this process's id but are older than this process (the id was reused).
+// Files of other names, and a temporary file of a process still running,
+// are left alone.
+//
+// Names are taken as the system's bytes (platform/local_file.h).
 #pragma once
 
 #include <QByteArray>
@@ -15,7 +26,15 @@ namespace platform {
 // True when the file at path now holds exactly data; false, with reason set
 // to the system's words, when it could not be written. A path that names
 // something other than a regular file (a directory, a device, a pipe) is
-// left alone and refused.
+// left alone and refused ("it is a directory", "it is not a regular file"),
+// and so is a file this process may not write.
+// A link is followed: the file it names is replaced.
 bool replace_file(const QString& path, const QByteArray& data, QString& reason);
+
+// The call that makes a written file's data durable: fdatasync unless a test
+// puts another in its place (nullptr puts fdatasync back). It returns 0, or
+// -1 with errno set.
+using sync_function = int (*)(int fd);
+void set_sync_function(sync_function sync);
 
 }  // namespace platform

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include <QFileInfo>
 #include <QImage>
 
 #include "platform/error.h"
+#include "platform/local_file.h"
 #include "platform/picture.h"
 
 namespace render {
@@ -24,7 +24,7 @@ QImage load_picture(const QString& file) {
 
 void tile_swatch(const QString& file, platform::t_canvas& canvas, int& tile_width, int& tile_height,
                  int width, int height) {
-  if (!QFileInfo(file).isFile()) return;
+  if (!platform::is_regular_file(file)) return;
   const QImage picture = load_picture(file);
   tile_width = picture.width();
   tile_height = picture.height();

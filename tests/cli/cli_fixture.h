@@ -2,9 +2,18 @@
 // write its inputs and read its pictures.
 #pragma once
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <vector>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 
@@ -40,6 +49,36 @@ inline t_run run_in(const QString& dir, const QStringList& args) {
   EXPECT_TRUE(p.waitForFinished(60000)) << "titlora-render did not finish";
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
           QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The window's program, beside titlora-render.
+inline QString window_program() { return QFileInfo(program()).absolutePath() + QStringLiteral("/titlora"); }
+
+// Runs exe in dir with arguments as raw bytes (QProcess would make them
+// UTF-8), standard output and error to files there; gives the exit status,
+// or -1 for a program that did not exit by itself.
+inline int run_bytes(const QString& dir, const QString& exe, const QList<QByteArray>& args) {
+  QList<QByteArray> words{QFile::encodeName(exe)};
+  words += args;
+  std::vector<char*> argv;
+  for (QByteArray& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const QByteArray out = QFile::encodeName(dir + "/stdout.txt"), err = QFile::encodeName(dir + "/stderr.txt");
+  posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const QByteArray here = QFile::encodeName(QDir::currentPath());
+  const bool moved = chdir(QFile::encodeName(dir).constData()) == 0;
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  if (moved) EXPECT_EQ(chdir(here.constData()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(spawned, 0);
+  if (spawned != 0) return -1;
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class CliTest : public ::testing::Test {

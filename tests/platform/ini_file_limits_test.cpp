@@ -72,6 +72,26 @@ TEST_F(IniFileLimits, AFileAtTheLimitIsRewrittenAndOneOverItIsLeftAlone) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"titlora.ini"});
 }
 
+TEST_F(IniFileLimits, ASaveThatWouldPassTheLimitIsRefusedAndKeepsTheOldFile) {
+  // The program reads no more than the limit: a file it wrote past it would
+  // lose its last lines at the next start, and refuse every later save.
+  put("[S]\nk=old\n;", limit - 1, 'x', "\n");
+  t_ini_file ini(path);
+  try {
+    ini.write_string("S", "k", "newer");
+    FAIL() << "a save past the limit succeeded";
+  } catch (const platform::error& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path.toStdString());
+  }
+  EXPECT_EQ(QFileInfo(path).size(), limit - 1);
+  EXPECT_EQ(head_of_file(10), "[S]\nk=old\n");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"titlora.ini"});
+  // Up to the limit it is written.
+  ini.write_string("S", "k", "oldx");
+  EXPECT_EQ(QFileInfo(path).size(), limit);
+  EXPECT_EQ(ini.read_string("S", "k", ""), "oldx");
+}
+
 TEST_F(IniFileLimits, DevicesAndPipesAreNoSettingsFileAndAreNeverReplaced) {
   // A pipe with no writer would block the open for ever.
   ASSERT_EQ(mkfifo(path.toLocal8Bit().constData(), 0600), 0);

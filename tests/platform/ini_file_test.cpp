@@ -11,6 +11,7 @@
 #include "platform/write_failure.h"
 
 #include "platform/error.h"
+#include "platform/local_file.h"
 #include "test_files.h"
 
 using namespace platform;
@@ -223,4 +224,45 @@ TEST_F(IniFile, OversizedFileIsReadInPartAndNeverRewritten) {
   EXPECT_THROW(ini.write_integer("S", "k", 8), error);
   EXPECT_EQ(QFile(path).size(), big.size());
   EXPECT_EQ(entries(), QStringList{"t.ini"});
+}
+
+TEST_F(IniFile, Utf16WithItsMarkIsReadAndSavedAsTheSameTextInUtf8) {
+  const QString text = QStringLiteral("[Font Params]\r\nText=Grüße 𝄞\r\n; a comment\r\n");
+  const auto utf16 = [&](bool big_endian) {
+    QByteArray bytes = big_endian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+      const char16_t u = c.unicode();
+      const char high = char(u >> 8), low = char(u & 0xFF);
+      bytes += big_endian ? QByteArray(1, high) + low : QByteArray(1, low) + high;
+    }
+    return bytes;
+  };
+  for (const bool big_endian : {false, true}) {
+    put(utf16(big_endian));
+    t_ini_file ini(path);
+    EXPECT_EQ(ini.read_string("Font Params", "Text", "none"), QStringLiteral("Grüße 𝄞")) << big_endian;
+    ini.write_integer("Font Params", "Size", 20);
+    EXPECT_EQ(get(), "\xEF\xBB\xBF" + QStringLiteral("[Font Params]\r\nText=Grüße 𝄞\r\nSize=20\r\n; a comment\r\n").toUtf8())
+        << big_endian;
+  }
+  // Text that does not decode whole would not come back as it was: read as
+  // far as it goes, never rewritten.
+  const QByteArray broken[] = {utf16(false) + "\x3D", utf16(false) + QByteArray("\x00\xD8", 2) + "A\0"};
+  for (const QByteArray& bytes : broken) {
+    put(bytes);
+    t_ini_file ini(path);
+    EXPECT_EQ(ini.read_string("Font Params", "Text", "none"), QStringLiteral("Grüße 𝄞"));
+    EXPECT_THROW(ini.write_integer("Font Params", "Size", 20), error);
+    EXPECT_EQ(get(), bytes);
+    EXPECT_EQ(entries(), QStringList{"t.ini"});
+  }
+}
+
+TEST_F(IniFile, NamesThatAreNotUtf8AreTheirBytes) {
+  const QByteArray name = QFile::encodeName(dir.path()) + "/caf\xE9.ini";
+  t_ini_file ini(file_name_from_local(name));
+  ini.write_integer("S", "k", 7);
+  EXPECT_EQ(ini.read_integer("S", "k", 0), 7);
+  EXPECT_EQ(access(name.constData(), R_OK), 0);
+  EXPECT_EQ(unlink(name.constData()), 0);  // QTemporaryDir would not find it
 }

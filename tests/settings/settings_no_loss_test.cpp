@@ -86,11 +86,12 @@ TEST_F(SettingsNoLoss, AKilledSaveLeavesTheOldFileOrTheNewOne) {
     ASSERT_TRUE(now == old_text || now == new_text) << "round " << round << ":\n" << now.toStdString();
     (now == old_text ? old_seen : new_seen)++;
     // A kill between the temporary file taking a name of its own and that
-    // name replacing the file's leaves the temporary behind (nothing can
-    // clean up after SIGKILL); it is never the settings file itself.
+    // name replacing the file's leaves the temporary behind (the next save
+    // removes it); it is never the settings file itself.
     for (const QString& e : entries()) {
       if (e == "titlora.ini") continue;
-      ASSERT_TRUE(QRegularExpression("^titlora\\.ini\\.\\w{6}$").match(e).hasMatch()) << e.toStdString();
+      ASSERT_TRUE(QRegularExpression("^\\.titlora\\.ini\\.\\d+\\.\\d+\\.tmp$").match(e).hasMatch())
+          << e.toStdString();
       QFile::remove(dir.filePath(e));
       ++left_behind;
     }

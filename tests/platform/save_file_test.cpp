@@ -1,0 +1,162 @@
+// Replacing a file: a sync that fails, a writer killed part way, and names
+// that are not UTF-8.
+#include "platform/save_file.h"
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/local_file.h"
+#include "test_files.h"
+
+namespace {
+
+using platform::replace_file;
+
+int sync_error = 0;
+int failing_sync(int) {
+  errno = sync_error;
+  return -1;
+}
+int killing_sync(int) { return raise(SIGKILL); }
+
+// Puts fdatasync back at the end of a test.
+struct t_sync_restorer {
+  ~t_sync_restorer() { platform::set_sync_function(nullptr); }
+};
+
+class SaveFile : public ::testing::Test {
+ protected:
+  QString path(const QString& name) const { return dir_.filePath(name); }
+  void put(const QString& name, const QByteArray& bytes) const {
+    QFile f(path(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QStringList entries() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+  QTemporaryDir dir_;
+  t_sync_restorer restorer_;
+};
+
+TEST_F(SaveFile, ASyncThatFailsFailsTheReplaceAndKeepsTheOldFile) {
+  // The data written may never reach the disk (NFS, a quota): the old file
+  // must stay until the new one is known to be there.
+  const struct {
+    int error;
+    const char* reason;
+  } cases[] = {{EIO, "Input/output error"}, {EDQUOT, "the disk is full"}, {ENOSPC, "the disk is full"}};
+  put("t.ini", "old");
+  platform::set_sync_function(failing_sync);
+  for (const auto& c : cases) {
+    sync_error = c.error;
+    for (const char* name : {"t.ini", "new.ini"}) {
+      QString reason;
+      EXPECT_FALSE(replace_file(path(name), "new", reason)) << name;
+      EXPECT_EQ(reason.toStdString(), c.reason) << name;
+    }
+    EXPECT_EQ(test_files::contents(path("t.ini")), "old");
+    EXPECT_EQ(entries(), QStringList{"t.ini"}) << "no new file, no temporary file";
+  }
+  platform::set_sync_function(nullptr);
+  QString reason;
+  EXPECT_TRUE(replace_file(path("t.ini"), "new", reason)) << reason.toStdString();
+  EXPECT_EQ(test_files::contents(path("t.ini")), "new");
+}
+
+TEST_F(SaveFile, TheNextSaveRemovesWhatAKilledSaveLeftAndNothingElse) {
+  put("t.ini", "old");
+  // A writer killed between writing its temporary file and renaming it.
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    platform::set_sync_function(killing_sync);
+    QString reason;
+    replace_file(path("t.ini"), "new", reason);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(entries().size(), 2) << entries().join(' ').toStdString();
+  const QString left = entries().front();
+  EXPECT_TRUE(left.startsWith(QStringLiteral(".t.ini.%1.").arg(writer)) && left.endsWith(".tmp")) << left.toStdString();
+  EXPECT_EQ(test_files::contents(path(left)), "new");
+
+  // Of the same pattern but not left by a dead process: a running one's
+  // (the test runner's), this process's own while it runs; and files of
+  // other names.
+  const QStringList kept = {QStringLiteral(".t.ini.%1.1.tmp").arg(getppid()),
+                            QStringLiteral(".t.ini.%1.3.tmp").arg(getpid()),
+                            QStringLiteral(".other.ini.%1.1.tmp").arg(writer),
+                            ".t.ini.backup.tmp",
+                            "t.ini.bak",
+                            QStringLiteral("t.ini.%1.1.tmp").arg(writer)};
+  for (const QString& k : kept) put(k, "keep");
+  // This process's id on a file older than the process: the id was reused.
+  const QString reused = QStringLiteral(".t.ini.%1.2.tmp").arg(getpid());
+  put(reused, "stale");
+  const timeval long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimes(path(reused).toLocal8Bit().constData(), long_ago), 0);
+
+  QString reason;
+  ASSERT_TRUE(replace_file(path("t.ini"), "newest", reason)) << reason.toStdString();
+  QStringList expected = kept;
+  expected << "t.ini";
+  expected.sort();
+  EXPECT_EQ(entries(), expected);
+  EXPECT_EQ(test_files::contents(path("t.ini")), "newest");
+}
+
+TEST_F(SaveFile, NamesThatAreNotUtf8StayTwoFiles) {
+  const QByteArray e9 = QFile::encodeName(dir_.path()) + "/caf\xE9.png";
+  const QByteArray e8 = QFile::encodeName(dir_.path()) + "/caf\xE8.png";
+  QString reason;
+  ASSERT_TRUE(replace_file(platform::file_name_from_local(e9), "e9", reason)) << reason.toStdString();
+  ASSERT_TRUE(replace_file(platform::file_name_from_local(e8), "e8", reason)) << reason.toStdString();
+  for (const auto& [name, bytes] : {std::pair{e9, "e9"}, std::pair{e8, "e8"}}) {
+    EXPECT_TRUE(platform::is_regular_file(platform::file_name_from_local(name)));
+    QFile f;
+    const int fd = ::open(name.constData(), O_RDONLY);
+    ASSERT_GE(fd, 0) << name.toStdString();
+    ASSERT_TRUE(f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    EXPECT_EQ(f.readAll(), bytes);
+    EXPECT_EQ(::unlink(name.constData()), 0);  // QTemporaryDir would not find it
+  }
+}
+
+TEST(LocalFileName, AnyBytesComeBackAsTheyWereAndUtf8ReadsAsText) {
+  const struct {
+    QByteArray bytes;
+    qsizetype characters;  // as UTF-16 units
+  } cases[] = {
+      {"plain", 5},
+      {"caf\xC3\xA9", 4},              // UTF-8: é
+      {"\xF0\x9D\x84\x9E", 2},         // UTF-8: a character beyond 16 bits
+      {"caf\xE9", 4},                  // Latin-1
+      {"\xE9\xE8", 2},
+      {"\xC0\xAF", 2},                 // an overlong "/"
+      {"\xED\xA0\x80", 3},             // a surrogate in UTF-8 form
+      {"\xF4\x90\x80\x80", 4},         // beyond U+10FFFF
+      {"\xE2\x82", 2},                 // a sequence cut short
+      {"\xF0\x9D\x84\x9E\xE9", 3},
+  };
+  for (const auto& c : cases) {
+    const QString name = platform::file_name_from_local(c.bytes);
+    EXPECT_EQ(name.size(), c.characters) << c.bytes.toHex().toStdString();
+    EXPECT_EQ(platform::local_file_name(name), c.bytes) << c.bytes.toHex().toStdString();
+    if (QString::fromUtf8(c.bytes).toUtf8() == c.bytes) EXPECT_EQ(name, QString::fromUtf8(c.bytes));
+  }
+}
+
+}  // namespace
