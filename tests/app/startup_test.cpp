@@ -6,7 +6,7 @@
 #include "platform/write_failure.h"
 #include "window_fixture.h"
 
-TEST_F(window_test, FirstRunWithoutAFileTakesTheDefaultsAndSavesAll32Keys) {
+TEST_F(window_test, FirstRunWithoutAFileTakesTheDefaultsAndSavesEveryKey) {
   main_window& w = show();
   const QSize screen = w.screen()->size();
   EXPECT_EQ(w.geometry(), QRect(15, 15, screen.width() - 30, screen.height() - 30));
@@ -30,7 +30,10 @@ TEST_F(window_test, FirstRunWithoutAFileTakesTheDefaultsAndSavesAll32Keys) {
   EXPECT_TRUE(ini.startsWith("[Window]\nState=0\nX=15\nY=15\n")) << ini.constData();
   EXPECT_TRUE(ini.contains(QByteArray("Size X=") + QByteArray::number(screen.width() - 30) + "\n"));
   EXPECT_TRUE(ini.contains("[Font Params]\nText=Titlora!\nColr=0\nName=Arial\nSize=36\nBold=0\n"));
-  EXPECT_EQ(ini.count('='), 32);
+  // The 32 keys of the window, the effect and the font, then the styles.
+  const qsizetype styles = ini.indexOf("\n[Style Params]\n");
+  ASSERT_GT(styles, 0) << ini.constData();
+  EXPECT_EQ(ini.left(styles).count('='), 32);
 }
 
 TEST_F(window_test, StoredValuesAreClampedAndCoupledAtStartUp) {

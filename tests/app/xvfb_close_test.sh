@@ -39,11 +39,14 @@ wait $app_pid
 
 ini="$work/titlora.ini"
 [ -f "$ini" ] || { echo "no settings file written"; exit 1; }
-keys=$(grep -E '^[^[;].*=' "$ini" | cut -d= -f1 | paste -sd'|')
+# The window's, the effect's and the font's keys, in order, before the
+# styles' section.
+grep -qx '\[Style Params\]' "$ini" || { echo "no [Style Params] section written"; cat "$ini"; exit 1; }
+keys=$(sed '/^\[Style Params\]$/,$d' "$ini" | grep -E '^[^[;].*=' | cut -d= -f1 | paste -sd'|')
 want='State|X|Y|Size X|Size Y|Background Colr Value|Inside Plain Colr|Inside Colr Value|Inside Bitmap|Inside Bitmap Width|Inside Bitmap Height|Outside Plain Colr|Outside Colr Value|Outside Bitmap|Outside Bitmap Width|Outside Bitmap Height|Max Edge Width|Transition Width|Outside Width|Shadowing|Shadow X|Shadow Y|Shadow Colr Value|Diffusion|Text|Colr|Name|Size|Bold|Italic|Underline|Strikeout'
 if [ "$keys" != "$want" ]; then
   echo "settings keys differ:"; echo " got:  $keys"; echo " want: $want"; cat "$ini"; exit 1
 fi
 grep -qx 'Size X=994' "$ini" || { echo "Size X is not the screen width less 30"; cat "$ini"; exit 1; }
 grep -qx 'Text=Titlora!' "$ini" || { echo "the default text was not saved"; cat "$ini"; exit 1; }
-echo "closed by Ctrl+X; titlora.ini holds all 32 keys in order"
+echo "closed by Ctrl+X; titlora.ini holds every key in order"
