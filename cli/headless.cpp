@@ -1,6 +1,7 @@
 #include "cli/headless.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -16,6 +17,9 @@
 #include "render/model_inputs.h"
 #include "render/render_pass.h"
 #include "render/source_raster.h"
+#include "render/style/signed_distance.h"
+#include "render/style/style_pass.h"
+#include "render/style/text_coverage.h"
 
 namespace cli {
 
@@ -135,21 +139,85 @@ QRect ink_rect(const settings::effect_model& model, const QString& text, QSize c
   return QRect(QPoint(left - pad, top - pad), QPoint(right - pad, bottom - pad));
 }
 
-QSize auto_strip_size(const settings::effect_model& model, const QString& text) {
+QSize auto_strip_size(const settings::effect_model& model, const QString& text, const settings::style_params& style) {
   t_canvas probe(1, 1);
   probe.font = model.font;
   const QSize cell(probe.text_width(text), probe.text_height(QStringLiteral("X")));
-  const int shadow_x = model.shadowing ? model.x.position() : 0;
-  const int shadow_y = model.shadowing ? model.y.position() : 0;
+  // How far the picture reaches beyond the ink: the shadow's offset, or
+  // every style's reach (strokes, glow, the blurred and moved shadow).
+  render::style::style_margins reach{0, 0, model.shadowing ? model.x.position() : 0,
+                                     model.shadowing ? model.y.position() : 0};
+  if (!settings::at_defaults(style))
+    reach = render::style::margins_needed(style, model.shadowing, model.x.position(), model.y.position());
   constexpr int margin = 4;
   // The cell keeps the margin, and so does ink that reaches beyond it (an
   // italic overhang, a descender below the cell of an X).
   const QRect ink = ink_rect(model, text, cell);
-  const int lead_x = margin + std::max(0, -ink.left()), lead_y = margin + std::max(0, -ink.top());
-  const int trail_x = margin + shadow_x + std::max(0, ink.right() + 1 - cell.width());
-  const int trail_y = margin + shadow_y + std::max(0, ink.bottom() + 1 - cell.height());
+  const int lead_x = margin + reach.left + std::max(0, -ink.left());
+  const int lead_y = margin + reach.top + std::max(0, -ink.top());
+  const int trail_x = margin + reach.right + std::max(0, ink.right() + 1 - cell.width());
+  const int trail_y = margin + reach.bottom + std::max(0, ink.bottom() + 1 - cell.height());
   return {strip_length(cell.width(), lead_x, trail_x), strip_length(cell.height(), lead_y, trail_y)};
 }
+
+namespace {
+
+platform::error too_big(QSize size) {
+  return platform::error(QStringLiteral("The text does not fit the %1 x %2 strip: give a larger --strip, "
+                                        "or a smaller size with --set \"Font Params/Size=N\".")
+                             .arg(size.width())
+                             .arg(size.height()));
+}
+
+// The mask's coverage: its alpha where it has transparent pixels, else the
+// silver rule.
+render::style::coverage_raster mask_coverage(const QString& file, int scale) {
+  check_readable(QStringLiteral("mask"), file);
+  QString reason;
+  QImage picture = platform::read_picture(file, QImage::Format_ARGB32, reason);
+  if (picture.isNull()) throw platform::error(QStringLiteral("cannot read mask %1: %2").arg(file, reason));
+  check_size(QStringLiteral("the mask ") + file, picture.size());
+  bool transparent = false;
+  for (int y = 0; y < picture.height() && !transparent; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width() && !transparent; ++x) transparent = (row[x] >> 24) != 0xFF;
+  }
+  if (!transparent) picture = picture.convertToFormat(QImage::Format_RGB32);
+  return render::style::coverage_from_image(picture, scale);
+}
+
+// The picture of the style pass: the text drawn four times finer than the
+// strip, or the mask at its scale.
+QImage render_styled(const t_options& options, settings::settings_values& values, const t_canvas& inside,
+                     const t_canvas& outside) {
+  namespace st = render::style;
+  st::coverage_raster coverage;
+  if (!options.mask.isEmpty()) {
+    coverage = mask_coverage(options.mask, options.mask_scale);
+  } else {
+    const QSize size = options.strip ? *options.strip : auto_strip_size(values.model, values.text, values.style);
+    check_size(QStringLiteral("the strip"), size);
+    bool fits = false;
+    coverage = st::draw_text_coverage(values.text, values.model.font, size.width(), size.height(), 4, fits);
+    if (!fits) throw too_big(size);
+  }
+  const st::style_inputs in = render::style_inputs_of(values.model, values.style, coverage, inside, outside);
+  st::style_output out;
+  out.want_argb = options.transparent;
+  out.want_rgb = !options.transparent;
+  render::no_progress run_through;
+  if (st::style_pass(in, run_through, out).status == st::style_status::too_detailed)
+    throw platform::error(QStringLiteral("the mask's outline is too detailed for the styles (more than %1 "
+                                         "segments): give a mask of fewer, larger shapes")
+                              .arg(st::signed_distance::max_segments));
+  QImage image(out.width, out.height, options.transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  const std::vector<std::uint32_t>& pixels = options.transparent ? out.argb : out.rgb;
+  for (int y = 0; y < out.height; ++y)
+    std::memcpy(image.scanLine(y), pixels.data() + std::size_t(y) * out.width, std::size_t(out.width) * 4);
+  return image;
+}
+
+}  // namespace
 
 QImage render_title(const t_options& options, settings::settings_values& values) {
   settings::effect_model& model = values.model;
@@ -158,18 +226,17 @@ QImage render_title(const t_options& options, settings::settings_values& values)
   outside.reset(options.swatch.width(), options.swatch.height(), platform::clWhite);
   paint_fill(inside, render::fill_area::inside, model);
   paint_fill(outside, render::fill_area::outside, model);
+  // Any style, or a mask finer than the output, takes the style pass.
+  if (!settings::at_defaults(values.style) || options.mask_scale > 1)
+    return render_styled(options, values, inside, outside);
 
   if (!options.mask.isEmpty()) {
     load_mask(options.mask, source);
   } else {
-    const QSize size = options.strip ? *options.strip : auto_strip_size(model, values.text);
+    const QSize size = options.strip ? *options.strip : auto_strip_size(model, values.text, values.style);
     check_size(QStringLiteral("the strip"), size);
     source.reset(size.width(), size.height(), platform::clSilver);
-    if (!render::paint_source_raster(source, values.text, model.font))
-      throw platform::error(QStringLiteral("The text does not fit the %1 x %2 strip: give a larger --strip, "
-                                           "or a smaller size with --set \"Font Params/Size=N\".")
-                                .arg(size.width())
-                                .arg(size.height()));
+    if (!render::paint_source_raster(source, values.text, model.font)) throw too_big(size);
   }
   target.reset(source.width(), source.height(), model.background_color);
 

@@ -26,11 +26,14 @@ void load_effective_settings(const t_options& options, settings::settings_values
 
 // The smallest strip in which the ink of the text, centred as the source
 // raster centres it, keeps 4 pixels from every edge plus the shadow's
-// offset on the right and at the bottom.
-QSize auto_strip_size(const settings::effect_model& model, const QString& text);
+// offset on the right and at the bottom, or, with styles, plus every
+// style's reach on its side.
+QSize auto_strip_size(const settings::effect_model& model, const QString& text,
+                      const settings::style_params& style = {});
 
 // The output strip after the render (and the second render with --replay):
-// RGB32, or ARGB32 with --transparent.
+// RGB32, or ARGB32 with --transparent. Styles, or a --mask-scale above 1,
+// take the style pass, which a replay would repeat as it is.
 QImage render_title(const t_options& options, settings::settings_values& values);
 
 }  // namespace cli

@@ -20,6 +20,8 @@ const char* const usage_text =
     "  --text TEXT            the same as --set \"Font Params/Text=TEXT\"\n"
     "  --mask IMAGE           use IMAGE as the source raster: pixels exactly 0xC0C0C0 are\n"
     "                         background, all others text; the output has its size\n"
+    "  --mask-scale K         the mask is drawn at K (1-16) times the output's resolution:\n"
+    "                         the output is its size divided by K, rounded up, and smooth\n"
     "  --strip WxH|auto       size of the source raster when the text is drawn (default auto:\n"
     "                         the text with a margin and room for the shadow)\n"
     "  --swatch WxH           size of the two fill swatches (default 59x44)\n"
@@ -35,7 +37,7 @@ const char* const usage_text =
 
 namespace {
 
-const QStringList option_names = {"--settings", "--set",   "--text",           "--mask",   "--strip", "--swatch",
+const QStringList option_names = {"--settings", "--set",   "--text",           "--mask",   "--mask-scale", "--strip", "--swatch",
                                   "--replay",   "--transparent", "--print-settings", "--output", "--help",  "--version"};
 
 int edit_distance(const QString& a, const QString& b) {
@@ -48,6 +50,14 @@ int edit_distance(const QString& a, const QString& b) {
     std::swap(prev, cur);
   }
   return prev[b.size()];
+}
+
+int parse_count(const QString& option, const QString& text, int least, int most) {
+  bool ok = false;
+  const int n = text.toInt(&ok);
+  if (!ok || n < least || n > most)
+    throw usage_error(QStringLiteral("%1 wants a whole number from %2 to %3, not '%4'").arg(option).arg(least).arg(most).arg(text));
+  return n;
 }
 
 QSize parse_size(const QString& option, const QString& text) {
@@ -112,6 +122,7 @@ class t_parser {
     else if (arg == "--set") o.settings.push_back(parse_setting(value(arg)));
     else if (arg == "--text") o.settings.push_back({QStringLiteral("Font Params"), QStringLiteral("Text"), value(arg)});
     else if (arg == "--mask") o.mask = value(arg);
+    else if (arg == "--mask-scale") o.mask_scale = parse_count(arg, value(arg), 1, 16);
     else if (arg == "--strip") {
       const QString v = value(arg);
       if (v == "auto") o.strip.reset();

@@ -34,6 +34,7 @@ struct t_options {
   QString settings_file;           // empty: every parameter has its default
   QList<t_setting> settings;       // --set and --text, in command-line order
   QString mask;                    // empty: the text is drawn
+  int mask_scale = 1;              // the mask drawn at this many times the output's resolution
   std::optional<QSize> strip;      // empty: just large enough for the text
   QSize swatch{59, 44};
   bool replay = false;
