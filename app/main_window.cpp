@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cstring>
+
 #include "platform/application.h"
 #include "platform/controls.h"
 #include "platform/data_files.h"
@@ -298,6 +300,10 @@ void main_window::paint_output() {
     return;
   }
   try {
+    if (!settings::at_defaults(settings_.style)) {
+      paint_styled_output();
+      return;
+    }
     const render::render_inputs in = render::inputs_of(model(), source_strip_->canvas(), inside_swatch_->canvas(),
                                                        outside_swatch_->canvas());
     render_progress progress(*this);
@@ -311,6 +317,31 @@ void main_window::paint_output() {
     t_application::handle_exception(e.what());
     stop_rendering();
   }
+}
+
+// The style pass over the text as the source strip shows it, its rows
+// copied into the output strip as far as it got.
+void main_window::paint_styled_output() {
+  t_canvas& strip = output_strip_->canvas();
+  render::paint_output_background(strip, model().background_color);
+  render::style::style_output out;
+  out.want_argb = false;
+  render_progress progress(*this);
+  bool fits = false;
+  const render::style::style_result r =
+      render::render_styled_text(model(), settings_.style, text_edit_->text(), {strip.width(), strip.height()},
+                                 inside_swatch_->canvas(), outside_swatch_->canvas(), progress, out, fits);
+  // The strip may have changed its size meanwhile; what was drawn for the
+  // old one is dropped with it.
+  if (out.width == strip.width() && out.height == strip.height()) {
+    for (int y = 0; y < out.height; ++y)
+      std::memcpy(strip.row(y), out.rgb.data() + std::size_t(y) * out.width, std::size_t(out.width) * 4);
+    strip.mark_dirty(0, 0, out.width, out.height);
+  }
+  if (r.status == render::style::style_status::too_detailed)
+    throw error(QStringLiteral("The title's outline is too detailed for the styles."));
+  if (r.status == render::style::style_status::completed && fits) end_render();
+  if (!fits) stop_rendering();
 }
 
 // Both swatches tile at the size of the inside swatch; the two always agree.

@@ -78,6 +78,7 @@ class main_window : public platform::t_form {
   // Painting.
   void paint_source();
   void paint_output();
+  void paint_styled_output();
   void paint_swatch(bool inside);
 
   // The effect controls.

@@ -191,22 +191,24 @@ render::style::coverage_raster mask_coverage(const QString& file, int scale) {
 QImage render_styled(const t_options& options, settings::settings_values& values, const t_canvas& inside,
                      const t_canvas& outside) {
   namespace st = render::style;
-  st::coverage_raster coverage;
-  if (!options.mask.isEmpty()) {
-    coverage = mask_coverage(options.mask, options.mask_scale);
-  } else {
-    const QSize size = options.strip ? *options.strip : auto_strip_size(values.model, values.text, values.style);
-    check_size(QStringLiteral("the strip"), size);
-    bool fits = false;
-    coverage = st::draw_text_coverage(values.text, values.model.font, size.width(), size.height(), 4, fits);
-    if (!fits) throw too_big(size);
-  }
-  const st::style_inputs in = render::style_inputs_of(values.model, values.style, coverage, inside, outside);
   st::style_output out;
   out.want_argb = options.transparent;
   out.want_rgb = !options.transparent;
   render::no_progress run_through;
-  if (st::style_pass(in, run_through, out).status == st::style_status::too_detailed)
+  st::style_result result;
+  if (!options.mask.isEmpty()) {
+    const st::coverage_raster coverage = mask_coverage(options.mask, options.mask_scale);
+    result = st::style_pass(render::style_inputs_of(values.model, values.style, coverage, inside, outside),
+                            run_through, out);
+  } else {
+    const QSize size = options.strip ? *options.strip : auto_strip_size(values.model, values.text, values.style);
+    check_size(QStringLiteral("the strip"), size);
+    bool fits = false;
+    result = render::render_styled_text(values.model, values.style, values.text, size, inside, outside, run_through,
+                                        out, fits);
+    if (!fits) throw too_big(size);
+  }
+  if (result.status == st::style_status::too_detailed)
     throw platform::error(QStringLiteral("the mask's outline is too detailed for the styles (more than %1 "
                                          "segments): give a mask of fewer, larger shapes")
                               .arg(st::signed_distance::max_segments));

@@ -2,6 +2,7 @@
 
 #include "platform/data_files.h"
 #include "render/color_ramp.h"
+#include "render/style/text_coverage.h"
 
 namespace render {
 
@@ -60,6 +61,16 @@ style::style_inputs style_inputs_of(const settings::effect_model& model, const s
   in.max_edge_width = classic.max_edge_width;
   in.style = style;
   return in;
+}
+
+style::style_result render_styled_text(const settings::effect_model& model, const settings::style_params& style,
+                                       const QString& text, QSize size, const platform::t_canvas& inside_swatch,
+                                       const platform::t_canvas& outside_swatch, progress& progress,
+                                       style::style_output& out, bool& fits) {
+  const style::coverage_raster coverage =
+      style::draw_text_coverage(text, model.font, size.width(), size.height(), 4, fits);
+  if (!fits) return {};
+  return style::style_pass(style_inputs_of(model, style, coverage, inside_swatch, outside_swatch), progress, out);
 }
 
 }  // namespace render

@@ -32,4 +32,13 @@ style::style_inputs style_inputs_of(const settings::effect_model& model, const s
                                     const style::coverage_raster& coverage, const platform::t_canvas& inside_swatch,
                                     const platform::t_canvas& outside_swatch);
 
+// The style pass over the text as the source raster would place it in a
+// strip of size: the text drawn four times finer, then the pass. fits is
+// false, and nothing drawn, when the source raster would refuse the text
+// as too big.
+style::style_result render_styled_text(const settings::effect_model& model, const settings::style_params& style,
+                                       const QString& text, QSize size, const platform::t_canvas& inside_swatch,
+                                       const platform::t_canvas& outside_swatch, progress& progress,
+                                       style::style_output& out, bool& fits);
+
 }  // namespace render

@@ -23,7 +23,7 @@ _titlora_render() {
       COMPREPLY=($(compgen -W 'auto' -- "$cur"))
       return
       ;;
-    --text | --swatch)
+    --text | --swatch | --mask-scale)
       return
       ;;
     --set)
@@ -48,7 +48,7 @@ _titlora_render() {
       ;;
   esac
 
-  COMPREPLY=($(compgen -W '--settings --set --text --mask --strip --swatch
+  COMPREPLY=($(compgen -W '--settings --set --text --mask --mask-scale --strip --swatch
     --replay --transparent --print-settings -o --output -h --help --version' -- "$cur"))
 } &&
   complete -F _titlora_render titlora-render

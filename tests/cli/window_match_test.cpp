@@ -1,0 +1,69 @@
+// The same settings and the same strip give the same picture in the window
+// and from titlora-render, styles included.
+#include "app/window_fixture.h"
+#include "cli_fixture.h"
+#include "platform/controls.h"
+#include "platform/paint_box.h"
+
+namespace {
+
+class window_match : public window_test {
+ protected:
+  QImage render_headless(QStringList extra) {
+    const platform::t_canvas& strip = source_strip()->canvas();
+    const QSize swatch = child<platform::t_paint_box>("inside_swatch")->size();
+    const QStringList args = QStringList{"--settings", "titlora.ini", "--strip",
+                                         QStringLiteral("%1x%2").arg(strip.width()).arg(strip.height()), "--swatch",
+                                         QStringLiteral("%1x%2").arg(swatch.width()).arg(swatch.height()), "-o",
+                                         "headless.png"} +
+                             extra;
+    const cli_fixture::t_run r = cli_fixture::run_in(dir_.path(), args);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    return QImage(path("headless.png")).convertToFormat(QImage::Format_RGB32);
+  }
+};
+
+const char* const window_place = "[Window]\nX=10\nY=10\nSize X=640\nSize Y=420\n";
+
+}  // namespace
+
+TEST_F(window_match, RenderAndReplayGiveTheWindowsPictures) {
+  // A tiled bitmap on the inside, a blended rim, a diffuse shadow, bold text.
+  QImage tile(13, 11, QImage::Format_RGB32);
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 13; ++x) tile.setPixel(x, y, qRgb(20 * x, 255 - 20 * y, (x * y) % 256));
+  ASSERT_TRUE(tile.save(path("tile.bmp")));
+  write_settings(QByteArray(window_place) +
+                 QStringLiteral("[Fill Params]\nOutside Width=3\nTransition Width=4\nDiffusion=6\nShadow X=3\n"
+                                "Shadow Y=2\nInside Plain Colr=0\nInside Bitmap=%1\nBackground Colr Value=3158064\n"
+                                "[Font Params]\nText=Wy&Q!\nSize=30\nBold=1\n")
+                     .arg(path("tile.bmp"))
+                     .toUtf8());
+  show();
+  const QImage window = render_picture();
+  const QImage headless = render_headless({});
+  ASSERT_EQ(headless.size(), window.size());
+  EXPECT_TRUE(headless == window);
+
+  // The window's next Render replays the depths, with the tiles anchored at
+  // the text bounds: so does --replay.
+  const QImage window_replay = render_picture();
+  EXPECT_FALSE(window_replay == window);
+  EXPECT_TRUE(render_headless({"--replay"}) == window_replay);
+}
+
+TEST_F(window_match, StylesGiveTheSamePictureInBoth) {
+  write_settings(QByteArray(window_place) +
+                 "[Fill Params]\nOutside Width=2\nTransition Width=3\n"
+                 "[Font Params]\nText=Styled\nSize=30\nBold=1\n"
+                 "[Style Params]\nSmooth=1\nStroke 1 Width=3\nStroke 1 Colr Value=2105376\nOuter Glow Size=6\n"
+                 "Shadow Blur=4\nBevel Style=1\nBevel Size=3\nInside Gradient=1\n");
+  show();
+  const QImage window = render_picture();
+  const QImage headless = render_headless({});
+  ASSERT_EQ(headless.size(), window.size());
+  EXPECT_TRUE(headless == window);
+  // The picture is the style pass's: smooth edges make colours the classic
+  // pass's two fills and background never would.
+  EXPECT_GT(window.convertToFormat(QImage::Format_Indexed8).colorCount(), 16);
+}
