@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   }
   static int toolkit_argc = 1;
   static char* toolkit_argv[] = {argv[0], nullptr};
-  platform::t_application app(toolkit_argc, toolkit_argv);
+  platform::application app(toolkit_argc, toolkit_argv);
   main_window window;
   window.show();
   return app.exec();

@@ -28,7 +28,7 @@ class main_window::render_progress final : public render::progress {
  public:
   explicit render_progress(const main_window& w) : w_(w) {}
   bool serve() override {
-    if (auto* app = t_application::instance()) app->process_messages();
+    if (auto* app = application::instance()) app->process_messages();
     return w_.rendering_;
   }
 
@@ -52,8 +52,8 @@ main_window::~main_window() {
   on_close = nullptr;
   on_deactivate = nullptr;
   on_window_state = nullptr;
-  if (auto* app = t_application::instance()) app->on_deactivate = nullptr;
-  for (t_paint_box* box : {source_strip_, output_strip_, inside_swatch_, outside_swatch_}) box->on_paint = nullptr;
+  if (auto* app = application::instance()) app->on_deactivate = nullptr;
+  for (paint_box* box : {source_strip_, output_strip_, inside_swatch_, outside_swatch_}) box->on_paint = nullptr;
   settings_.model.show_value = nullptr;
   for (radio_state* r : {&model().inside_plain, &model().inside_bmp, &model().outside_plain, &model().outside_bmp})
     r->on_click = nullptr;
@@ -74,12 +74,12 @@ void main_window::connect_controls() {
   // and a maximise or restore, all stop a render.
   on_deactivate = [this] { stop_rendering(); };
   on_window_state = [this] { stop_rendering(); };
-  if (auto* app = t_application::instance()) app->on_deactivate = [this] { stop_rendering(); };
+  if (auto* app = application::instance()) app->on_deactivate = [this] { stop_rendering(); };
 
-  source_strip_->on_paint = [this](t_paint_box&) { paint_source(); };
-  output_strip_->on_paint = [this](t_paint_box&) { paint_output(); };
-  inside_swatch_->on_paint = [this](t_paint_box&) { paint_swatch(true); };
-  outside_swatch_->on_paint = [this](t_paint_box&) { paint_swatch(false); };
+  source_strip_->on_paint = [this](paint_box&) { paint_source(); };
+  output_strip_->on_paint = [this](paint_box&) { paint_output(); };
+  inside_swatch_->on_paint = [this](paint_box&) { paint_swatch(true); };
+  outside_swatch_->on_paint = [this](paint_box&) { paint_swatch(false); };
 
   connect(render_button_, &QPushButton::clicked, this, guarded([this] { toggle_render(); }));
   connect(font_button_, &QPushButton::clicked, this, guarded([this] { choose_font(); }));
@@ -216,7 +216,7 @@ bool main_window::save_settings_on_close() {
     settings::save_settings(settings_path_, settings_);
     return true;
   } catch (const platform::error& e) {
-    t_application::handle_exception(e.what());
+    application::handle_exception(e.what());
     return ask_yes_no(QStringLiteral("Close without saving the settings?"), this);
   }
 }
@@ -246,7 +246,7 @@ void main_window::toggle_render() {
 // painted 400 ms later, when the source raster has been drawn.
 void main_window::start_render() {
   take_text();
-  render_button_->set_kind(bkNo);
+  render_button_->set_kind(button_kind::no);
   render_button_->setText(QStringLiteral("&Stop"));
   render_button_->set_default(false);
   set_locked_controls_enabled(false);
@@ -255,7 +255,7 @@ void main_window::start_render() {
 }
 
 void main_window::end_render() {
-  render_button_->set_kind(bkYes);
+  render_button_->set_kind(button_kind::yes);
   render_button_->setText(QStringLiteral("&Render"));
   render_button_->set_default(false);
   set_locked_controls_enabled(true);
@@ -280,10 +280,10 @@ void main_window::paint_source() {
   // A new raster needs new depths.
   cache_.invalidate();
   if (waiting_for_maximise_) {
-    source_strip_->canvas().fill(clSilver);
+    source_strip_->surface().fill(colors::silver);
     return;
   }
-  if (render::paint_source_raster(source_strip_->canvas(), text_edit_->text(), model().font) || too_big_box_open_)
+  if (render::paint_source_raster(source_strip_->surface(), text_edit_->text(), model().font) || too_big_box_open_)
     return;
   // One box at a time: paints that arrive while it is open show no more.
   too_big_box_open_ = true;
@@ -296,7 +296,7 @@ void main_window::paint_source() {
 
 void main_window::paint_output() {
   if (!rendering_) {
-    render::paint_output_background(output_strip_->canvas(), model().background_color);
+    render::paint_output_background(output_strip_->surface(), model().background_color);
     return;
   }
   try {
@@ -304,17 +304,17 @@ void main_window::paint_output() {
       paint_styled_output();
       return;
     }
-    const render::render_inputs in = render::inputs_of(model(), source_strip_->canvas(), inside_swatch_->canvas(),
-                                                       outside_swatch_->canvas());
+    const render::render_inputs in = render::inputs_of(model(), source_strip_->surface(), inside_swatch_->surface(),
+                                                       outside_swatch_->surface());
     render_progress progress(*this);
-    const render::pass_result r = render::render_strip(in, cache_, output_strip_->canvas(), progress);
+    const render::pass_result r = render::render_strip(in, cache_, output_strip_->surface(), progress);
     // A stopped pass was ended by whoever stopped it.
     if (r.status == render::pass_status::completed) end_render();
     if (r.status == render::pass_status::cache_broken) stop_rendering();
   } catch (const std::exception& e) {
     // Reported once; the render is turned off rather than started again on
     // every paint.
-    t_application::handle_exception(e.what());
+    application::handle_exception(e.what());
     stop_rendering();
   }
 }
@@ -322,7 +322,7 @@ void main_window::paint_output() {
 // The style pass over the text as the source strip shows it, its rows
 // copied into the output strip as far as it got.
 void main_window::paint_styled_output() {
-  t_canvas& strip = output_strip_->canvas();
+  canvas& strip = output_strip_->surface();
   render::paint_output_background(strip, model().background_color);
   render::style::style_output out;
   out.want_argb = false;
@@ -330,7 +330,7 @@ void main_window::paint_styled_output() {
   bool fits = false;
   const render::style::style_result r =
       render::render_styled_text(model(), settings_.style, text_edit_->text(), {strip.width(), strip.height()},
-                                 inside_swatch_->canvas(), outside_swatch_->canvas(), progress, out, fits);
+                                 inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits);
   // The strip may have changed its size meanwhile; what was drawn for the
   // old one is dropped with it.
   if (out.width == strip.width() && out.height == strip.height()) {
@@ -346,7 +346,7 @@ void main_window::paint_styled_output() {
 
 // Both swatches tile at the size of the inside swatch; the two always agree.
 void main_window::paint_swatch(bool inside) {
-  t_paint_box* box = inside ? inside_swatch_ : outside_swatch_;
-  render::paint_swatch(box->canvas(), inside ? render::fill_area::inside : render::fill_area::outside, model(),
+  paint_box* box = inside ? inside_swatch_ : outside_swatch_;
+  render::paint_swatch(box->surface(), inside ? render::fill_area::inside : render::fill_area::outside, model(),
                        inside_swatch_->width(), inside_swatch_->height());
 }

@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "platform/color.h"
-#include "platform/form.h"
+#include "platform/window_base.h"
 #include "render/depth_cache.h"
 #include "render/render_pass.h"
 #include "settings/settings_file.h"
@@ -25,17 +25,17 @@ class QLabel;
 class QMenu;
 
 namespace platform {
-class t_bit_btn;
-class t_button;
-class t_check_box;
-class t_edit;
-class t_paint_box;
-class t_radio_button;
-class t_scroll_bar;
-class t_timer;
+class glyph_button;
+class push_button;
+class check_box;
+class line_edit;
+class paint_box;
+class radio_button;
+class scroll_bar;
+class interval_timer;
 }  // namespace platform
 
-class main_window : public platform::t_form {
+class main_window : public platform::window_base {
   Q_OBJECT
  public:
   main_window();
@@ -89,7 +89,7 @@ class main_window : public platform::t_form {
   void choose_font();
   void take_text();
   void tot_wid_left();
-  bool choose_color(platform::TColor& color, const QString& title);
+  bool choose_color(platform::bgr_color& color, const QString& title);
   bool choose_fill_bitmap(QString& file_name);
   void show_value(settings::value_label which, int v);
 
@@ -103,34 +103,34 @@ class main_window : public platform::t_form {
   QFrame* controls_panel_;
   QGroupBox* areas_box_;
   QGroupBox* shadows_box_;
-  platform::t_scroll_bar* tot_wid_bar_;
+  platform::scroll_bar* tot_wid_bar_;
   QLabel* tot_wid_value_;
-  platform::t_radio_button* inside_plain_button_;
-  platform::t_radio_button* inside_bmp_button_;
-  platform::t_button* inside_select_button_;
-  platform::t_paint_box* inside_swatch_;
-  platform::t_scroll_bar* trans_bar_;
+  platform::radio_button* inside_plain_button_;
+  platform::radio_button* inside_bmp_button_;
+  platform::push_button* inside_select_button_;
+  platform::paint_box* inside_swatch_;
+  platform::scroll_bar* trans_bar_;
   QLabel* trans_value_;
-  platform::t_button* background_button_;
-  platform::t_scroll_bar* outside_bar_;
+  platform::push_button* background_button_;
+  platform::scroll_bar* outside_bar_;
   QLabel* outside_value_;
-  platform::t_radio_button* outside_plain_button_;
-  platform::t_radio_button* outside_bmp_button_;
-  platform::t_button* outside_select_button_;
-  platform::t_paint_box* outside_swatch_;
-  platform::t_scroll_bar* diffusion_bar_;
-  platform::t_button* shadow_button_;
-  platform::t_check_box* shadowing_box_;
-  platform::t_scroll_bar* x_bar_;
+  platform::radio_button* outside_plain_button_;
+  platform::radio_button* outside_bmp_button_;
+  platform::push_button* outside_select_button_;
+  platform::paint_box* outside_swatch_;
+  platform::scroll_bar* diffusion_bar_;
+  platform::push_button* shadow_button_;
+  platform::check_box* shadowing_box_;
+  platform::scroll_bar* x_bar_;
   QLabel* x_value_;
-  platform::t_scroll_bar* y_bar_;
+  platform::scroll_bar* y_bar_;
   QLabel* y_value_;
-  platform::t_paint_box* source_strip_;
+  platform::paint_box* source_strip_;
   QFrame* bottom_panel_;
-  platform::t_bit_btn* render_button_;
-  platform::t_button* font_button_;
-  platform::t_edit* text_edit_;
-  platform::t_paint_box* output_strip_;
+  platform::glyph_button* render_button_;
+  platform::push_button* font_button_;
+  platform::line_edit* text_edit_;
+  platform::paint_box* output_strip_;
   QMenu* file_menu_;
   QAction* save_as_action_;
   QAction* copy_action_;
@@ -138,7 +138,7 @@ class main_window : public platform::t_form {
   QMenu* help_menu_;
   QAction* index_action_;
   QAction* about_action_;
-  platform::t_timer* render_timer_;
+  platform::interval_timer* render_timer_;
 
   // Every setting the file holds; the text and the placement are read from
   // the widgets when saved.

@@ -10,7 +10,7 @@
 #include <QScopedPointer>
 #include <QStandardPaths>
 
-#include "app/about_form.h"
+#include "app/about_dialog.h"
 #include "app/main_window.h"
 #include "platform/canvas.h"
 #include "platform/error.h"
@@ -49,7 +49,7 @@ QString with_kind(const QString& name, const QString& filter, QByteArray& kind) 
 void main_window::save_picture() {
   if (rendering_) return;
   // The picture is taken now, before the dialog covers the window.
-  const QImage image = output_strip_->canvas().image().copy();
+  const QImage image = output_strip_->surface().image().copy();
 
   if (save_dialog_dir_.isEmpty()) {
     save_dialog_dir_ = first_save_dir();
@@ -81,7 +81,7 @@ void main_window::save_picture() {
 
 void main_window::copy_picture() {
   if (rendering_) return;
-  QGuiApplication::clipboard()->setImage(output_strip_->canvas().image().copy());
+  QGuiApplication::clipboard()->setImage(output_strip_->surface().image().copy());
 }
 
 void main_window::show_help() {
@@ -93,6 +93,6 @@ void main_window::show_help() {
 void main_window::show_about() {
   if (rendering_) return;
   // Freed once control is back in the event loop, also if the dialog fails.
-  QScopedPointer<TAboutForm, QScopedPointerDeleteLater> about(new TAboutForm(this));
+  QScopedPointer<about_dialog, QScopedPointerDeleteLater> about(new about_dialog(this));
   about->exec();
 }

@@ -16,7 +16,7 @@ using namespace platform;
 
 
 // The colour dialog opens on the colour it changes.
-bool main_window::choose_color(TColor& color, const QString& title) {
+bool main_window::choose_color(bgr_color& color, const QString& title) {
   QColorDialog dlg(to_qcolor(color), this);
   dlg.setOption(QColorDialog::DontUseNativeDialog);
   dlg.setOption(QColorDialog::ShowAlphaChannel, false);
@@ -64,13 +64,13 @@ namespace {
 
 // The dialog lists only faces that exist: it is opened on the face that the
 // font's name stands for ("Liberation Sans" for "Arial", say).
-QFont dialog_font(const t_font_spec& face) {
+QFont dialog_font(const font_spec& face) {
   QFont f(QFontInfo(QFont(face.name)).family());
   if (face.size > 0) f.setPointSize(face.size);
-  f.setBold(face.style & fsBold);
-  f.setItalic(face.style & fsItalic);
-  f.setUnderline(face.style & fsUnderline);
-  f.setStrikeOut(face.style & fsStrikeOut);
+  f.setBold(face.style & font_style::bold);
+  f.setItalic(face.style & font_style::italic);
+  f.setUnderline(face.style & font_style::underline);
+  f.setStrikeOut(face.style & font_style::strike_out);
   return f;
 }
 
@@ -84,7 +84,7 @@ void main_window::choose_font() {
   dlg.setOption(QFontDialog::DontUseNativeDialog);
   if (dlg.exec() != QDialog::Accepted) return;
   const QFont chosen = dlg.selectedFont();
-  t_font_spec face = from_qfont(chosen, model().font.color);
+  font_spec face = from_qfont(chosen, model().font.color);
   // A face left as it was keeps the name it had.
   if (chosen.family() == initial.family()) face.name = model().font.name;
   model().font = face;

@@ -54,12 +54,12 @@ void main_window::create_layout() {
     return l;
   };
   const auto hbar = [&](QWidget* parent, scroll_range& r, int x, int y, int w, int h) {
-    auto* b = new t_scroll_bar(Qt::Horizontal, r, parent);
+    auto* b = new scroll_bar(Qt::Horizontal, r, parent);
     place(b, x, y, w, h);
     return b;
   };
   const auto button = [&](QWidget* parent, const char* caption, int x, int y, int w, int h) {
-    auto* b = new t_button(QString::fromLatin1(caption), parent);
+    auto* b = new push_button(QString::fromLatin1(caption), parent);
     place(b, x, y, w, h);
     return b;
   };
@@ -82,12 +82,12 @@ void main_window::create_layout() {
   label(a, "Inside:", 158, 22, 45, 15, true);
   auto* inside_panel = panel(a, false);
   place(inside_panel, 206, 20, 121, 22);
-  inside_plain_button_ = new t_radio_button(QStringLiteral("Plain"), model().inside_plain, inside_panel);
+  inside_plain_button_ = new radio_button(QStringLiteral("Plain"), model().inside_plain, inside_panel);
   place(inside_plain_button_, 2, 2, 45, 17);
-  inside_bmp_button_ = new t_radio_button(QStringLiteral("Bitmap"), model().inside_bmp, inside_panel);
+  inside_bmp_button_ = new radio_button(QStringLiteral("Bitmap"), model().inside_bmp, inside_panel);
   place(inside_bmp_button_, 54, 2, 57, 17);
   inside_select_button_ = button(a, "Select...", 324, 20, 51, 20);
-  inside_swatch_ = new t_paint_box(a);
+  inside_swatch_ = new paint_box(a);
   place(inside_swatch_, 386, 13, 59, 44);
 
   label(a, "Transition:", 8, 52, 67, 15, true);
@@ -105,21 +105,21 @@ void main_window::create_layout() {
   outside_value_->setText(QStringLiteral("32"));
   auto* outside_panel = panel(a, false);
   place(outside_panel, 204, 80, 119, 22);
-  outside_plain_button_ = new t_radio_button(QStringLiteral("Plain"), model().outside_plain, outside_panel);
+  outside_plain_button_ = new radio_button(QStringLiteral("Plain"), model().outside_plain, outside_panel);
   place(outside_plain_button_, 4, 2, 45, 17);
-  outside_bmp_button_ = new t_radio_button(QStringLiteral("Bitmap"), model().outside_bmp, outside_panel);
+  outside_bmp_button_ = new radio_button(QStringLiteral("Bitmap"), model().outside_bmp, outside_panel);
   place(outside_bmp_button_, 56, 2, 57, 17);
   outside_select_button_ = button(a, "Select...", 324, 80, 51, 20);
-  outside_swatch_ = new t_paint_box(a);
+  outside_swatch_ = new paint_box(a);
   place(outside_swatch_, 386, 60, 59, 44);
 
   QGroupBox* sh = shadows_box_;
   label(sh, "Sharp", 9, 21, 33, 15);
-  diffusion_bar_ = new t_scroll_bar(Qt::Vertical, model().diffusion, sh);
+  diffusion_bar_ = new scroll_bar(Qt::Vertical, model().diffusion, sh);
   place(diffusion_bar_, 20, 38, 13, 55);
   label(sh, "Diffuse", 9, 93, 43, 15);
   shadow_button_ = button(sh, "Select Color...", 52, 24, 83, 20);
-  shadowing_box_ = new t_check_box(QStringLiteral("Enable"), sh);
+  shadowing_box_ = new check_box(QStringLiteral("Enable"), sh);
   place(shadowing_box_, 50, 50, 85, 17);
   label(sh, "X", 52, 74, 11, 15);
   x_bar_ = hbar(sh, model().x, 65, 76, 52, 13);
@@ -130,20 +130,20 @@ void main_window::create_layout() {
   y_value_ = value_label(sh, 120, 90, 15, 15);
   y_value_->setText(QStringLiteral("88"));
 
-  source_strip_ = new t_paint_box(client);
+  source_strip_ = new paint_box(client);
   bottom_panel_ = panel(client, true);
-  render_button_ = new t_bit_btn(QStringLiteral("&Render"), bottom_panel_);
+  render_button_ = new glyph_button(QStringLiteral("&Render"), bottom_panel_);
   render_button_->set_glyph(stock_glyph(glyph_check));
   place(render_button_, 4, 5, 75, 25);
   font_button_ = button(bottom_panel_, "F&ont...", 84, 5, 61, 25);
   auto* text_label = label(bottom_panel_, "&Text :", 152, 10, 29, 15);
-  text_edit_ = new t_edit(bottom_panel_);
+  text_edit_ = new line_edit(bottom_panel_);
   text_edit_->setText(QStringLiteral("text_edit_"));
   place(text_edit_, 184, 7, 397, 23);
   text_label->setBuddy(text_edit_);
-  output_strip_ = new t_paint_box(client);
+  output_strip_ = new paint_box(client);
 
-  render_timer_ = new t_timer(400, this);
+  render_timer_ = new interval_timer(400, this);
 
   // The designed bounds; the settings replace them when the window is shown.
   place(controls_panel_, 0, 0, 595, 113);

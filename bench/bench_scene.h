@@ -24,8 +24,8 @@ inline void use_benchmark_effect(settings::effect_model& params) {
   params.x.set_position(4);
   params.y.set_position(4);
   params.diffusion.set_position(6);
-  params.background_color = platform::clSilver;
-  params.shadow_color = platform::clGray;
+  params.background_color = platform::colors::silver;
+  params.shadow_color = platform::colors::gray;
   params.inside_tile_width = params.inside_tile_height = 10;
   params.outside_tile_width = params.outside_tile_height = 10;
 }
@@ -39,7 +39,7 @@ class serving_progress final : public render::progress {
   explicit serving_progress(serving how) : how_(how) {}
   bool serve() override {
     if (how_ == serving::always) QCoreApplication::processEvents();
-    if (how_ == serving::as_window) platform::t_application::instance()->process_messages();
+    if (how_ == serving::as_window) platform::application::instance()->process_messages();
     return true;
   }
 
@@ -51,15 +51,15 @@ class serving_progress final : public render::progress {
 struct scene {
   settings::settings_values values;
   settings::effect_model& params = values.model;
-  platform::t_canvas source, target;
-  platform::t_canvas inside{59, 44, platform::clYellow};
-  platform::t_canvas outside{59, 44, platform::clRed};
+  platform::canvas source, target;
+  platform::canvas inside{59, 44, platform::colors::yellow};
+  platform::canvas outside{59, 44, platform::colors::red};
   render::depth_cache cache;
   serving how = serving::never;
 
   void run(bool full) {
     if (target.width() != source.width() || target.height() != source.height())
-      target.reset(source.width(), source.height(), platform::clWhite);
+      target.reset(source.width(), source.height(), platform::colors::white);
     serving_progress progress(how);
     const render::render_inputs in = render::inputs_of(params, source, inside, outside);
     render::paint_output_background(target, params.background_color);

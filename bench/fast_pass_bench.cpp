@@ -28,7 +28,7 @@
 
 namespace {
 
-using platform::t_canvas;
+using platform::canvas;
 
 // ns per raster pixel of each benchmark, for the ratios printed at the end.
 std::map<std::string, double>& results() {
@@ -38,7 +38,7 @@ std::map<std::string, double>& results() {
 
 // Strokes of random thickness (up to 80 pixels) and direction until 35% of
 // the raster is text. Fixed seed: every run times the same mask.
-t_canvas make_mask() {
+canvas make_mask() {
   constexpr int w = 4096, h = 2048;
   QImage img(w, h, QImage::Format_RGB32);
   img.fill(QColor(0xC0, 0xC0, 0xC0));
@@ -63,23 +63,23 @@ t_canvas make_mask() {
       p.drawLine(x, y, x + int(l * std::cos(a)), y + int(l * std::sin(a)));
     }
   }
-  t_canvas c(w, h, platform::clSilver);
+  canvas c(w, h, platform::colors::silver);
   c.draw(0, 0, img);
   return c;
 }
 
 // The default title at the strip size the headless renderer chooses.
-t_canvas make_default_title(const settings::settings_values& values) {
+canvas make_default_title(const settings::settings_values& values) {
   const QSize size = cli::auto_strip_size(values.model, values.text);
-  t_canvas c(size.width(), size.height(), platform::clSilver);
+  canvas c(size.width(), size.height(), platform::colors::silver);
   render::paint_source_raster(c, values.text, values.model.font);
   return c;
 }
 
 // The squared distance from every pixel to the nearest background pixel.
-class t_yardstick {
+class yardstick {
  public:
-  void run(const t_canvas& source) {
+  void run(const canvas& source) {
     const int w = source.width(), h = source.height();
     const int n = std::max(w, h);
     f_.resize(n);
@@ -87,7 +87,7 @@ class t_yardstick {
     v_.resize(n);
     z_.resize(n + 1);
     out_.resize(std::size_t(w) * h);
-    const std::uint32_t silver = platform::to_raw(platform::clSilver);
+    const std::uint32_t silver = platform::to_raw(platform::colors::silver);
     for (int x = 0; x < w; ++x) {
       for (int y = 0; y < h; ++y) f_[y] = source.row(y)[x] == silver ? 0 : inf;
       transform_1d(h);
@@ -135,8 +135,8 @@ class t_yardstick {
 
 // The title with the default settings, or the mask with the benchmark's
 // effect.
-struct t_scene : bench::scene {
-  explicit t_scene(bool mask) {
+struct bench_case : bench::scene {
+  explicit bench_case(bool mask) {
     cli::load_effective_settings({}, values);
     if (mask) {
       bench::use_benchmark_effect(params);
@@ -147,8 +147,8 @@ struct t_scene : bench::scene {
   }
 };
 
-t_scene& scene(bool mask) {
-  static t_scene title(false), big(true);
+bench_case& scene(bool mask) {
+  static bench_case title(false), big(true);
   return mask ? big : title;
 }
 
@@ -168,8 +168,8 @@ void report(benchmark::State& state, const std::string& key, double ns, double p
 std::string raster_name(bool mask) { return mask ? "mask" : "title"; }
 
 void BM_Yardstick(benchmark::State& state) {
-  t_scene& s = scene(state.range(0));
-  t_yardstick edt;
+  bench_case& s = scene(state.range(0));
+  yardstick edt;
   double ns = 0;
   for (auto _ : state) {
     ns += timed_ns([&] { edt.run(s.source); });
@@ -179,7 +179,7 @@ void BM_Yardstick(benchmark::State& state) {
 }
 
 void BM_FullPass(benchmark::State& state) {
-  t_scene& s = scene(state.range(0));
+  bench_case& s = scene(state.range(0));
   s.how = state.range(1) ? bench::serving::as_window : bench::serving::never;
   double ns = 0;
   for (auto _ : state) ns += timed_ns([&] { s.run(true); });
@@ -187,7 +187,7 @@ void BM_FullPass(benchmark::State& state) {
 }
 
 void BM_ReplayPass(benchmark::State& state) {
-  t_scene& s = scene(state.range(0));
+  bench_case& s = scene(state.range(0));
   s.how = bench::serving::never;
   s.run(true);
   double ns = 0;
@@ -210,7 +210,7 @@ BENCHMARK(BM_ReplayPass)->ArgName("mask")->Arg(1)->Arg(0)->Unit(benchmark::kMill
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::t_application app(argc, argv);
+  platform::application app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

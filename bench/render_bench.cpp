@@ -16,14 +16,14 @@
 namespace {
 
 constexpr int raster_width = 2000, raster_height = 500;
-const platform::t_font_spec font{"Arial", 200, platform::fsBold, platform::clBlack};
+const platform::font_spec font{"Arial", 200, platform::font_style::bold, platform::colors::black};
 const QString text = QStringLiteral("Titlora!");
 
 // A window-sized raster of the title.
-struct t_scene : bench::scene {
-  t_scene() {
+struct bench_case : bench::scene {
+  bench_case() {
     bench::use_benchmark_effect(params);
-    source.reset(raster_width, raster_height, platform::clSilver);
+    source.reset(raster_width, raster_height, platform::colors::silver);
     render::paint_source_raster(source, text, font);
   }
 };
@@ -36,10 +36,10 @@ void timed(double& ns, F&& pass) {
   ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
 }
 
-void set_counters(benchmark::State& state, const t_scene& scene, double ns) {
+void set_counters(benchmark::State& state, const bench_case& scene, double ns) {
   int text = 0;
   for (int y = 0; y < raster_height; ++y)
-    for (int x = 0; x < raster_width; ++x) text += scene.source.pixel(x, y) != platform::clSilver;
+    for (int x = 0; x < raster_width; ++x) text += scene.source.pixel(x, y) != platform::colors::silver;
   const double passes = double(state.iterations());
   state.counters["ns_per_pixel"] = ns / passes / (double(raster_width) * raster_height);
   state.counters["ns_per_text_pixel"] = ns / passes / text;
@@ -47,7 +47,7 @@ void set_counters(benchmark::State& state, const t_scene& scene, double ns) {
 }
 
 void BM_FullPass(benchmark::State& state) {
-  t_scene scene;
+  bench_case scene;
   scene.how = static_cast<bench::serving>(state.range(0));
   double ns = 0;
   for (auto _ : state) timed(ns, [&] { scene.run(true); });
@@ -55,7 +55,7 @@ void BM_FullPass(benchmark::State& state) {
 }
 
 void BM_ReplayPass(benchmark::State& state) {
-  t_scene scene;
+  bench_case scene;
   scene.how = static_cast<bench::serving>(state.range(0));
   scene.run(true);
   double ns = 0;
@@ -70,7 +70,7 @@ BENCHMARK(BM_ReplayPass)->ArgName("serve")->Arg(0)->Arg(1)->Arg(2)->Unit(benchma
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::t_application app(argc, argv);
+  platform::application app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -31,7 +31,7 @@
 
 namespace {
 
-using platform::t_canvas;
+using platform::canvas;
 namespace st = render::style;
 
 std::map<std::string, double>& results() {
@@ -41,7 +41,7 @@ std::map<std::string, double>& results() {
 
 // The benchmark mask of fast_pass_bench: strokes of random thickness (up
 // to 80 pixels) and direction until 35% of the raster is text. Fixed seed.
-t_canvas make_mask() {
+canvas make_mask() {
   constexpr int w = 4096, h = 2048;
   QImage img(w, h, QImage::Format_RGB32);
   img.fill(QColor(0xC0, 0xC0, 0xC0));
@@ -66,13 +66,13 @@ t_canvas make_mask() {
       p.drawLine(x, y, x + int(l * std::cos(a)), y + int(l * std::sin(a)));
     }
   }
-  t_canvas c(w, h, platform::clSilver);
+  canvas c(w, h, platform::colors::silver);
   c.draw(0, 0, img);
   return c;
 }
 
 struct scene : bench::scene {
-  t_canvas pristine;
+  canvas pristine;
   st::coverage_raster coverage;
   st::style_inputs style;
   st::style_output out;
@@ -85,7 +85,7 @@ struct scene : bench::scene {
       coverage = st::coverage_from_canvas(pristine);
     } else {
       const QSize size = cli::auto_strip_size(params, values.text);
-      pristine = t_canvas(size.width(), size.height(), platform::clSilver);
+      pristine = canvas(size.width(), size.height(), platform::colors::silver);
       render::paint_source_raster(pristine, values.text, params.font);
       bool fits = false;
       coverage = st::draw_text_coverage(values.text, params.font, size.width(), size.height(), 4, fits);
@@ -197,7 +197,7 @@ BENCHMARK(BM_TextCoverage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::t_application app(argc, argv);
+  platform::application app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
   s.target = {};
   const long classic_kib = peak_of([&] {
     s.source = s.pristine;
-    s.target.reset(s.source.width(), s.source.height(), platform::clWhite);
+    s.target.reset(s.source.width(), s.source.height(), platform::colors::white);
     s.classic();
     s.source = {};
     s.target = {};

@@ -23,7 +23,7 @@
 
 namespace cli {
 
-using platform::t_canvas;
+using platform::canvas;
 
 namespace {
 
@@ -32,11 +32,11 @@ QSize screen_size() {
   return s ? s->size() : QSize(1024, 768);
 }
 
-void check_known(const QList<t_setting>& wanted) {
+void check_known(const QList<set_line>& wanted) {
   if (wanted.isEmpty()) return;
   QStringList names;
   for (const settings::setting_key& k : settings::setting_keys()) names << k.section + u'/' + k.key;
-  for (const t_setting& w : wanted) {
+  for (const set_line& w : wanted) {
     const QString name = w.section + u'/' + w.key;
     if (names.contains(name, Qt::CaseInsensitive)) continue;
     const QString near = closest_name(name, names);
@@ -60,13 +60,13 @@ void check_size(const QString& what, QSize size) {
 
 // The picture in file as a source raster: exactly silver (alpha dropped) is
 // background, everything else text, kept in its own colour.
-void load_mask(const QString& file, t_canvas& raster) {
+void load_mask(const QString& file, canvas& raster) {
   check_readable(QStringLiteral("mask"), file);
   QString reason;
   const QImage picture = platform::read_picture(file, QImage::Format_ARGB32, reason);
   if (picture.isNull()) throw platform::error(QStringLiteral("cannot read mask %1: %2").arg(file, reason));
   check_size(QStringLiteral("the mask ") + file, picture.size());
-  raster.reset(picture.width(), picture.height(), platform::clSilver);
+  raster.reset(picture.width(), picture.height(), platform::colors::silver);
   for (int y = 0; y < picture.height(); ++y) {
     const auto* src = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
     std::uint32_t* dst = raster.row(y);
@@ -84,7 +84,7 @@ int strip_length(int cell, int lead, int trail) {
 
 // The swatch of one area as the window paints it: cleared to the face
 // colour, then painted. A bitmap that does not exist is an error here.
-void paint_fill(t_canvas& swatch, render::fill_area area, settings::effect_model& params) {
+void paint_fill(canvas& swatch, render::fill_area area, settings::effect_model& params) {
   const bool inside = area == render::fill_area::inside;
   const bool plain = (inside ? params.inside_plain : params.outside_plain).checked();
   const QString bitmap = render::fill_of(params, area).bitmap;
@@ -98,9 +98,9 @@ void paint_fill(t_canvas& swatch, render::fill_area area, settings::effect_model
 
 void set_layout_placement(settings::settings_values& values) { values.window = {0, 183, 37, 603, 335}; }
 
-void load_effective_settings(const t_options& options, settings::settings_values& values) {
+void load_effective_settings(const render_options& options, settings::settings_values& values) {
   check_known(options.settings);
-  platform::t_ini_text ini;
+  platform::ini_text ini;
   if (!options.settings_file.isEmpty()) {
     check_readable(QStringLiteral("settings file"), options.settings_file);
     // Lines added to a file over the limit would fall beyond what counts.
@@ -110,7 +110,7 @@ void load_effective_settings(const t_options& options, settings::settings_values
                                 .arg(platform::max_ini_file_size >> 20));
     ini = platform::read_ini_text(options.settings_file);
   }
-  for (const t_setting& line : options.settings) ini.write_string(line.section, line.key, line.value);
+  for (const set_line& line : options.settings) ini.write_string(line.section, line.key, line.value);
   set_layout_placement(values);
   settings::load_settings(ini, values, screen_size());
   values.model.bring_bars_in_line();
@@ -121,10 +121,10 @@ void load_effective_settings(const t_options& options, settings::settings_values
 QRect ink_rect(const settings::effect_model& model, const QString& text, QSize cell) {
   const int pad = std::max(cell.height(), 8);
   if (qint64(cell.width() + 2 * pad) * (cell.height() + 2 * pad) > max_pixels) return QRect(QPoint(0, 0), cell);
-  t_canvas probe(cell.width() + 2 * pad, cell.height() + 2 * pad, platform::clSilver);
+  canvas probe(cell.width() + 2 * pad, cell.height() + 2 * pad, platform::colors::silver);
   probe.font = model.font;
-  probe.font.color = platform::clBlack;
-  probe.brush.color = platform::clSilver;
+  probe.font.color = platform::colors::black;
+  probe.brush.color = platform::colors::silver;
   probe.text_out(pad, pad, text);
   int left = probe.width(), top = probe.height(), right = -1, bottom = -1;
   for (int y = 0; y < probe.height(); ++y) {
@@ -140,7 +140,7 @@ QRect ink_rect(const settings::effect_model& model, const QString& text, QSize c
 }
 
 QSize auto_strip_size(const settings::effect_model& model, const QString& text, const settings::style_params& style) {
-  t_canvas probe(1, 1);
+  canvas probe(1, 1);
   probe.font = model.font;
   const QSize cell(probe.text_width(text), probe.text_height(QStringLiteral("X")));
   // How far the picture reaches beyond the ink: the shadow's offset, or
@@ -188,8 +188,8 @@ render::style::coverage_raster mask_coverage(const QString& file, int scale) {
 
 // The picture of the style pass: the text drawn four times finer than the
 // strip, or the mask at its scale.
-QImage render_styled(const t_options& options, settings::settings_values& values, const t_canvas& inside,
-                     const t_canvas& outside) {
+QImage render_styled(const render_options& options, settings::settings_values& values, const canvas& inside,
+                     const canvas& outside) {
   namespace st = render::style;
   st::style_output out;
   out.want_argb = options.transparent;
@@ -221,11 +221,11 @@ QImage render_styled(const t_options& options, settings::settings_values& values
 
 }  // namespace
 
-QImage render_title(const t_options& options, settings::settings_values& values) {
+QImage render_title(const render_options& options, settings::settings_values& values) {
   settings::effect_model& model = values.model;
-  t_canvas source, target, inside, outside;
-  inside.reset(options.swatch.width(), options.swatch.height(), platform::clWhite);
-  outside.reset(options.swatch.width(), options.swatch.height(), platform::clWhite);
+  canvas source, target, inside, outside;
+  inside.reset(options.swatch.width(), options.swatch.height(), platform::colors::white);
+  outside.reset(options.swatch.width(), options.swatch.height(), platform::colors::white);
   paint_fill(inside, render::fill_area::inside, model);
   paint_fill(outside, render::fill_area::outside, model);
   // Any style, or a mask finer than the output, takes the style pass.
@@ -237,7 +237,7 @@ QImage render_title(const t_options& options, settings::settings_values& values)
   } else {
     const QSize size = options.strip ? *options.strip : auto_strip_size(model, values.text, values.style);
     check_size(QStringLiteral("the strip"), size);
-    source.reset(size.width(), size.height(), platform::clSilver);
+    source.reset(size.width(), size.height(), platform::colors::silver);
     if (!render::paint_source_raster(source, values.text, model.font)) throw too_big(size);
   }
   target.reset(source.width(), source.height(), model.background_color);

@@ -22,7 +22,7 @@ void set_layout_placement(settings::settings_values& values);
 // --set and --text lines over it, in memory, then brings the bars in line
 // as start-up does. A settings file that is missing or cannot be read is an
 // error.
-void load_effective_settings(const t_options& options, settings::settings_values& values);
+void load_effective_settings(const render_options& options, settings::settings_values& values);
 
 // The smallest strip in which the ink of the text, centred as the source
 // raster centres it, keeps 4 pixels from every edge plus the shadow's
@@ -34,6 +34,6 @@ QSize auto_strip_size(const settings::effect_model& model, const QString& text,
 // The output strip after the render (and the second render with --replay):
 // RGB32, or ARGB32 with --transparent. Styles, or a --mask-scale above 1,
 // take the style pass, which a replay would repeat as it is.
-QImage render_title(const t_options& options, settings::settings_values& values);
+QImage render_title(const render_options& options, settings::settings_values& values);
 
 }  // namespace cli

@@ -50,7 +50,7 @@ QString as_text(const QString& s) {
 
 void check_input(const QString& what, const QString& file) { platform::require_readable_file(what, file); }
 
-int run(const cli::t_options& options) {
+int run(const cli::render_options& options) {
   // Every input is checked before it is opened: a pipe or a device would
   // hold the open until someone writes to it.
   if (!options.settings_file.isEmpty()) check_input(QStringLiteral("settings file"), options.settings_file);
@@ -82,7 +82,7 @@ void quiet_notes(QtMsgType type, const QMessageLogContext&, const QString& messa
 int main(int argc, char** argv) {
   QStringList args;
   for (int i = 1; i < argc; ++i) args << platform::file_name_from_local(QByteArray(argv[i]));
-  cli::t_options options;
+  cli::render_options options;
   try {
     options = cli::parse_options(args);
   } catch (const cli::usage_error& e) {
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     std::fputs(cli::usage_text, stderr);
     return 2;
   }
-  for (cli::t_setting& s : options.settings) {
+  for (cli::set_line& s : options.settings) {
     s.section = as_text(s.section);
     s.key = as_text(s.key);
     s.value = as_text(s.value);

@@ -74,7 +74,7 @@ QSize parse_size(const QString& option, const QString& text) {
   return {w, h};
 }
 
-t_setting parse_setting(const QString& text) {
+set_line parse_setting(const QString& text) {
   const qsizetype slash = text.indexOf(u'/');
   const qsizetype eq = slash < 0 ? -1 : text.indexOf(u'=', slash + 1);
   if (slash <= 0 || eq < 0 || eq == slash + 1)
@@ -94,12 +94,12 @@ image_kind kind_of(const QString& output) {
 }
 
 // Walks the arguments; an option's value comes after it or after "=".
-class t_parser {
+class parser {
  public:
-  explicit t_parser(const QStringList& args) : args_(args) {}
+  explicit parser(const QStringList& args) : args_(args) {}
 
-  t_options run() {
-    t_options o;
+  render_options run() {
+    render_options o;
     for (i_ = 0; i_ < args_.size(); ++i_) take(o);
     if (o.help || o.version || o.print_settings) return o;
     if (o.output.isEmpty()) throw usage_error(QStringLiteral("no output given: add -o FILE.png or -o FILE.bmp"));
@@ -110,7 +110,7 @@ class t_parser {
   }
 
  private:
-  void take(t_options& o) {
+  void take(render_options& o) {
     QString arg = args_[i_];
     inline_value_.reset();
     if (arg.startsWith(QStringLiteral("--")) && arg.contains(u'=')) {
@@ -176,6 +176,6 @@ QString closest_name(const QString& name, const QStringList& known) {
   return best;
 }
 
-t_options parse_options(const QStringList& args) { return t_parser(args).run(); }
+render_options parse_options(const QStringList& args) { return parser(args).run(); }
 
 }  // namespace cli

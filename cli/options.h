@@ -24,15 +24,15 @@ class usage_error : public std::runtime_error {
 };
 
 // One settings line given on the command line: KEY=VALUE in SECTION.
-struct t_setting {
+struct set_line {
   QString section, key, value;
 };
 
 enum class image_kind { bmp, png };
 
-struct t_options {
+struct render_options {
   QString settings_file;           // empty: every parameter has its default
-  QList<t_setting> settings;       // --set and --text, in command-line order
+  QList<set_line> settings;       // --set and --text, in command-line order
   QString mask;                    // empty: the text is drawn
   int mask_scale = 1;              // the mask drawn at this many times the output's resolution
   std::optional<QSize> strip;      // empty: just large enough for the text
@@ -55,7 +55,7 @@ extern const char* const usage_text;
 // The options of args (the program's name left out), each as
 // platform::file_name_from_local gives it, so that file names keep their
 // bytes. Throws usage_error.
-t_options parse_options(const QStringList& args);
+render_options parse_options(const QStringList& args);
 
 // The known name closest to name, or an empty text when none is close.
 QString closest_name(const QString& name, const QStringList& known);

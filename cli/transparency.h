@@ -16,7 +16,7 @@ namespace cli {
 // channel. The step is recovered from the pixel's colour on the ramp; where
 // two steps give one colour either composites to it. A pixel of the
 // shadow's first step is the background colour and so transparent.
-QImage transparent_image(const platform::t_canvas& source, const platform::t_canvas& target,
+QImage transparent_image(const platform::canvas& source, const platform::canvas& target,
                          const render::render_inputs& in);
 
 }  // namespace cli

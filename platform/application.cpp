@@ -41,7 +41,7 @@ QString program_directory() {
   return cut < 0 ? QString() : exe.left(cut + 1);
 }
 
-t_application::t_application(int& argc, char** argv) : QApplication(argc, argv) {
+application::application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationDisplayName(QString());
   connect(this, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
     if (s != Qt::ApplicationActive && on_deactivate) on_deactivate();
@@ -49,16 +49,16 @@ t_application::t_application(int& argc, char** argv) : QApplication(argc, argv) 
   since_served_.start();
 }
 
-t_application::~t_application() = default;
+application::~application() = default;
 
-t_application* t_application::instance() { return qobject_cast<t_application*>(QCoreApplication::instance()); }
+application* application::instance() { return qobject_cast<application*>(QCoreApplication::instance()); }
 
-void t_application::process_messages() {
+void application::process_messages() {
   if (since_served_.nsecsElapsed() < serve_interval_ns) return;
   process_messages_now();
 }
 
-void t_application::process_messages_now() {
+void application::process_messages_now() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   since_served_.restart();
 }
@@ -67,19 +67,19 @@ void run_guarded(const std::function<void()>& handler) {
   try {
     if (handler) handler();
   } catch (const std::exception& e) {
-    t_application::handle_exception(e.what());
+    application::handle_exception(e.what());
   } catch (...) {
-    t_application::handle_exception("Unknown error");
+    application::handle_exception("Unknown error");
   }
 }
 
-void t_application::handle_exception(const char* what) {
+void application::handle_exception(const char* what) {
   QString text = QString::fromUtf8(what);
   if (!text.endsWith('.')) text += '.';
   show_error(text);
 }
 
-bool t_application::notify(QObject* receiver, QEvent* event) {
+bool application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {

@@ -38,13 +38,13 @@ auto guarded(F handler) {
   return [handler](auto&&...) { run_guarded(handler); };
 }
 
-class t_application : public QApplication {
+class application : public QApplication {
   Q_OBJECT
  public:
-  t_application(int& argc, char** argv);
-  ~t_application() override;
+  application(int& argc, char** argv);
+  ~application() override;
 
-  static t_application* instance();
+  static application* instance();
 
   // Dispatches the pending events and returns.
   void process_messages();

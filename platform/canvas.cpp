@@ -12,7 +12,7 @@ namespace {
 // 96 pixels per inch, so that fonts measure alike on every surface.
 constexpr int dots_per_meter = 3780;
 
-QImage new_image(int width, int height, TColor fill) {
+QImage new_image(int width, int height, bgr_color fill) {
   QImage img(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
   img.setDotsPerMeterX(dots_per_meter);
   img.setDotsPerMeterY(dots_per_meter);
@@ -22,13 +22,13 @@ QImage new_image(int width, int height, TColor fill) {
 
 }  // namespace
 
-t_canvas::t_canvas(int width, int height, TColor fill) { adopt(new_image(width, height, fill)); }
+canvas::canvas(int width, int height, bgr_color fill) { adopt(new_image(width, height, fill)); }
 
-t_canvas::t_canvas(const t_canvas& other) : pen(other.pen), brush(other.brush), font(other.font) {
+canvas::canvas(const canvas& other) : pen(other.pen), brush(other.brush), font(other.font) {
   adopt(other.image_.copy());
 }
 
-t_canvas& t_canvas::operator=(const t_canvas& other) {
+canvas& canvas::operator=(const canvas& other) {
   if (this == &other) return *this;
   pen = other.pen;
   brush = other.brush;
@@ -38,12 +38,12 @@ t_canvas& t_canvas::operator=(const t_canvas& other) {
   return *this;
 }
 
-t_canvas::t_canvas(t_canvas&& other) noexcept : pen(other.pen), brush(other.brush), font(std::move(other.font)) {
+canvas::canvas(canvas&& other) noexcept : pen(other.pen), brush(other.brush), font(std::move(other.font)) {
   adopt(std::move(other.image_));
   other.adopt(QImage());
 }
 
-t_canvas& t_canvas::operator=(t_canvas&& other) noexcept {
+canvas& canvas::operator=(canvas&& other) noexcept {
   if (this == &other) return *this;
   pen = other.pen;
   brush = other.brush;
@@ -54,14 +54,14 @@ t_canvas& t_canvas::operator=(t_canvas&& other) noexcept {
   return *this;
 }
 
-void t_canvas::reset(int width, int height, TColor fill) {
+void canvas::reset(int width, int height, bgr_color fill) {
   adopt(new_image(width, height, fill));
   mark_dirty(0, 0, width_, height_);
 }
 
 // Pixel reads and writes go straight to the image's memory: the image is
 // detached once here and never shared for writing afterwards.
-void t_canvas::adopt(QImage image) {
+void canvas::adopt(QImage image) {
   image_ = std::move(image);
   if (image_.isNull()) {
     bits_ = nullptr;
@@ -75,9 +75,9 @@ void t_canvas::adopt(QImage image) {
   stride_ = image_.bytesPerLine() / 4;
 }
 
-void t_canvas::fill(TColor c) { fill_rect(0, 0, width(), height(), c); }
+void canvas::fill(bgr_color c) { fill_rect(0, 0, width(), height(), c); }
 
-void t_canvas::fill_rect(int x1, int y1, int x2, int y2, TColor c) {
+void canvas::fill_rect(int x1, int y1, int x2, int y2, bgr_color c) {
   x1 = std::max(x1, 0);
   y1 = std::max(y1, 0);
   x2 = std::min(x2, width());
@@ -88,10 +88,10 @@ void t_canvas::fill_rect(int x1, int y1, int x2, int y2, TColor c) {
   mark_dirty(x1, y1, x2, y2);
 }
 
-void t_canvas::rectangle(int x1, int y1, int x2, int y2) {
+void canvas::rectangle(int x1, int y1, int x2, int y2) {
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
-  if (pen.style == psClear) {
+  if (pen.style == pen_style::clear) {
     fill_rect(x1, y1, x2 - 1, y2 - 1, brush.color);
     return;
   }
@@ -100,15 +100,15 @@ void t_canvas::rectangle(int x1, int y1, int x2, int y2) {
   fill_rect(x1 + 1, y1 + 1, x2 - 1, y2 - 1, brush.color);
 }
 
-int t_canvas::text_width(const QString& s) const {
+int canvas::text_width(const QString& s) const {
   return std::max(QFontMetrics(to_qfont(font), &image_).horizontalAdvance(s), 0);
 }
 
-int t_canvas::text_height(const QString&) const {
+int canvas::text_height(const QString&) const {
   return std::max(QFontMetrics(to_qfont(font), &image_).height(), 0);
 }
 
-void t_canvas::text_out(int x, int y, const QString& s) {
+void canvas::text_out(int x, int y, const QString& s) {
   if (image_.isNull()) return;
   const QFont f = to_qfont(font);
   const QFontMetrics fm(f, &image_);
@@ -128,7 +128,7 @@ void t_canvas::text_out(int x, int y, const QString& s) {
   mark_dirty(std::max(x, 0), std::max(y, 0), std::min(x + w, width()), std::min(y + h, height()));
 }
 
-void t_canvas::draw(int x, int y, const QImage& picture) {
+void canvas::draw(int x, int y, const QImage& picture) {
   if (image_.isNull() || picture.isNull()) return;
   const QImage src = picture.convertToFormat(QImage::Format_RGB32);
   const int x1 = std::max(x, 0), y1 = std::max(y, 0);
@@ -141,7 +141,7 @@ void t_canvas::draw(int x, int y, const QImage& picture) {
   mark_dirty(x1, y1, x2, y2);
 }
 
-void t_canvas::copy_rect(const QRect& dst_rect, const t_canvas& src, const QRect& src_rect) {
+void canvas::copy_rect(const QRect& dst_rect, const canvas& src, const QRect& src_rect) {
   // Rectangles are given as left, top, right, bottom with right and bottom
   // excluded; a QRect holds them as left, top, width, height.
   const int w = std::min(dst_rect.width(), src_rect.width());
@@ -152,15 +152,15 @@ void t_canvas::copy_rect(const QRect& dst_rect, const t_canvas& src, const QRect
     for (int i = 0; i < w; ++i) {
       const int dx = dst_rect.left() + i, sx = src_rect.left() + i;
       if (dx < 0 || dx >= width()) continue;
-      const TColor c = src.pixel(sx, sy);
-      if (c != clInvalid) row(dy)[dx] = to_raw(c);
+      const bgr_color c = src.pixel(sx, sy);
+      if (c != colors::invalid) row(dy)[dx] = to_raw(c);
     }
   }
   mark_dirty(std::max(dst_rect.left(), 0), std::max(dst_rect.top(), 0),
              std::min(dst_rect.left() + w, width()), std::min(dst_rect.top() + h, height()));
 }
 
-QRect t_canvas::take_dirty() {
+QRect canvas::take_dirty() {
   if (!dirty()) return {};
   QRect r(QPoint(dirty_x1_, dirty_y1_), QPoint(dirty_x2_ - 1, dirty_y2_ - 1));
   dirty_x1_ = dirty_y1_ = dirty_x2_ = dirty_y2_ = 0;

@@ -2,8 +2,8 @@
 // relies on, each with an exact pixel coverage.
 //
 // Coordinates are pixels, x to the right and y downwards, origin at the
-// top-left pixel. Colours are TColor (0x00BBGGRR). Every operation is clipped
-// to the surface; a read outside it gives clInvalid (0xFFFFFFFF).
+// top-left pixel. Colours are bgr_color (0x00BBGGRR). Every operation is clipped
+// to the surface; a read outside it gives colors::invalid (0xFFFFFFFF).
 //
 // Rectangle(x1, y1, x2, y2) excludes its right and bottom edges:
 //   solid pen: paints x1..x2-1 by y1..y2-1, the one-pixel border in the pen
@@ -27,51 +27,51 @@
 
 namespace platform {
 
-enum pen_style { psSolid = 0, psClear = 5 };
+enum class pen_style { solid = 0, clear = 5 };
 
-struct t_pen {
-  TColor color = clBlack;
-  pen_style style = psSolid;
+struct pen_spec {
+  bgr_color color = colors::black;
+  pen_style style = pen_style::solid;
 };
 
-struct t_brush {
-  TColor color = clWhite;
+struct brush_spec {
+  bgr_color color = colors::white;
 };
 
-class t_canvas {
+class canvas {
  public:
-  t_canvas() = default;
-  t_canvas(int width, int height, TColor fill = clWhite);
+  canvas() = default;
+  canvas(int width, int height, bgr_color fill = colors::white);
   // A copy has pixels of its own (and no on_dirty); a move takes them.
-  t_canvas(const t_canvas& other);
-  t_canvas& operator=(const t_canvas& other);
-  t_canvas(t_canvas&& other) noexcept;
-  t_canvas& operator=(t_canvas&& other) noexcept;
+  canvas(const canvas& other);
+  canvas& operator=(const canvas& other);
+  canvas(canvas&& other) noexcept;
+  canvas& operator=(canvas&& other) noexcept;
 
   int width() const { return width_; }
   int height() const { return height_; }
 
   // A new surface of the given size, all one colour. Pen, brush and font stay.
-  void reset(int width, int height, TColor fill);
+  void reset(int width, int height, bgr_color fill);
 
-  // The colour of a pixel, or clInvalid outside the surface.
-  TColor pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width() || y >= height()) return clInvalid;
+  // The colour of a pixel, or colors::invalid outside the surface.
+  bgr_color pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width() || y >= height()) return colors::invalid;
     return from_raw(row(y)[x]);
   }
   // Sets a pixel; a point outside the surface is ignored.
-  void set_pixel(int x, int y, TColor c) {
+  void set_pixel(int x, int y, bgr_color c) {
     if (x < 0 || y < 0 || x >= width() || y >= height()) return;
     row(y)[x] = to_raw(resolve(c));
     mark_dirty(x, y, x + 1, y + 1);
   }
 
-  t_pen pen;
-  t_brush brush;
-  t_font_spec font;
+  pen_spec pen;
+  brush_spec brush;
+  font_spec font;
 
   void rectangle(int x1, int y1, int x2, int y2);
-  void fill(TColor c);
+  void fill(bgr_color c);
 
   // Size of a text in the canvas's font; 0 when it cannot be measured.
   int text_width(const QString& s) const;
@@ -84,7 +84,7 @@ class t_canvas {
   void draw(int x, int y, const QImage& picture);
   // Copies src_rect of src into dst_rect of this canvas (right and bottom
   // edges excluded; both rectangles of one size).
-  void copy_rect(const QRect& dst_rect, const t_canvas& src, const QRect& src_rect);
+  void copy_rect(const QRect& dst_rect, const canvas& src, const QRect& src_rect);
 
   // Raw rows (0xFFRRGGBB), for loops that walk the surface themselves.
   const std::uint32_t* row(int y) const { return bits_ + static_cast<std::ptrdiff_t>(y) * stride_; }
@@ -113,7 +113,7 @@ class t_canvas {
 
  private:
   void adopt(QImage image);
-  void fill_rect(int x1, int y1, int x2, int y2, TColor c);  // x2, y2 excluded, clipped
+  void fill_rect(int x1, int y1, int x2, int y2, bgr_color c);  // x2, y2 excluded, clipped
 
   QImage image_;
   std::uint32_t* bits_ = nullptr;

@@ -28,18 +28,18 @@ QPalette::ColorRole role_of(int index) {
 
 }  // namespace
 
-TColor resolve(TColor c) {
+bgr_color resolve(bgr_color c) {
   if (c >= 0) return c;
   const QPalette pal = QGuiApplication::palette();
   return from_qcolor(pal.color(QPalette::Active, role_of(c & 0xFF)));
 }
 
-QColor to_qcolor(TColor c) {
-  const TColor p = resolve(c);
+QColor to_qcolor(bgr_color c) {
+  const bgr_color p = resolve(c);
   return QColor(red_of(p), green_of(p), blue_of(p));
 }
 
-TColor from_qcolor(const QColor& c) {
+bgr_color from_qcolor(const QColor& c) {
   const QColor rgbc = c.toRgb();
   return rgb(rgbc.red(), rgbc.green(), rgbc.blue());
 }

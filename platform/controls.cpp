@@ -9,7 +9,7 @@
 
 namespace platform {
 
-t_scroll_bar::t_scroll_bar(Qt::Orientation orientation, scroll_range& range, QWidget* parent)
+scroll_bar::scroll_bar(Qt::Orientation orientation, scroll_range& range, QWidget* parent)
     : QScrollBar(orientation, parent), range_(range) {
   setFocusPolicy(Qt::StrongFocus);
   range_.on_view = [this] { show_range(); };
@@ -20,7 +20,7 @@ t_scroll_bar::t_scroll_bar(Qt::Orientation orientation, scroll_range& range, QWi
   });
 }
 
-void t_scroll_bar::show_range() {
+void scroll_bar::show_range() {
   showing_ = true;
   setRange(range_.min(), range_.max());
   setSingleStep(range_.small_step());
@@ -38,17 +38,17 @@ bool within_window(const QFocusEvent* event) {
 }
 }  // namespace
 
-void t_scroll_bar::focusInEvent(QFocusEvent* event) {
+void scroll_bar::focusInEvent(QFocusEvent* event) {
   QScrollBar::focusInEvent(event);
   if (on_enter && within_window(event)) run_guarded(on_enter);
 }
 
-void t_scroll_bar::focusOutEvent(QFocusEvent* event) {
+void scroll_bar::focusOutEvent(QFocusEvent* event) {
   QScrollBar::focusOutEvent(event);
   if (on_exit && within_window(event)) run_guarded(on_exit);
 }
 
-t_radio_button::t_radio_button(const QString& caption, radio_state& state, QWidget* parent)
+radio_button::radio_button(const QString& caption, radio_state& state, QWidget* parent)
     : QRadioButton(caption, parent), state_(state) {
   setLayoutDirection(Qt::RightToLeft);
   // The designed boxes are tight: a caption and its button take no more
@@ -63,16 +63,16 @@ t_radio_button::t_radio_button(const QString& caption, radio_state& state, QWidg
   });
 }
 
-t_check_box::t_check_box(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {
+check_box::check_box(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {
   setLayoutDirection(Qt::RightToLeft);
 }
 
-t_button::t_button(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+push_button::push_button(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
   setAutoDefault(false);
   setDefault(false);
 }
 
-void t_button::keyPressEvent(QKeyEvent* event) {
+void push_button::keyPressEvent(QKeyEvent* event) {
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
     animateClick();
     event->accept();
@@ -81,43 +81,43 @@ void t_button::keyPressEvent(QKeyEvent* event) {
   QPushButton::keyPressEvent(event);
 }
 
-t_bit_btn::t_bit_btn(const QString& caption, QWidget* parent) : t_button(caption, parent) {}
+glyph_button::glyph_button(const QString& caption, QWidget* parent) : push_button(caption, parent) {}
 
-void t_bit_btn::set_glyph(const QIcon& glyph) { setIcon(glyph); }
+void glyph_button::set_glyph(const QIcon& glyph) { setIcon(glyph); }
 
-void t_bit_btn::set_kind(button_kind k) {
+void glyph_button::set_kind(button_kind k) {
   kind_ = k;
   switch (k) {
-    case bkYes:
+    case button_kind::yes:
       setIcon(stock_glyph(glyph_yes));
       setText(QStringLiteral("&Yes"));
       default_ = true;
       set_cancel(false);
       break;
-    case bkNo:
+    case button_kind::no:
       setIcon(stock_glyph(glyph_no));
       setText(QStringLiteral("&No"));
       default_ = false;
       set_cancel(true);
       break;
-    case bkOK:
+    case button_kind::ok:
       setIcon(stock_glyph(glyph_yes));
       setText(QStringLiteral("OK"));
       default_ = true;
       set_cancel(false);
       break;
-    case bkCancel:
+    case button_kind::cancel:
       setIcon(stock_glyph(glyph_no));
       setText(QStringLiteral("Cancel"));
       default_ = false;
       set_cancel(true);
       break;
-    case bkCustom:
+    case button_kind::custom:
       break;
   }
 }
 
-void t_bit_btn::set_cancel(bool c) {
+void glyph_button::set_cancel(bool c) {
   cancel_ = c;
   if (c && !escape_) {
     escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), window(), nullptr, nullptr, Qt::WindowShortcut);
@@ -128,11 +128,11 @@ void t_bit_btn::set_cancel(bool c) {
   if (escape_) escape_->setEnabled(c);
 }
 
-t_edit::t_edit(QWidget* parent) : QLineEdit(parent) {
+line_edit::line_edit(QWidget* parent) : QLineEdit(parent) {
   setMaxLength(std::numeric_limits<int>::max());
 }
 
-bool t_edit::event(QEvent* event) {
+bool line_edit::event(QEvent* event) {
   // The editing keys of every text field (cut, copy, paste, select all,
   // undo, redo) act on the text; any other key with Ctrl or Alt goes to the
   // window's shortcuts first, and still reaches the box when none takes it.
@@ -149,17 +149,17 @@ bool t_edit::event(QEvent* event) {
   return QLineEdit::event(event);
 }
 
-void t_edit::keyPressEvent(QKeyEvent* event) {
+void line_edit::keyPressEvent(QKeyEvent* event) {
   if (on_key_down) run_guarded([this, event] { on_key_down(event); });
   QLineEdit::keyPressEvent(event);
 }
 
-t_timer::t_timer(int interval_ms, QObject* parent) : QObject(parent) {
+interval_timer::interval_timer(int interval_ms, QObject* parent) : QObject(parent) {
   timer_.setInterval(interval_ms);
   connect(&timer_, &QTimer::timeout, this, [this] { run_guarded(on_timer); });
 }
 
-void t_timer::set_enabled(bool e) {
+void interval_timer::set_enabled(bool e) {
   if (e == timer_.isActive()) return;
   if (e)
     timer_.start();

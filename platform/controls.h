@@ -19,10 +19,10 @@ namespace platform {
 
 // A scroll bar that shows a scroll_range: the range decides, the widget
 // follows. It takes the focus by Tab and by click.
-class t_scroll_bar : public QScrollBar {
+class scroll_bar : public QScrollBar {
   Q_OBJECT
  public:
-  t_scroll_bar(Qt::Orientation orientation, scroll_range& range, QWidget* parent = nullptr);
+  scroll_bar(Qt::Orientation orientation, scroll_range& range, QWidget* parent = nullptr);
 
   scroll_range& range() { return range_; }
 
@@ -41,10 +41,10 @@ class t_scroll_bar : public QScrollBar {
 };
 
 // A radio button that shows a radio_state; its caption stands left of it.
-class t_radio_button : public QRadioButton {
+class radio_button : public QRadioButton {
   Q_OBJECT
  public:
-  t_radio_button(const QString& caption, radio_state& state, QWidget* parent = nullptr);
+  radio_button(const QString& caption, radio_state& state, QWidget* parent = nullptr);
   radio_state& state() { return state_; }
 
  private:
@@ -52,32 +52,32 @@ class t_radio_button : public QRadioButton {
 };
 
 // A check box whose caption stands left of it.
-class t_check_box : public QCheckBox {
+class check_box : public QCheckBox {
   Q_OBJECT
  public:
-  explicit t_check_box(const QString& caption, QWidget* parent = nullptr);
+  explicit check_box(const QString& caption, QWidget* parent = nullptr);
 };
 
 // A push button that Enter presses while it has the focus. No button is
 // ever the window's default.
-class t_button : public QPushButton {
+class push_button : public QPushButton {
   Q_OBJECT
  public:
-  explicit t_button(const QString& caption, QWidget* parent = nullptr);
+  explicit push_button(const QString& caption, QWidget* parent = nullptr);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A button with a glyph and a kind. Setting a kind gives the button that
-// kind's stock glyph, caption and roles; only bkNo makes it the cancel
+// kind's stock glyph, caption and roles; only button_kind::no makes it the cancel
 // button, which Esc in its window presses.
-enum button_kind { bkCustom = 0, bkOK = 1, bkCancel = 2, bkYes = 4, bkNo = 5 };
+enum class button_kind { custom = 0, ok = 1, cancel = 2, yes = 4, no = 5 };
 
-class t_bit_btn : public t_button {
+class glyph_button : public push_button {
   Q_OBJECT
  public:
-  explicit t_bit_btn(const QString& caption, QWidget* parent = nullptr);
+  explicit glyph_button(const QString& caption, QWidget* parent = nullptr);
 
   button_kind kind() const { return kind_; }
   void set_kind(button_kind k);
@@ -88,7 +88,7 @@ class t_bit_btn : public t_button {
   void set_default(bool d) { default_ = d; }
 
  private:
-  button_kind kind_ = bkCustom;
+  button_kind kind_ = button_kind::custom;
   bool cancel_ = false;
   bool default_ = false;
   QShortcut* escape_ = nullptr;
@@ -97,10 +97,10 @@ class t_bit_btn : public t_button {
 // The text box: no length limit; the editing keys (Ctrl+X, Ctrl+C, Ctrl+V,
 // Ctrl+A, Ctrl+Z) act on the text, and every other shortcut of the window
 // comes before the box's own keys.
-class t_edit : public QLineEdit {
+class line_edit : public QLineEdit {
   Q_OBJECT
  public:
-  explicit t_edit(QWidget* parent = nullptr);
+  explicit line_edit(QWidget* parent = nullptr);
 
   // Runs for every key pressed in the box, before the box handles it.
   std::function<void(QKeyEvent*)> on_key_down;
@@ -112,10 +112,10 @@ class t_edit : public QLineEdit {
 
 // A timer that fires every interval while enabled. Enabling a running timer
 // keeps its schedule.
-class t_timer : public QObject {
+class interval_timer : public QObject {
   Q_OBJECT
  public:
-  explicit t_timer(int interval_ms, QObject* parent = nullptr);
+  explicit interval_timer(int interval_ms, QObject* parent = nullptr);
 
   bool enabled() const { return timer_.isActive(); }
   void set_enabled(bool e);

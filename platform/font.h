@@ -13,28 +13,29 @@ class QFont;
 
 namespace platform {
 
-enum font_style : std::uint8_t {
-  fsBold = 1,
-  fsItalic = 2,
-  fsUnderline = 4,
-  fsStrikeOut = 8,
-};
+// The style flags, bits of font_spec::style.
+namespace font_style {
+inline constexpr std::uint8_t bold = 1;
+inline constexpr std::uint8_t italic = 2;
+inline constexpr std::uint8_t underline = 4;
+inline constexpr std::uint8_t strike_out = 8;
+}  // namespace font_style
 
-struct t_font_spec {
+struct font_spec {
   QString name = QStringLiteral("MS Sans Serif");
   int size = 8;  // points; a negative size is a cell height in points
   std::uint8_t style = 0;
-  TColor color = clWindowText;
+  bgr_color color = colors::window_text;
 
-  bool operator==(const t_font_spec&) const = default;
+  bool operator==(const font_spec&) const = default;
 };
 
 // The font to draw with, at 96 pixels per inch. A face that does not exist
 // falls back to the platform's nearest match; sizes are kept within what a
 // canvas can sensibly draw.
-QFont to_qfont(const t_font_spec& face);
+QFont to_qfont(const font_spec& face);
 
 // A font chosen in a dialog, as the program holds it (colour as given).
-t_font_spec from_qfont(const QFont& font, TColor color);
+font_spec from_qfont(const QFont& font, bgr_color color);
 
 }  // namespace platform

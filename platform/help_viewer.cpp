@@ -35,10 +35,10 @@ QString read_help_document(const QString& file) {
   return text;
 }
 
-class t_help_window : public QWidget {
+class help_window : public QWidget {
   Q_OBJECT
  public:
-  explicit t_help_window(QWidget* owner) : QWidget(owner, Qt::Window) {
+  explicit help_window(QWidget* owner) : QWidget(owner, Qt::Window) {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(application_title() + QStringLiteral(" Help"));
     browser_ = new QTextBrowser(this);
@@ -64,15 +64,15 @@ class t_help_window : public QWidget {
   QTextBrowser* browser_;
 };
 
-t_help_window* viewer_of(QWidget* owner) {
+help_window* viewer_of(QWidget* owner) {
   if (owner) {
-    if (auto* w = owner->findChild<t_help_window*>(QString(), Qt::FindDirectChildrenOnly)) return w;
-    return new t_help_window(owner);
+    if (auto* w = owner->findChild<help_window*>(QString(), Qt::FindDirectChildrenOnly)) return w;
+    return new help_window(owner);
   }
   // Without an owner the program keeps one viewer of its own.
-  static QPointer<t_help_window> unowned;
+  static QPointer<help_window> unowned;
   if (!unowned) {
-    unowned = new t_help_window(nullptr);
+    unowned = new help_window(nullptr);
     unowned->setAttribute(Qt::WA_QuitOnClose, false);
   }
   return unowned;

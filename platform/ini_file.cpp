@@ -32,13 +32,13 @@ QString from_utf8(const QByteArray& bytes) {
   return decode(bytes);
 }
 
-struct t_line {
+struct ini_line {
   line_kind kind = line_kind::other;
   QString name;      // section or key name, without blanks at its ends
   QByteArray value;  // what follows the "=" of a key line, as stored
 };
 
-t_line classify(const QByteArray& raw) {
+ini_line classify(const QByteArray& raw) {
   const QByteArray t = raw.trimmed();
   if (t.isEmpty() || t.startsWith(';') || t.startsWith('#')) return {};
   if (t.startsWith('[')) {
@@ -117,22 +117,22 @@ QString key_of(const QString& section, const QString& key) { return section.toCa
 }  // namespace
 
 // Too large a file counts up to its last whole line within the limit.
-t_ini_text read_ini_text(const QString& path) {
+ini_text read_ini_text(const QString& path) {
   std::optional<QByteArray> bytes = read_capped(path);
   if (!bytes) return {};
   if (bytes->size() > max_file_size) bytes->truncate(bytes->lastIndexOf('\n', max_file_size - 1) + 1);
-  return t_ini_text(*bytes);
+  return ini_text(*bytes);
 }
 
-void t_ini_writer::write_integer(const QString& section, const QString& key, int value) {
+void ini_writer::write_integer(const QString& section, const QString& key, int value) {
   write_string(section, key, QString::number(value));
 }
 
-void t_ini_writer::write_bool(const QString& section, const QString& key, bool value) {
+void ini_writer::write_bool(const QString& section, const QString& key, bool value) {
   write_string(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-t_ini_text::t_ini_text(const QByteArray& bytes) {
+ini_text::ini_text(const QByteArray& bytes) {
   QByteArray data = bytes;
   const bool le = data.startsWith(utf16le_bom), be = data.startsWith(utf16be_bom);
   if (le || be) {
@@ -159,21 +159,21 @@ t_ini_text::t_ini_text(const QByteArray& bytes) {
     if (line.endsWith('\r')) line.chop(1);
 }
 
-qsizetype t_ini_text::find_section(const QString& section) const {
+qsizetype ini_text::find_section(const QString& section) const {
   for (qsizetype i = 0; i < lines_.size(); ++i) {
-    const t_line l = classify(lines_[i]);
+    const ini_line l = classify(lines_[i]);
     if (l.kind == line_kind::section && same_name(l.name, section)) return i;
   }
   return -1;
 }
 
-qsizetype t_ini_text::find_key(const QString& section, const QString& key) const {
+qsizetype ini_text::find_key(const QString& section, const QString& key) const {
   if (!keys_known_) {
     keys_.clear();
     QString current;
     bool in_section = false;
     for (qsizetype i = 0; i < lines_.size(); ++i) {
-      const t_line l = classify(lines_[i]);
+      const ini_line l = classify(lines_[i]);
       if (l.kind == line_kind::section) {
         current = l.name, in_section = true;
       } else if (in_section && l.kind == line_kind::key && !keys_.contains(key_of(current, l.name))) {
@@ -185,13 +185,13 @@ qsizetype t_ini_text::find_key(const QString& section, const QString& key) const
   return keys_.value(key_of(section, key), -1);
 }
 
-std::optional<QString> t_ini_text::value(const QString& section, const QString& key) const {
+std::optional<QString> ini_text::value(const QString& section, const QString& key) const {
   const qsizetype i = find_key(section, key);
   if (i < 0) return std::nullopt;
   return decode_value(classify(lines_[i]).value);
 }
 
-void t_ini_text::write_string(const QString& section, const QString& key, const QString& value) {
+void ini_text::write_string(const QString& section, const QString& key, const QString& value) {
   const QByteArray line = key.toUtf8() + '=' + encode_value(value);
   if (const qsizetype i = find_key(section, key); i >= 0) {
     lines_[i] = line;
@@ -217,13 +217,13 @@ void t_ini_text::write_string(const QString& section, const QString& key, const 
   keys_known_ = false;
 }
 
-QByteArray t_ini_text::bytes() const {
+QByteArray ini_text::bytes() const {
   QByteArray out = bom_ ? utf8_bom : QByteArray();
   for (const QByteArray& line : lines_) out += line + eol_;
   return out;
 }
 
-QString t_ini_text::read_string(const QString& section, const QString& key, const QString& fallback) const {
+QString ini_text::read_string(const QString& section, const QString& key, const QString& fallback) const {
   QString v = value(section, key).value_or(fallback);
   if (v.size() > max_string_length) {
     // Never keep half of a character that takes two UTF-16 units.
@@ -232,42 +232,42 @@ QString t_ini_text::read_string(const QString& section, const QString& key, cons
   return v;
 }
 
-int t_ini_text::read_integer(const QString& section, const QString& key, int fallback) const {
+int ini_text::read_integer(const QString& section, const QString& key, int fallback) const {
   return parse_ini_integer(read_string(section, key, QString()), fallback);
 }
 
-bool t_ini_text::read_bool(const QString& section, const QString& key, bool fallback) const {
+bool ini_text::read_bool(const QString& section, const QString& key, bool fallback) const {
   return read_integer(section, key, fallback ? 1 : 0) != 0;
 }
 
-QString t_ini_file::read_string(const QString& section, const QString& key, const QString& fallback) const {
+QString ini_file::read_string(const QString& section, const QString& key, const QString& fallback) const {
   return read_ini_text(path_).read_string(section, key, fallback);
 }
 
-int t_ini_file::read_integer(const QString& section, const QString& key, int fallback) const {
+int ini_file::read_integer(const QString& section, const QString& key, int fallback) const {
   return read_ini_text(path_).read_integer(section, key, fallback);
 }
 
-bool t_ini_file::read_bool(const QString& section, const QString& key, bool fallback) const {
+bool ini_file::read_bool(const QString& section, const QString& key, bool fallback) const {
   return read_ini_text(path_).read_bool(section, key, fallback);
 }
 
-void t_ini_file::write_string(const QString& section, const QString& key, const QString& value) {
-  t_ini_text text = text_for_writing();
+void ini_file::write_string(const QString& section, const QString& key, const QString& value) {
+  ini_text text = text_for_writing();
   text.write_string(section, key, value);
   replace(text);
 }
 
-t_ini_text t_ini_file::text_for_writing() const {
+ini_text ini_file::text_for_writing() const {
   struct stat st {};
   if (::stat(local_file_name(path_).constData(), &st) != 0) return {};
   // Rewriting a file that cannot be read whole would lose what it holds.
   const std::optional<QByteArray> old = read_capped(path_);
   if (!old || old->size() > max_file_size) throw write_error(path_);
-  return t_ini_text(*old);
+  return ini_text(*old);
 }
 
-void t_ini_file::replace(const t_ini_text& text) {
+void ini_file::replace(const ini_text& text) {
   const QByteArray file = local_file_name(path_);
   struct stat st {};
   if (::stat(file.constData(), &st) == 0 && !may_write(file, st)) throw write_error(path_);

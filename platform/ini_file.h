@@ -39,9 +39,9 @@ namespace platform {
 inline constexpr qint64 max_ini_file_size = qint64{16} << 20;
 
 // The three writes, for a file on disk and for text held in memory alike.
-class t_ini_writer {
+class ini_writer {
  public:
-  virtual ~t_ini_writer() = default;
+  virtual ~ini_writer() = default;
   virtual void write_string(const QString& section, const QString& key, const QString& value) = 0;
   // The value in signed decimal.
   void write_integer(const QString& section, const QString& key, int value);
@@ -50,10 +50,10 @@ class t_ini_writer {
 };
 
 // The lines of an ini file, edited in memory.
-class t_ini_text : public t_ini_writer {
+class ini_text : public ini_writer {
  public:
-  t_ini_text() = default;
-  explicit t_ini_text(const QByteArray& bytes);
+  ini_text() = default;
+  explicit ini_text(const QByteArray& bytes);
 
   // The value of the key, or nothing when the section or the key is missing.
   std::optional<QString> value(const QString& section, const QString& key) const;
@@ -63,7 +63,7 @@ class t_ini_text : public t_ini_writer {
   // back would change it.
   bool rewritable() const { return rewritable_; }
 
-  // The reads of a settings file, with its rules (see t_ini_file).
+  // The reads of a settings file, with its rules (see ini_file).
   QString read_string(const QString& section, const QString& key, const QString& fallback) const;
   int read_integer(const QString& section, const QString& key, int fallback) const;
   bool read_bool(const QString& section, const QString& key, bool fallback) const;
@@ -85,15 +85,15 @@ class t_ini_text : public t_ini_writer {
 
 // The file at path as a lookup reads it: its first 16 MiB, up to the last
 // whole line; empty when it is missing or cannot be read.
-t_ini_text read_ini_text(const QString& path);
+ini_text read_ini_text(const QString& path);
 
 // The file at one path, which is all it holds. Every operation reads the file
 // afresh and every write replaces it whole: the new text goes to a temporary
 // file beside it, which then takes the file's name, so that a failed write
 // leaves the old file as it was.
-class t_ini_file : public t_ini_writer {
+class ini_file : public ini_writer {
  public:
-  explicit t_ini_file(QString path) : path_(std::move(path)) {}
+  explicit ini_file(QString path) : path_(std::move(path)) {}
 
   const QString& path() const { return path_; }
 
@@ -121,8 +121,8 @@ class t_ini_file : public t_ini_writer {
   // failure or a kill part way leaves the old file or the new one, never a
   // mix. Both raise "Unable to write to <path>": text_for_writing for a file
   // that cannot be read whole, replace for one that cannot be written.
-  t_ini_text text_for_writing() const;
-  void replace(const t_ini_text& text);
+  ini_text text_for_writing() const;
+  void replace(const ini_text& text);
 
  private:
   QString path_;

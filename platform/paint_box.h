@@ -22,14 +22,14 @@
 
 namespace platform {
 
-class t_paint_box : public QWidget {
+class paint_box : public QWidget {
   Q_OBJECT
  public:
-  explicit t_paint_box(QWidget* parent = nullptr);
-  ~t_paint_box() override;
+  explicit paint_box(QWidget* parent = nullptr);
+  ~paint_box() override;
 
-  t_canvas& canvas() { return canvas_; }
-  const t_canvas& canvas() const { return canvas_; }
+  platform::canvas& surface() { return surface_; }
+  const platform::canvas& surface() const { return surface_; }
 
   void invalidate();
   // Runs a pending paint at once (tests and start-up use it).
@@ -38,9 +38,9 @@ class t_paint_box : public QWidget {
   bool painting() const { return painting_; }
 
   // The face colour the canvas is cleared to before each paint.
-  TColor face_color() const;
+  bgr_color face_color() const;
 
-  std::function<void(t_paint_box&)> on_paint;
+  std::function<void(paint_box&)> on_paint;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -52,7 +52,7 @@ class t_paint_box : public QWidget {
   void apply_size();
   static void apply_deferred_sizes();
 
-  t_canvas canvas_;
+  platform::canvas surface_;
   QTimer flush_timer_;
   bool pending_ = false;
   bool painting_ = false;

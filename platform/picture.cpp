@@ -172,9 +172,9 @@ QString bmp_cut_short(QIODevice& f) {
 // goes on, filling in what is missing. The hook is put in front of the
 // program's message handler once, and passes every message on to it; it
 // only takes note of the warnings of a thread that reads a picture.
-class t_decoder_warnings {
+class decoder_warnings {
  public:
-  t_decoder_warnings() {
+  decoder_warnings() {
     static const QtMessageHandler installed = [] {
       previous_ = qInstallMessageHandler(take);
       return take;
@@ -182,9 +182,9 @@ class t_decoder_warnings {
     (void)installed;
     current_ = this;
   }
-  ~t_decoder_warnings() { current_ = nullptr; }
-  t_decoder_warnings(const t_decoder_warnings&) = delete;
-  t_decoder_warnings& operator=(const t_decoder_warnings&) = delete;
+  ~decoder_warnings() { current_ = nullptr; }
+  decoder_warnings(const decoder_warnings&) = delete;
+  decoder_warnings& operator=(const decoder_warnings&) = delete;
 
   // The first warning about data that end early, or an empty text.
   QString premature_end() const {
@@ -206,7 +206,7 @@ class t_decoder_warnings {
       std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
   }
 
-  static inline thread_local t_decoder_warnings* current_ = nullptr;
+  static inline thread_local decoder_warnings* current_ = nullptr;
   static inline QtMessageHandler previous_ = nullptr;
   QStringList warnings_;
 };
@@ -293,7 +293,7 @@ QImage read_picture(const QString& file, QImage::Format format, QString& reason)
   }
   QImage picture;
   {
-    const t_decoder_warnings warnings;
+    const decoder_warnings warnings;
     const bool read = reader.read(&picture);
     if (const QString cut = warnings.premature_end(); !cut.isEmpty()) {
       reason = cut;

@@ -47,12 +47,12 @@ QByteArray follow_links(const QByteArray& path) {
   return path;
 }
 
-struct t_place {
+struct temp_place {
   QByteArray dir;     // with its slash at the end, or empty for "."
   QByteArray prefix;  // ".<name>." cut to fit
 };
 
-t_place place_of(const QByteArray& file) {
+temp_place place_of(const QByteArray& file) {
   const qsizetype slash = file.lastIndexOf('/');
   QByteArray name = file.mid(slash + 1);
   // The pid, a counter and the ending take at most 28 bytes of the 255 that
@@ -74,7 +74,7 @@ pid_t pid_of_leftover(const QByteArray& rest) {
 // Removes the temporary files of earlier replaces of this file that a kill
 // left behind. A process that may not be signalled (another user's) counts
 // as running.
-void remove_leftovers(const t_place& place) {
+void remove_leftovers(const temp_place& place) {
   DIR* d = opendir(place.dir.isEmpty() ? "." : place.dir.constData());
   if (!d) return;
   while (const dirent* e = readdir(d)) {
@@ -125,7 +125,7 @@ bool replace_file(const QString& path, const QByteArray& data, QString& reason) 
     reason = system_reason(errno);
     return false;
   }
-  const t_place place = place_of(target);
+  const temp_place place = place_of(target);
   remove_leftovers(place);
 
   static unsigned counter = 0;

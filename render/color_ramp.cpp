@@ -9,7 +9,7 @@ namespace {
 using u128 = unsigned __int128;
 
 // A real value held exactly: (-1)^neg * m * 2^-k.
-struct t_exact {
+struct exact_real {
   bool neg = false;
   u128 m = 0;
   int k = 0;
@@ -31,7 +31,7 @@ u128 magnitude(std::int64_t v) {
 // strictly beyond m * 2^-k in magnitude, by less than one unit of m's last
 // bit (the remainder of a division); callers that pass it give m more bits
 // than they keep.
-t_exact round_significand(t_exact v, int bits, halves rule, bool sticky = false) {
+exact_real round_significand(exact_real v, int bits, halves rule, bool sticky = false) {
   const int drop = bit_length(v.m) - bits;
   if (drop <= 0) return v;
   const u128 kept = v.m >> drop;
@@ -51,22 +51,22 @@ t_exact round_significand(t_exact v, int bits, halves rule, bool sticky = false)
 
 // p / q to a 64-bit significand. q is not 0 and |q| < 2^61, so the integer
 // quotient below has more than 64 bits and the remainder only breaks ties.
-t_exact quotient(std::int64_t p, std::int64_t q) {
+exact_real quotient(std::int64_t p, std::int64_t q) {
   const u128 ap = magnitude(p), aq = magnitude(q);
   if (ap == 0) return {};
   const int shift = 126 - bit_length(ap);
   const u128 n = ap << shift;
-  const t_exact v{(p < 0) != (q < 0), n / aq, shift};
+  const exact_real v{(p < 0) != (q < 0), n / aq, shift};
   return round_significand(v, 64, halves::to_even, n % aq != 0);
 }
 
-t_exact times(t_exact v, std::int64_t c) {
+exact_real times(exact_real v, std::int64_t c) {
   v.neg = v.neg != (c < 0);
   v.m *= magnitude(c);  // below 2^128: a 64-bit significand times below 2^64
   return round_significand(v, 64, halves::to_even);
 }
 
-std::int64_t round_half_even(const t_exact& v) {
+std::int64_t round_half_even(const exact_real& v) {
   constexpr u128 limit = u128(std::numeric_limits<std::int64_t>::max());
   if (v.m == 0) return 0;
   u128 i;
@@ -88,28 +88,28 @@ std::int64_t round_half_even(const t_exact& v) {
 // r * (b - a) + a for one channel, r = (-1)^neg * m * 2^-k held exactly: the
 // product has at most 48 bits and is exact; the sum is rounded to a 64-bit
 // significand, then to an integer.
-int blend_channel(const t_exact& r, int a, int b) {
+int blend_channel(const exact_real& r, int a, int b) {
   if (r.m == 0) return a;
   __int128 sum = static_cast<__int128>(r.m) * (b - a);
   if (r.neg) sum = -sum;
   sum += static_cast<__int128>(a) << r.k;  // r.k lies between 8 and 71 here
-  const t_exact v{sum < 0, static_cast<u128>(sum < 0 ? -sum : sum), r.k};
+  const exact_real v{sum < 0, static_cast<u128>(sum < 0 ? -sum : sum), r.k};
   return static_cast<int>(round_half_even(round_significand(v, 64, halves::to_even)) & 0xFF);
 }
 
 }  // namespace
 
-TColor blend_colors(TColor c1, TColor c2, int s, int n) {
+bgr_color blend_colors(bgr_color c1, bgr_color c2, int s, int n) {
   if (n == 0) return c1;
   // The ratio as a 6-byte real: the extended quotient cut to 40 bits.
-  const t_exact r = round_significand(quotient(std::int64_t(s) - 1, n), 40, halves::away_from_zero);
+  const exact_real r = round_significand(quotient(std::int64_t(s) - 1, n), 40, halves::away_from_zero);
   const auto u1 = static_cast<std::uint32_t>(c1), u2 = static_cast<std::uint32_t>(c2);
   std::uint32_t result = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
     const int a = static_cast<int>((u1 >> shift) & 0xFF), b = static_cast<int>((u2 >> shift) & 0xFF);
     result |= static_cast<std::uint32_t>(blend_channel(r, a, b)) << shift;
   }
-  return static_cast<TColor>(result);
+  return static_cast<bgr_color>(result);
 }
 
 std::int64_t round_quotient_times(std::int64_t p, std::int64_t q, std::int64_t c) {

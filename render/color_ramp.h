@@ -14,12 +14,12 @@
 
 namespace render {
 
-using platform::TColor;
+using platform::bgr_color;
 
 // Step s of a ramp of n steps from c1 (step 1) to c2 (step n + 1). n = 0
 // returns c1 unchanged, top byte included; otherwise the top byte is 0 and
 // each channel is the low byte of round(r * (b - a) + a), r = (s - 1) / n.
-TColor blend_colors(TColor c1, TColor c2, int s, int n);
+bgr_color blend_colors(bgr_color c1, bgr_color c2, int s, int n);
 
 // round((p / q) * c): the quotient first, both operations to a 64-bit
 // significand, the result to the nearest integer; halves to even throughout.

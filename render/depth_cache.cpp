@@ -2,7 +2,7 @@
 
 namespace render {
 
-bool depth_cache::note_source(const QString& text, const platform::t_font_spec& font) {
+bool depth_cache::note_source(const QString& text, const platform::font_spec& font) {
   // The size is compared with the remembered low 16 bits widened without
   // sign, so a size outside 0..65535 never matches and always counts as a
   // change.

@@ -52,7 +52,7 @@ class depth_cache {
   // Returns whether they differ from those it was last told (text, colour,
   // face name, size as its low 16 bits, style, in that order); a change
   // invalidates the cache. The first call always reports a change.
-  bool note_source(const QString& text, const platform::t_font_spec& font);
+  bool note_source(const QString& text, const platform::font_spec& font);
 
   const text_bounds& bounds() const { return bounds_; }
   // The depth of the first text pixel of the last full pass.
@@ -133,7 +133,7 @@ class depth_cache {
   // What the source raster was last drawn from.
   bool source_known_ = false;
   QString text_;
-  platform::TColor color_ = 0;
+  platform::bgr_color color_ = 0;
   QString font_name_;
   std::uint16_t font_size_ = 0;
   std::uint8_t font_style_ = 0;

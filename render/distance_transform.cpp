@@ -21,7 +21,7 @@ std::int64_t floor_div(std::int64_t n, std::int64_t d) {
 
 }  // namespace
 
-void t_depth_map::build(const platform::t_canvas& source, int reach, int threads) {
+void depth_map::build(const platform::canvas& source, int reach, int threads) {
   width_ = source.width();
   height_ = source.height();
   reach_ = std::clamp(reach, 1, max_reach);
@@ -43,7 +43,7 @@ void t_depth_map::build(const platform::t_canvas& source, int reach, int threads
 // The vertical distance to the nearest background pixel of the column, cut
 // at reach + 1: first looking up (rows above), then down. A run is cut at
 // reach + 1, so it is whole after reach + 2 rows however it starts.
-void t_depth_map::build_rows(const platform::t_canvas& source, int first_row, int end_row, row_scratch& s) {
+void depth_map::build_rows(const platform::canvas& source, int first_row, int end_row, row_scratch& s) {
   const std::size_t w = static_cast<std::size_t>(width_);
   s.near.resize(w);
   s.apex.resize(w);
@@ -51,7 +51,7 @@ void t_depth_map::build_rows(const platform::t_canvas& source, int first_row, in
   s.heights.resize(w);
   const std::uint8_t cut = static_cast<std::uint8_t>(reach_ + 1);
   const int lead = reach_ + 2;
-  const std::uint32_t silver = platform::to_raw(platform::clSilver);
+  const std::uint32_t silver = platform::to_raw(platform::colors::silver);
   s.run.assign(w, cut);
   for (int y = std::max(0, first_row - lead); y < end_row; ++y) {
     const std::uint32_t* src = source.row(y);
@@ -79,7 +79,7 @@ void t_depth_map::build_rows(const platform::t_canvas& source, int first_row, in
 // distance is min over i of (x - i)^2 + h(i)^2, the lower envelope of one
 // parabola per column. apex[0..q] are the columns whose parabolas form the
 // envelope, start[k] the first x where parabola k is the lowest.
-void t_depth_map::finish_row(std::uint8_t* row, row_scratch& s) const {
+void depth_map::finish_row(std::uint8_t* row, row_scratch& s) const {
   const int n = width_, r = reach_;
   std::vector<int>& heights = s.heights;
   std::vector<int>& near = s.near;

@@ -27,7 +27,7 @@
 
 namespace render {
 
-class t_depth_map {
+class depth_map {
  public:
   // The largest reach a map can hold: depths up to it fit six bits, and a
   // cut vertical run (reach + 1) as well.
@@ -38,7 +38,7 @@ class t_depth_map {
   // rows of scratch for each thread. The map is the same for any number of
   // threads: a band of rows starts its vertical runs reach + 2 rows early,
   // beyond which no run reaches.
-  void build(const platform::t_canvas& source, int reach, int threads = 1);
+  void build(const platform::canvas& source, int reach, int threads = 1);
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -62,7 +62,7 @@ class t_depth_map {
     std::vector<std::uint8_t> run;
     std::vector<int> heights, near, apex, start;
   };
-  void build_rows(const platform::t_canvas& source, int first_row, int end_row, row_scratch& s);
+  void build_rows(const platform::canvas& source, int first_row, int end_row, row_scratch& s);
   void finish_row(std::uint8_t* row, row_scratch& s) const;
 
   std::vector<std::uint8_t> cells_;

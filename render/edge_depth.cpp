@@ -9,14 +9,14 @@ namespace {
 // The best squared distance before any background pixel has been met.
 constexpr int nothing_found = 9999;
 
-bool is_background(const platform::t_canvas& source, int x, int y) {
-  return source.pixel(x, y) == platform::clSilver;
+bool is_background(const platform::canvas& source, int x, int y) {
+  return source.pixel(x, y) == platform::colors::silver;
 }
 
 // The state of one edge_depth call.
-class t_search {
+class ring_search {
  public:
-  t_search(int x, int y, const platform::t_canvas& source, int max_edge_width, t_search_flags& flags)
+  ring_search(int x, int y, const platform::canvas& source, int max_edge_width, search_flags& flags)
       : x_(x), y_(y), source_(source), max_edge_width_(max_edge_width), flags_(flags) {}
 
   void search_rings();
@@ -25,9 +25,9 @@ class t_search {
 
  private:
   int x_, y_;
-  const platform::t_canvas& source_;
+  const platform::canvas& source_;
   int max_edge_width_;
-  t_search_flags& flags_;
+  search_flags& flags_;
   int best_d2_ = nothing_found;
   int best_dx_ = 0, best_dy_ = 0;
 };
@@ -37,7 +37,7 @@ class t_search {
 // the left column, ending at the top-left corner; ring k + 1 starts just
 // above it. The first hit, in ring k0, lowers the ring limit to 3L/2, so the
 // walk ends after ring 3k0/2 (rounded down), or after ring max_edge_width.
-void t_search::search_rings() {
+void ring_search::search_rings() {
   int px = x_, py = y_ - 1;
   int sx = 1, sy = 0;
   int leg_length = 2, probes_on_leg = 1, leg = 0;
@@ -77,7 +77,7 @@ void t_search::search_rings() {
 // The column x + max_edge_width, from y - max_edge_width to y +
 // max_edge_width: the pixels within reach of (x, y) that were not within
 // reach of (x - 1, y).
-void t_search::search_column() {
+void ring_search::search_column() {
   const int px = x_ + max_edge_width_;
   int py = y_ - max_edge_width_;
   do {
@@ -97,7 +97,7 @@ void t_search::search_column() {
 
 // The square root of an integer is never halfway between two integers, so
 // rounding to nearest needs no rule for halves.
-int t_search::depth() const {
+int ring_search::depth() const {
   const int depth = static_cast<int>(std::lround(std::sqrt(double(best_dx_ * best_dx_ + best_dy_ * best_dy_))));
   if (best_d2_ == nothing_found || depth > max_edge_width_) return max_edge_width_;
   return depth;
@@ -105,8 +105,8 @@ int t_search::depth() const {
 
 }  // namespace
 
-int edge_depth(int x, int y, const platform::t_canvas& source, int max_edge_width, t_search_flags& flags) {
-  t_search search(x, y, source, max_edge_width, flags);
+int edge_depth(int x, int y, const platform::canvas& source, int max_edge_width, search_flags& flags) {
+  ring_search search(x, y, source, max_edge_width, flags);
   if (flags.prev_found)
     search.search_rings();
   else

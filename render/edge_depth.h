@@ -21,7 +21,7 @@ namespace render {
 // The flags a full pass carries from text pixel to text pixel, across row
 // ends as well. found starts true; at every text pixel the pass copies it
 // into prev_found and clears it before asking for the depth.
-struct t_search_flags {
+struct search_flags {
   bool found = true;
   bool prev_found = true;
 };
@@ -29,14 +29,14 @@ struct t_search_flags {
 // The reference search. Returns 1..max_edge_width for a text pixel (when
 // max_edge_width is at least 1), and max_edge_width when no background pixel
 // is within reach; sets flags.found when it meets a background pixel.
-int edge_depth(int x, int y, const platform::t_canvas& source, int max_edge_width,
-               t_search_flags& flags);
+int edge_depth(int x, int y, const platform::canvas& source, int max_edge_width,
+               search_flags& flags);
 
 // The reference search as a depth source of a full pass (see fast_depth.h
 // for the one the program uses).
 struct reference_depth {
-  void begin_pass(const platform::t_canvas&, int) {}
-  int depth(int x, int y, const platform::t_canvas& source, int max_edge_width, t_search_flags& flags) const {
+  void begin_pass(const platform::canvas&, int) {}
+  int depth(int x, int y, const platform::canvas& source, int max_edge_width, search_flags& flags) const {
     return edge_depth(x, y, source, max_edge_width, flags);
   }
 };

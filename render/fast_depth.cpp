@@ -2,9 +2,9 @@
 
 namespace render {
 
-void fast_depth::begin_pass(const platform::t_canvas& source, int max_edge_width, int threads) {
+void fast_depth::begin_pass(const platform::canvas& source, int max_edge_width, int threads) {
   source_ = nullptr;
-  if (max_edge_width < 1 || max_edge_width > t_depth_map::max_reach) return;
+  if (max_edge_width < 1 || max_edge_width > depth_map::max_reach) return;
   map_.build(source, max_edge_width, threads);
   source_ = &source;
 }

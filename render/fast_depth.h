@@ -25,9 +25,9 @@ namespace render {
 class fast_depth {
  public:
   // Builds the map on threads threads; the same map for any number.
-  void begin_pass(const platform::t_canvas& source, int max_edge_width, int threads = 1);
+  void begin_pass(const platform::canvas& source, int max_edge_width, int threads = 1);
 
-  int depth(int x, int y, const platform::t_canvas& source, int max_edge_width, t_search_flags& flags) const {
+  int depth(int x, int y, const platform::canvas& source, int max_edge_width, search_flags& flags) const {
     if (!answers(x, y, source, max_edge_width)) return edge_depth(x, y, source, max_edge_width, flags);
     if (flags.prev_found) {
       if (map_.background_in_square(x, y)) flags.found = true;
@@ -39,14 +39,14 @@ class fast_depth {
   }
 
  private:
-  bool answers(int x, int y, const platform::t_canvas& source, int max_edge_width) const {
+  bool answers(int x, int y, const platform::canvas& source, int max_edge_width) const {
     return &source == source_ && max_edge_width == map_.reach() && source.width() == map_.width() &&
            source.height() == map_.height() && x >= 0 && y >= 0 && x < map_.width() && y < map_.height() &&
            map_.depth(x, y) > 0;
   }
 
-  t_depth_map map_;
-  const platform::t_canvas* source_ = nullptr;  // the raster the map was built from
+  depth_map map_;
+  const platform::canvas* source_ = nullptr;  // the raster the map was built from
 };
 
 }  // namespace render

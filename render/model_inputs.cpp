@@ -12,7 +12,7 @@ fill_spec fill_of(const settings::effect_model& model, fill_area area) {
   return {model.outside_plain.checked(), model.outside_color, platform::find_fill_picture(model.outside_bitmap)};
 }
 
-void paint_swatch(platform::t_canvas& canvas, fill_area area, settings::effect_model& model, int inside_width,
+void paint_swatch(platform::canvas& canvas, fill_area area, settings::effect_model& model, int inside_width,
                   int inside_height) {
   const bool inside = area == fill_area::inside;
   paint_swatch(canvas, fill_of(model, area), inside_width, inside_height,
@@ -20,8 +20,8 @@ void paint_swatch(platform::t_canvas& canvas, fill_area area, settings::effect_m
                inside ? model.inside_tile_height : model.outside_tile_height);
 }
 
-render_inputs inputs_of(const settings::effect_model& model, const platform::t_canvas& source,
-                        const platform::t_canvas& inside_swatch, const platform::t_canvas& outside_swatch) {
+render_inputs inputs_of(const settings::effect_model& model, const platform::canvas& source,
+                        const platform::canvas& inside_swatch, const platform::canvas& outside_swatch) {
   render_inputs in;
   in.source = &source;
   in.inside_swatch = &inside_swatch;
@@ -43,8 +43,8 @@ render_inputs inputs_of(const settings::effect_model& model, const platform::t_c
 }
 
 style::style_inputs style_inputs_of(const settings::effect_model& model, const settings::style_params& style,
-                                    const style::coverage_raster& coverage, const platform::t_canvas& inside_swatch,
-                                    const platform::t_canvas& outside_swatch) {
+                                    const style::coverage_raster& coverage, const platform::canvas& inside_swatch,
+                                    const platform::canvas& outside_swatch) {
   const render_inputs classic = inputs_of(model, inside_swatch, inside_swatch, outside_swatch);
   style::style_inputs in;
   in.coverage = &coverage;
@@ -64,8 +64,8 @@ style::style_inputs style_inputs_of(const settings::effect_model& model, const s
 }
 
 style::style_result render_styled_text(const settings::effect_model& model, const settings::style_params& style,
-                                       const QString& text, QSize size, const platform::t_canvas& inside_swatch,
-                                       const platform::t_canvas& outside_swatch, progress& progress,
+                                       const QString& text, QSize size, const platform::canvas& inside_swatch,
+                                       const platform::canvas& outside_swatch, progress& progress,
                                        style::style_output& out, bool& fits) {
   const style::coverage_raster coverage =
       style::draw_text_coverage(text, model.font, size.width(), size.height(), 4, fits);

@@ -19,26 +19,26 @@ fill_spec fill_of(const settings::effect_model& model, fill_area area);
 // Paints the swatch of one area and keeps the tile sizes a bitmap gives in
 // the model. Both swatches tile at the size of the inside swatch. Throws
 // platform::error when the bitmap exists but cannot be loaded.
-void paint_swatch(platform::t_canvas& canvas, fill_area area, settings::effect_model& model, int inside_width,
+void paint_swatch(platform::canvas& canvas, fill_area area, settings::effect_model& model, int inside_width,
                   int inside_height);
 
 // The inputs of a pass over source with the two swatches, from the model.
-render_inputs inputs_of(const settings::effect_model& model, const platform::t_canvas& source,
-                        const platform::t_canvas& inside_swatch, const platform::t_canvas& outside_swatch);
+render_inputs inputs_of(const settings::effect_model& model, const platform::canvas& source,
+                        const platform::canvas& inside_swatch, const platform::canvas& outside_swatch);
 
 // The inputs of a style pass over coverage with the two swatches, from the
 // model and the style: the fills as the classic full pass samples them.
 style::style_inputs style_inputs_of(const settings::effect_model& model, const settings::style_params& style,
-                                    const style::coverage_raster& coverage, const platform::t_canvas& inside_swatch,
-                                    const platform::t_canvas& outside_swatch);
+                                    const style::coverage_raster& coverage, const platform::canvas& inside_swatch,
+                                    const platform::canvas& outside_swatch);
 
 // The style pass over the text as the source raster would place it in a
 // strip of size: the text drawn four times finer, then the pass. fits is
 // false, and nothing drawn, when the source raster would refuse the text
 // as too big.
 style::style_result render_styled_text(const settings::effect_model& model, const settings::style_params& style,
-                                       const QString& text, QSize size, const platform::t_canvas& inside_swatch,
-                                       const platform::t_canvas& outside_swatch, progress& progress,
+                                       const QString& text, QSize size, const platform::canvas& inside_swatch,
+                                       const platform::canvas& outside_swatch, progress& progress,
                                        style::style_output& out, bool& fits);
 
 }  // namespace render

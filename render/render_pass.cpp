@@ -13,13 +13,13 @@ using platform::band;
 using platform::bands_of;
 using platform::run_bands;
 
-void paint_output_background(platform::t_canvas& target, TColor background_color) {
+void paint_output_background(platform::canvas& target, bgr_color background_color) {
   target.fill(background_color);
 }
 
 namespace {
 
-constexpr std::uint32_t silver_raw = platform::to_raw(platform::clSilver) & 0xFFFFFFu;
+constexpr std::uint32_t silver_raw = platform::to_raw(platform::colors::silver) & 0xFFFFFFu;
 
 // Background is exactly silver, whatever the top byte.
 bool is_background(std::uint32_t raw) { return (raw & 0xFFFFFFu) == silver_raw; }
@@ -28,7 +28,7 @@ bool is_background(std::uint32_t raw) { return (raw & 0xFFFFFFu) == silver_raw; 
 // fills the pair never changes, and a shadow's pair never does.
 class ramp_memo {
  public:
-  TColor get(TColor a, TColor b, int s, int steps) {
+  bgr_color get(bgr_color a, bgr_color b, int s, int steps) {
     if (a != c1_ || b != c2_ || steps != n_) {
       c1_ = a, c2_ = b, n_ = steps;
       known_.assign(std::size_t(steps) + 2, false);
@@ -40,9 +40,9 @@ class ramp_memo {
   }
 
  private:
-  TColor c1_ = 0, c2_ = 0;
+  bgr_color c1_ = 0, c2_ = 0;
   int n_ = -1;
-  std::vector<TColor> colour_;
+  std::vector<bgr_color> colour_;
   std::vector<bool> known_;
 };
 
@@ -53,7 +53,7 @@ struct scan {
   int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive
   int anchor_x = 0, anchor_y = 0;        // tile position (0, 0)
 
-  scan(pass_kind kind, const platform::t_canvas& source, const platform::t_canvas& target, const depth_cache& cache)
+  scan(pass_kind kind, const platform::canvas& source, const platform::canvas& target, const depth_cache& cache)
       : full(kind == pass_kind::full) {
     // Only columns 4..width-1 of rows 4..height-1 are ever coded.
     const int last_x = source.width() - 1, last_y = source.height() - 1;
@@ -85,7 +85,7 @@ struct chain {
 template <class Depth>
 class band_pass {
  public:
-  band_pass(const scan& sc, const render_inputs& in, depth_cache& cache, platform::t_canvas& target, Depth& depth,
+  band_pass(const scan& sc, const render_inputs& in, depth_cache& cache, platform::canvas& target, Depth& depth,
             chain entry, bool mark)
       : sc_(sc),
         in_(in),
@@ -122,11 +122,11 @@ class band_pass {
 
  private:
   void paint_text_pixel(int x, int y, std::uint32_t* row) {
-    const t_tile_sizes& t = in_.tiles;
+    const tile_sizes& t = in_.tiles;
     // x and y never lie before the anchor, so the offsets are not negative.
-    const TColor inside =
+    const bgr_color inside =
         in_.inside_swatch->pixel((x - sc_.anchor_x) % t.inside_width, (y - sc_.anchor_y) % t.inside_height);
-    const TColor outside =
+    const bgr_color outside =
         in_.outside_swatch->pixel((x - sc_.anchor_x) % t.outside_width, (y - sc_.anchor_y) % t.outside_height);
     const int depth = depth_of(x, y);
     paint(row, x, y, u_ == 0 ? inside : text_ramp_.get(outside, inside, ramp_step(depth, o_, u_), u_));
@@ -146,7 +146,7 @@ class band_pass {
       replayed_ = static_cast<std::int8_t>(static_cast<std::uint8_t>(replayed_ + cache_.code(x, y)));
       return replayed_;
     }
-    t_search_flags flags{false, found_};
+    search_flags flags{false, found_};
     const int depth = depth_.depth(x, y, source_, in_.max_edge_width, flags);
     found_ = flags.found;
     // The rest of this pass still searches its depths; only the cache, and
@@ -157,22 +157,22 @@ class band_pass {
 
   // A shadow cast by a pixel of depth 1 has the background colour, one cast
   // by a pixel of depth B + 1 or more the full shadow colour.
-  TColor shadow_color(int depth) {
+  bgr_color shadow_color(int depth) {
     const int b = diffusion_steps_;
     if (b == 0) return in_.shadow_color;
     return shadow_ramp_.get(in_.background_color, in_.shadow_color, depth <= b ? depth : b + 1, b);
   }
 
-  void paint(std::uint32_t* row, int x, int y, TColor color) {
+  void paint(std::uint32_t* row, int x, int y, bgr_color color) {
     row[x] = platform::to_raw(platform::resolve(color));
     if (mark_) target_.mark_dirty(x, y, x + 1, y + 1);
   }
 
   const scan& sc_;
   const render_inputs& in_;
-  const platform::t_canvas& source_;
+  const platform::canvas& source_;
   depth_cache& cache_;
-  platform::t_canvas& target_;
+  platform::canvas& target_;
   Depth& depth_;
   depth_cache::recorder rec_;
   bool found_;
@@ -194,14 +194,14 @@ struct band_exit {
 
 band_exit walk_band(const scan& sc, const render_inputs& in, const fast_depth& depth, int first_row, int end_row) {
   band_exit e;
-  const platform::t_canvas& source = *in.source;
+  const platform::canvas& source = *in.source;
   for (int s = 0; s <= 1; ++s) {
     chain c{s == 1, -1};
     for (int y = first_row; y < end_row; ++y) {
       const std::uint32_t* src = source.row(y);
       for (int x = sc.x0; x <= sc.x1; ++x) {
         if (is_background(src[x])) continue;
-        t_search_flags flags{false, c.found};
+        search_flags flags{false, c.found};
         c.depth = depth.depth(x, y, source, in.max_edge_width, flags);
         c.found = flags.found;
         e.has_text = true;
@@ -213,7 +213,7 @@ band_exit walk_band(const scan& sc, const render_inputs& in, const fast_depth& d
 }
 
 template <class Depth>
-pass_result run_single(const scan& sc, const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
+pass_result run_single(const scan& sc, const render_inputs& in, depth_cache& cache, platform::canvas& target,
                        progress& progress, Depth& depth) {
   band_pass<Depth> pass(sc, in, cache, target, depth, {true, sc.full ? -1 : cache.first_depth()}, true);
   pass_result result;
@@ -231,7 +231,7 @@ text_bounds joined(const text_bounds& a, const text_bounds& b) {
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
-pass_result run_bands_of(const scan& sc, const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
+pass_result run_bands_of(const scan& sc, const render_inputs& in, depth_cache& cache, platform::canvas& target,
                          int threads) {
   fast_depth& depth = cache.depths();
   std::vector<band> bands = bands_of(sc.rows(), threads);
@@ -297,7 +297,7 @@ pass_result run_bands_of(const scan& sc, const render_inputs& in, depth_cache& c
 }
 
 template <class Depth>
-pass_result run(pass_kind kind, const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
+pass_result run(pass_kind kind, const render_inputs& in, depth_cache& cache, platform::canvas& target,
                 progress& progress, Depth& depth, int threads) {
   const scan sc(kind, *in.source, target, cache);
   if (sc.full) cache.begin_recording(in.source->width(), in.source->height());
@@ -312,12 +312,12 @@ pass_result run(pass_kind kind, const render_inputs& in, depth_cache& cache, pla
 
 }  // namespace
 
-pass_result render_pass(pass_kind kind, const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
+pass_result render_pass(pass_kind kind, const render_inputs& in, depth_cache& cache, platform::canvas& target,
                         progress& progress, int threads) {
   return run(kind, in, cache, target, progress, cache.depths(), threads);
 }
 
-pass_result render_strip(const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
+pass_result render_strip(const render_inputs& in, depth_cache& cache, platform::canvas& target,
                          progress& progress, int threads) {
   paint_output_background(target, in.background_color);
   return render_pass(cache.needs_full_pass() ? pass_kind::full : pass_kind::replay, in, cache, target, progress,
@@ -325,7 +325,7 @@ pass_result render_strip(const render_inputs& in, depth_cache& cache, platform::
 }
 
 pass_result render_pass_by_search(pass_kind kind, const render_inputs& in, depth_cache& cache,
-                                  platform::t_canvas& target, progress& progress) {
+                                  platform::canvas& target, progress& progress) {
   reference_depth search;
   return run(kind, in, cache, target, progress, search, 1);
 }

@@ -20,16 +20,16 @@
 
 namespace render {
 
-using platform::TColor;
+using platform::bgr_color;
 
 // Everything that decides the picture, as plain values.
 struct render_inputs {
-  const platform::t_canvas* source = nullptr;          // silver is background, any other colour text
-  const platform::t_canvas* inside_swatch = nullptr;   // the fills, sampled with the tile sizes
-  const platform::t_canvas* outside_swatch = nullptr;
-  t_tile_sizes tiles;                                  // each at least 1
-  TColor background_color = 0;
-  TColor shadow_color = 0;
+  const platform::canvas* source = nullptr;          // silver is background, any other colour text
+  const platform::canvas* inside_swatch = nullptr;   // the fills, sampled with the tile sizes
+  const platform::canvas* outside_swatch = nullptr;
+  tile_sizes tiles;                                  // each at least 1
+  bgr_color background_color = 0;
+  bgr_color shadow_color = 0;
   int max_edge_width = 1;                              // the deepest edge depth
   int outside_width = 0;                               // the rim's width, o
   int transition_width = 0;                            // the ramp's width; u = o + transition
@@ -52,7 +52,7 @@ struct pass_result {
 };
 
 // Fills the output strip with the background colour.
-void paint_output_background(platform::t_canvas& target, TColor background_color);
+void paint_output_background(platform::canvas& target, bgr_color background_color);
 
 // One pass over the target, which must be the source's size. The tile
 // pattern of both fills is anchored at the scan origin: (4, 4) in a full
@@ -65,18 +65,18 @@ void paint_output_background(platform::t_canvas& target, TColor background_color
 // codes, the bounds and the first depth are joined in row order, and a
 // shadow lands only on background, one text pixel's each. Such a pass
 // calls progress.serve() once, before it starts, on the calling thread.
-pass_result render_pass(pass_kind kind, const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
+pass_result render_pass(pass_kind kind, const render_inputs& in, depth_cache& cache, platform::canvas& target,
                         progress& progress, int threads = 1);
 
 // One press of Render, as the window and the headless renderer both run
 // it: the strip filled with the background, then a full pass when the cache
 // needs one, else a replay.
-pass_result render_strip(const render_inputs& in, depth_cache& cache, platform::t_canvas& target,
+pass_result render_strip(const render_inputs& in, depth_cache& cache, platform::canvas& target,
                          progress& progress, int threads = 1);
 
 // The same pass with the reference search in place of the fast one: the
 // same pixels, many times slower. For tests and benchmarks.
 pass_result render_pass_by_search(pass_kind kind, const render_inputs& in, depth_cache& cache,
-                                  platform::t_canvas& target, progress& progress);
+                                  platform::canvas& target, progress& progress);
 
 }  // namespace render

@@ -14,6 +14,6 @@ inline const char* const text_too_big_message =
 // Fills the canvas with silver and draws s centred in black in the font.
 // Returns false, having drawn nothing but the silver, when the text does not
 // fit (its cell would start left of x = 2 or above y = 2).
-bool paint_source_raster(platform::t_canvas& canvas, const QString& s, const platform::t_font_spec& font);
+bool paint_source_raster(platform::canvas& canvas, const QString& s, const platform::font_spec& font);
 
 }  // namespace render

@@ -22,7 +22,7 @@ QImage load_picture(const QString& file) {
 
 }  // namespace
 
-void tile_swatch(const QString& file, platform::t_canvas& canvas, int& tile_width, int& tile_height,
+void tile_swatch(const QString& file, platform::canvas& canvas, int& tile_width, int& tile_height,
                  int width, int height) {
   if (!platform::is_regular_file(file)) return;
   const QImage picture = load_picture(file);
@@ -34,7 +34,7 @@ void tile_swatch(const QString& file, platform::t_canvas& canvas, int& tile_widt
   if (height < tile_height) tile_height = height - 1;
 }
 
-void paint_swatch(platform::t_canvas& canvas, const fill_spec& fill, int inside_width, int inside_height,
+void paint_swatch(platform::canvas& canvas, const fill_spec& fill, int inside_width, int inside_height,
                   int& tile_width, int& tile_height) {
   if (fill.plain) {
     canvas.fill(fill.color);
@@ -43,7 +43,7 @@ void paint_swatch(platform::t_canvas& canvas, const fill_spec& fill, int inside_
   tile_swatch(fill.bitmap, canvas, tile_width, tile_height, inside_width, inside_height);
 }
 
-t_tile_sizes clamp_tile_sizes(const t_tile_sizes& stored, int inside_width, int inside_height) {
+tile_sizes clamp_tile_sizes(const tile_sizes& stored, int inside_width, int inside_height) {
   const int w = inside_width - 2, h = inside_height - 2;
   const auto period = [](int size, int limit) { return std::max(std::min(size, limit), 1); };
   return {period(stored.inside_width, w), period(stored.inside_height, h), period(stored.outside_width, w),

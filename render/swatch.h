@@ -13,21 +13,21 @@
 
 namespace render {
 
-using platform::TColor;
+using platform::bgr_color;
 
 enum class fill_area { inside, outside };
 
 // What fills one area: a plain colour, or a picture tiled.
 struct fill_spec {
   bool plain = true;
-  TColor color = 0;
+  bgr_color color = 0;
   QString bitmap;
 };
 
 // Paints one swatch. A plain fill covers the whole surface with its colour;
 // otherwise tile_swatch tiles the bitmap and updates the tile sizes.
 // Throws platform::error when the bitmap exists but cannot be loaded.
-void paint_swatch(platform::t_canvas& canvas, const fill_spec& fill, int inside_width, int inside_height,
+void paint_swatch(platform::canvas& canvas, const fill_spec& fill, int inside_width, int inside_height,
                   int& tile_width, int& tile_height);
 
 // Tiles the picture in file over the canvas from its top-left corner, enough
@@ -38,11 +38,11 @@ void paint_swatch(platform::t_canvas& canvas, const fill_spec& fill, int inside_
 // A file that cannot be loaded (unknown kind, invalid contents, more than
 // 256 MiB of pixels): throws platform::error naming the file and the reason;
 // nothing drawn, sizes kept.
-void tile_swatch(const QString& file, platform::t_canvas& canvas, int& tile_width, int& tile_height,
+void tile_swatch(const QString& file, platform::canvas& canvas, int& tile_width, int& tile_height,
                  int width, int height);
 
 // The sampling periods of one render.
-struct t_tile_sizes {
+struct tile_sizes {
   int inside_width = 1, inside_height = 1;
   int outside_width = 1, outside_height = 1;
 };
@@ -50,6 +50,6 @@ struct t_tile_sizes {
 // Each stored tile size limited to the inside swatch's size less two, and
 // raised to 1 where it is below (a size read from a hand-edited settings
 // file, or a swatch too small to sample).
-t_tile_sizes clamp_tile_sizes(const t_tile_sizes& stored, int inside_width, int inside_height);
+tile_sizes clamp_tile_sizes(const tile_sizes& stored, int inside_width, int inside_height);
 
 }  // namespace render

@@ -21,7 +21,7 @@
 
 namespace settings {
 
-using platform::TColor;
+using platform::bgr_color;
 
 // The five value labels, each mirroring its bar.
 enum class value_label { tot_wid, trans, outside, x, y };
@@ -33,10 +33,10 @@ class effect_model {
   effect_model& operator=(const effect_model&) = delete;
 
   // Values chosen through dialogs, and the deepest edge depth.
-  TColor background_color = 0;
-  TColor inside_color = 0;
-  TColor outside_color = 0;
-  TColor shadow_color = 0;
+  bgr_color background_color = 0;
+  bgr_color inside_color = 0;
+  bgr_color outside_color = 0;
+  bgr_color shadow_color = 0;
   QString inside_bitmap;
   QString outside_bitmap;
   int inside_tile_width = 0, inside_tile_height = 0;
@@ -55,7 +55,7 @@ class effect_model {
   bool shadowing = false;
 
   // The text font (the font dialog's), as laid out.
-  platform::t_font_spec font;
+  platform::font_spec font;
 
   // Shows a bar's position in its value label.
   std::function<void(value_label, int)> show_value;

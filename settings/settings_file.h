@@ -50,7 +50,7 @@ const QList<setting_key>& setting_keys();
 // otherwise it keeps what it held. The sizes' defaults come from the
 // screen's size. A "Max Edge Width" outside 5..33 is taken to the nearer
 // end. Never fails.
-void load_settings(const platform::t_ini_text& ini, settings_values& v, QSize screen);
+void load_settings(const platform::ini_text& ini, settings_values& v, QSize screen);
 // The same from the file at path (read once; missing or unreadable: every
 // key takes its default).
 void load_settings(const QString& path, settings_values& v, QSize screen);

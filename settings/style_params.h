@@ -2,7 +2,7 @@
 // settings file, as one plain struct with each default beside its member,
 // and the one table that reads and writes them in their fixed order.
 //
-// Colours are TColor values (0x00BBGGRR), stored as the integers they are,
+// Colours are bgr_color values (0x00BBGGRR), stored as the integers they are,
 // as in "[Fill Params]"; they have no range. Every other value is clamped
 // into its row's range when read, and a value that is not an integer (under
 // platform::parse_ini_integer's rules) gives the row's default.

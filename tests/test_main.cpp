@@ -17,6 +17,6 @@ int main(int argc, char** argv) {
   QTemporaryDir config_home;
   if (config_home.isValid()) setenv("XDG_CONFIG_HOME", QFile::encodeName(config_home.path()).constData(), 1);
   ::testing::InitGoogleTest(&argc, argv);
-  platform::t_application app(argc, argv);
+  platform::application app(argc, argv);
   return RUN_ALL_TESTS();
 }

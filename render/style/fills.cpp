@@ -24,14 +24,14 @@ rgba gradient::at(double x, double y) const {
   return mix(c1_, c2_, t);
 }
 
-TColor sample_fill(const fill_source& f, int x, int y, int anchor_x, int anchor_y) {
+bgr_color sample_fill(const fill_source& f, int x, int y, int anchor_x, int anchor_y) {
   if (!f.bitmap) return f.color;
   const int tw = std::max(f.tile_width, 1), th = std::max(f.tile_height, 1);
   int u = (x - anchor_x) % tw, v = (y - anchor_y) % th;
   if (u < 0) u += tw;
   if (v < 0) v += th;
-  const TColor c = f.bitmap->pixel(u, v);
-  return c == platform::clInvalid ? f.color : c & 0xFFFFFF;
+  const bgr_color c = f.bitmap->pixel(u, v);
+  return c == platform::colors::invalid ? f.color : c & 0xFFFFFF;
 }
 
 }  // namespace render::style

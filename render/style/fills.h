@@ -12,8 +12,8 @@ namespace render::style {
 // ((x - anchor_x) mod tile_width, (y - anchor_y) mod tile_height); the
 // swatch is not owned and must outlive the pass.
 struct fill_source {
-  TColor color = 0;
-  const platform::t_canvas* bitmap = nullptr;
+  bgr_color color = 0;
+  const platform::canvas* bitmap = nullptr;
   int tile_width = 1, tile_height = 1;  // 1 and up
 };
 
@@ -27,12 +27,12 @@ class gradient {
   rgba at(double x, double y) const;
 
  private:
-  TColor c1_ = 0, c2_ = 0;
+  bgr_color c1_ = 0, c2_ = 0;
   double ux_ = 0, uy_ = 0;      // the direction, image coordinates
   double top_ = 0, range_ = 1;  // the largest projection, and its span
 };
 
 // The colour of an area's fill at output pixel (x, y).
-TColor sample_fill(const fill_source& f, int x, int y, int anchor_x, int anchor_y);
+bgr_color sample_fill(const fill_source& f, int x, int y, int anchor_x, int anchor_y);
 
 }  // namespace render::style

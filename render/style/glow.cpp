@@ -6,7 +6,7 @@ namespace render::style {
 
 namespace {
 
-glow make(int size, int spread, TColor color, int opacity) {
+glow make(int size, int spread, bgr_color color, int opacity) {
   glow g;
   g.on = size > 0 && opacity > 0;
   g.size = size;

@@ -19,7 +19,7 @@ struct glow {
   bool on = false;
   double size = 0, spread = 0;
   double opacity = 0;  // 0..1
-  TColor color = 0;
+  bgr_color color = 0;
 
   static glow outer(const settings::style_params& p);
   static glow inner(const settings::style_params& p);

@@ -12,13 +12,13 @@ namespace render::style {
 struct strokes {
   int count = 0;          // strokes that are on
   double edge[5] = {};    // edge[count]: the outer edge of the last
-  TColor color[4] = {};
+  bgr_color color[4] = {};
 
   explicit strokes(const settings::style_params& p);
 
   double total() const { return edge[count]; }
   // The colour at delta, for -total() <= delta < 0.
-  TColor at(double delta) const {
+  bgr_color at(double delta) const {
     for (int i = 0; i + 1 < count; ++i)
       if (-delta <= edge[i + 1]) return color[i];
     return color[count - 1];

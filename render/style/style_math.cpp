@@ -6,9 +6,9 @@
 
 namespace render::style {
 
-TColor plain_color(TColor c) { return platform::resolve(c) & 0xFFFFFF; }
+bgr_color plain_color(bgr_color c) { return platform::resolve(c) & 0xFFFFFF; }
 
-rgba mix(TColor a, TColor b, double t) {
+rgba mix(bgr_color a, bgr_color b, double t) {
   const double s = 1.0 - t;
   return {platform::red_of(a) * s + platform::red_of(b) * t, platform::green_of(a) * s + platform::green_of(b) * t,
           platform::blue_of(a) * s + platform::blue_of(b) * t, 1.0};

@@ -15,17 +15,17 @@
 
 namespace render::style {
 
-using platform::TColor;
+using platform::bgr_color;
 
 // A colour with opacity, premultiplied: r, g, b in 0..255 times a, a in 0..1.
 struct rgba {
   double r = 0, g = 0, b = 0, a = 0;
 
-  static rgba opaque(TColor c) {
+  static rgba opaque(bgr_color c) {
     return {double(platform::red_of(c)), double(platform::green_of(c)), double(platform::blue_of(c)), 1.0};
   }
   // c at opacity alpha.
-  static rgba of(TColor c, double alpha) {
+  static rgba of(bgr_color c, double alpha) {
     return {platform::red_of(c) * alpha, platform::green_of(c) * alpha, platform::blue_of(c) * alpha, alpha};
   }
   // Porter-Duff "over": this layer over what lies beneath.
@@ -40,12 +40,12 @@ struct rgba {
   }
 };
 
-// The colour a TColor stands for: a system colour resolved, the top byte
+// The colour a bgr_color stands for: a system colour resolved, the top byte
 // dropped.
-TColor plain_color(TColor c);
+bgr_color plain_color(bgr_color c);
 
 // Linear mix of two colours, channel by channel: a at t = 0, b at t = 1.
-rgba mix(TColor a, TColor b, double t);
+rgba mix(bgr_color a, bgr_color b, double t);
 
 // e^x, to about 1e-15 relative, the same bits everywhere. For x in
 // -745..709; below gives 0.

@@ -210,7 +210,7 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
       cov.pixels.size() != std::size_t(cov.width) * std::size_t(cov.height))
     return result;
   const int w = cov.output_width(), h = cov.output_height();
-  const TColor background = plain_color(in.background_color);
+  const bgr_color background = plain_color(in.background_color);
   const std::size_t n = std::size_t(w) * std::size_t(h);
   out.width = w, out.height = h;
 
@@ -252,7 +252,7 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
   double gx0 = 0, gy0 = 0, gx1 = w, gy1 = h;
   if (sp.inside_gradient && !letters_box(cov, gx0, gy0, gx1, gy1, p)) return {style_status::stopped, {}};
   const gradient inside_gradient(sp, gx0, gy0, gx1, gy1);
-  const TColor shadow_color = plain_color(in.shadow_color);
+  const bgr_color shadow_color = plain_color(in.shadow_color);
   const double bg_r = platform::red_of(background), bg_g = platform::green_of(background),
                bg_b = platform::blue_of(background);
   int bx0 = w, by0 = h, bx1 = -1, by1 = -1;

@@ -21,7 +21,7 @@
 //
 // Output: every pixel as straight-alpha ARGB (0xAARRGGBB; the background is
 // transparent, and every layer's opacity is carried) and as the opaque
-// picture over the background colour (0xFFRRGGBB, as platform::t_canvas rows
+// picture over the background colour (0xFFRRGGBB, as platform::canvas rows
 // hold). Exact bytes: single-threaded, fixed order of operations
 // (style_math.h).
 #pragma once
@@ -43,12 +43,12 @@ struct style_inputs {
   const coverage_raster* coverage = nullptr;  // required; the output has its size / scale
   fill_source inside, outside;
   int anchor_x = 4, anchor_y = 4;  // where tile (0, 0) starts, as in the classic full pass
-  TColor background_color = platform::clSilver;
+  bgr_color background_color = platform::colors::silver;
   // From [Fill Params].
   int outside_width = 0, transition_width = 0;
   bool shadowing = false;
   int shadow_x = 1, shadow_y = 1;
-  TColor shadow_color = platform::clGray;
+  bgr_color shadow_color = platform::colors::gray;
   int diffusion_width = 0;  // the classic ramp's B: render::diffusion_width(Diffusion, 12, Max Edge Width)
   int max_edge_width = 13;  // the depth the fill reads is capped here, as in the classic pass
   settings::style_params style;

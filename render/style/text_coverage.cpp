@@ -8,7 +8,7 @@
 
 namespace render::style {
 
-coverage_raster draw_text_coverage(const QString& s, const platform::t_font_spec& font, int width, int height,
+coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& font, int width, int height,
                                    int scale, bool& fits) {
   coverage_raster c;
   scale = std::clamp(scale, 1, 16);
@@ -20,7 +20,7 @@ coverage_raster draw_text_coverage(const QString& s, const platform::t_font_spec
   if (width <= 0 || height <= 0) return c;
 
   // The classic raster's place for the text, measured as it measures.
-  platform::t_canvas measure(width, height, platform::clSilver);
+  platform::canvas measure(width, height, platform::colors::silver);
   measure.font = font;
   const int x = width / 2 - measure.text_width(s) / 2;
   const int y = height / 2 - measure.text_height(QStringLiteral("X")) / 2;
@@ -68,12 +68,12 @@ coverage_raster coverage_from_image(const QImage& image, int scale) {
   return c;
 }
 
-coverage_raster coverage_from_canvas(const platform::t_canvas& source) {
+coverage_raster coverage_from_canvas(const platform::canvas& source) {
   coverage_raster c;
   c.width = source.width();
   c.height = source.height();
   c.pixels.resize(std::size_t(c.width) * std::size_t(c.height));
-  const std::uint32_t silver = platform::to_raw(platform::clSilver);
+  const std::uint32_t silver = platform::to_raw(platform::colors::silver);
   for (int j = 0; j < c.height; ++j) {
     const std::uint32_t* row = source.row(j);
     std::uint8_t* out = c.pixels.data() + std::size_t(j) * std::size_t(c.width);

@@ -15,7 +15,7 @@ namespace render::style {
 // scale (1..16) times the resolution: the outlines scaled, so that the ink
 // lands where the classic raster has it. fits is false, and the raster all
 // background, when the classic raster would refuse the text as too big.
-coverage_raster draw_text_coverage(const QString& s, const platform::t_font_spec& font, int width, int height,
+coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& font, int width, int height,
                                    int scale, bool& fits);
 
 // A mask image as coverage at the given scale: its alpha when it has an
@@ -24,6 +24,6 @@ coverage_raster coverage_from_image(const QImage& image, int scale);
 
 // The classic source raster as coverage at scale 1: 255 wherever it is not
 // silver.
-coverage_raster coverage_from_canvas(const platform::t_canvas& source);
+coverage_raster coverage_from_canvas(const platform::canvas& source);
 
 }  // namespace render::style

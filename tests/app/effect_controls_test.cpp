@@ -7,7 +7,7 @@
 #include "platform/color.h"
 #include "window_fixture.h"
 
-using platform::TColor;
+using platform::bgr_color;
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST_F(window_test, WidthBarsCoupleAsTheUserMovesThem) {
     m.trans.set_position(c.t);
     m.outside.set_position(c.o);
     ASSERT_EQ(m.trans.position(), c.t);
-    child<platform::t_scroll_bar>(c.move_trans ? "trans_bar" : "outside_bar")->setValue(c.to);  // as a drag would
+    child<platform::scroll_bar>(c.move_trans ? "trans_bar" : "outside_bar")->setValue(c.to);  // as a drag would
     EXPECT_EQ(m.trans.position(), c.want_t) << c.t << "," << c.o << " -> " << c.to;
     EXPECT_EQ(m.outside.position(), c.want_o) << c.t << "," << c.o << " -> " << c.to;
     EXPECT_EQ(label_text("trans_value"), QString::number(c.want_t));
@@ -60,7 +60,7 @@ TEST_F(window_test, WidthBarsCoupleAsTheUserMovesThem) {
 TEST_F(window_test, LoweringTotWidthClampsTheWidthBarsOnly) {
   main_window& w = show();
   settings::effect_model& m = w.model();
-  auto* tot_wid = child<platform::t_scroll_bar>("tot_wid_bar");
+  auto* tot_wid = child<platform::scroll_bar>("tot_wid_bar");
   // From 12 to 4 with T = 10, O = 2: M 5, T clamped to 4, its handler lowers O.
   m.outside.set_position(0);
   m.trans.set_position(10);
@@ -88,7 +88,7 @@ TEST_F(window_test, LoweringTotWidthClampsTheWidthBarsOnly) {
 TEST_F(window_test, EachColourDialogOpensOnTheColourItChanges) {
   main_window& w = show();
   settings::effect_model& m = w.model();
-  const TColor inside = m.inside_color, background = m.background_color, shadow = m.shadow_color;
+  const bgr_color inside = m.inside_color, background = m.background_color, shadow = m.shadow_color;
   ASSERT_NE(m.inside_color, background);
 
   // The inside colour: the dialog shows it; the colour chosen fills the swatch.
@@ -97,9 +97,9 @@ TEST_F(window_test, EachColourDialogOpensOnTheColourItChanges) {
   child<QAbstractButton>("inside_select_button")->click();
   EXPECT_EQ(opened_on, platform::to_qcolor(inside));
   EXPECT_EQ(m.inside_color, platform::from_qcolor(QColor(0, 0, 255)));
-  auto* swatch = child<platform::t_paint_box>("inside_swatch");
+  auto* swatch = child<platform::paint_box>("inside_swatch");
   EXPECT_TRUE(wait_until([&] { return !swatch->paint_pending(); }));
-  EXPECT_EQ(swatch->canvas().pixel(3, 3), platform::from_qcolor(QColor(0, 0, 255)));
+  EXPECT_EQ(swatch->surface().pixel(3, 3), platform::from_qcolor(QColor(0, 0, 255)));
 
   // The background's dialog opens on the background, not on the blue just
   // chosen; cancelled, it changes nothing.
@@ -128,7 +128,7 @@ TEST_F(window_test, TheFontDialogConfirmedUnchangedFindsNoDifference) {
   main_window& w = show();
   ASSERT_TRUE(render_and_wait());
   ASSERT_FALSE(w.depth_cache().needs_full_pass());
-  const platform::t_font_spec before = w.model().font;
+  const platform::font_spec before = w.model().font;
   on_next_dialog([](QWidget* d) { qobject_cast<QFontDialog*>(d)->accept(); });
   child<QAbstractButton>("font_button")->click();
   EXPECT_EQ(w.model().font, before);
@@ -153,7 +153,7 @@ TEST_F(window_test, TheFontDialogConfirmedUnchangedFindsNoDifference) {
 TEST_F(window_test, EnterInTheTextBoxRedrawsOnlyAChangedText) {
   main_window& w = show();
   ASSERT_TRUE(activate());
-  platform::t_edit* edit = text_edit();
+  platform::line_edit* edit = text_edit();
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_Return);  // the text as shown at start-up
   settle();
@@ -180,7 +180,7 @@ TEST_F(window_test, ABitmapFillIsChosenTiledAndItsTileSizeKept) {
   ASSERT_TRUE(tile.save(path("tile.bmp"), "BMP"));
   write_settings("[Fill Params]\nInside Plain Colr=0\nInside Bitmap Width=3\n");
   main_window& w = show();
-  EXPECT_TRUE(child<platform::t_radio_button>("inside_bmp_button")->isChecked());
+  EXPECT_TRUE(child<platform::radio_button>("inside_bmp_button")->isChecked());
   on_next_dialog([this](QWidget* d) {
     auto* dlg = qobject_cast<QFileDialog*>(d);
     ASSERT_NE(dlg, nullptr) << d->metaObject()->className();
@@ -189,14 +189,14 @@ TEST_F(window_test, ABitmapFillIsChosenTiledAndItsTileSizeKept) {
     static_cast<QDialog*>(dlg)->accept();
   });
   child<QAbstractButton>("inside_select_button")->click();
-  auto* swatch = child<platform::t_paint_box>("inside_swatch");
+  auto* swatch = child<platform::paint_box>("inside_swatch");
   EXPECT_TRUE(wait_until([&] { return !swatch->paint_pending(); }));
   EXPECT_EQ(w.model().inside_bitmap, path("tile.bmp"));
   EXPECT_EQ(w.model().inside_tile_width, 10);
   EXPECT_EQ(w.model().inside_tile_height, 10);
-  const platform::t_canvas& sw = swatch->canvas();
-  EXPECT_EQ(sw.pixel(0, 0), platform::clRed);
-  EXPECT_EQ(sw.pixel(10, 10), platform::clRed);
+  const platform::canvas& sw = swatch->surface();
+  EXPECT_EQ(sw.pixel(0, 0), platform::colors::red);
+  EXPECT_EQ(sw.pixel(10, 10), platform::colors::red);
   EXPECT_EQ(sw.pixel(5, 5), 0xFF0000);  // blue, as 0x00BBGGRR
   // Back to plain: the tile sizes stay.
   child<QAbstractButton>("inside_plain_button")->click();

@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QTextBrowser>
 
-#include "app/about_form.h"
+#include "app/about_dialog.h"
 #include "platform/application.h"
 #include "platform/controls.h"
 #include "platform/help_viewer.h"
@@ -31,10 +31,10 @@ class help_about_test : public window_test {
 
   // Opens About, runs look on the dialog, presses key in it and returns the
   // dialog's result (-1 when the key did not close it).
-  int about_closed_by(Qt::Key key, std::function<void(TAboutForm&)> look = {}) {
+  int about_closed_by(Qt::Key key, std::function<void(about_dialog&)> look = {}) {
     int result = -2;
     on_next_dialog([&](QWidget* w) {
-      auto* about = qobject_cast<TAboutForm*>(w);
+      auto* about = qobject_cast<about_dialog*>(w);
       ASSERT_NE(about, nullptr) << w->metaObject()->className();
       QObject::connect(about, &QDialog::finished, [&result](int r) { result = r; });
       // The offscreen platform activates no window by itself.
@@ -63,19 +63,19 @@ QString spaced(const QString& s) {
 
 TEST_F(help_about_test, AboutIsModalCentredOnTheScreenAndShowsTheProjectVersion) {
   show();
-  const int result = about_closed_by(Qt::Key_Escape, [](TAboutForm& a) {
+  const int result = about_closed_by(Qt::Key_Escape, [](about_dialog& a) {
     EXPECT_TRUE(a.isModal());
     EXPECT_EQ(a.windowTitle(), QStringLiteral("About"));
     EXPECT_FALSE(a.windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                     Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(a.ProductLabel->text(), QStringLiteral("Titlora"));
-    EXPECT_EQ(a.VersionLabel->text(), QStringLiteral("V e r s i o n  ") + spaced(QStringLiteral(TITLORA_VERSION)));
-    EXPECT_EQ(a.OKBitBtn->text(), QStringLiteral("&OK"));
-    EXPECT_FALSE(a.OKBitBtn->icon().isNull());
-    EXPECT_TRUE(a.OKBitBtn->is_default());
-    EXPECT_TRUE(a.OKBitBtn->cancel());
-    EXPECT_EQ(QApplication::focusWidget(), a.OKBitBtn);
-    EXPECT_FALSE(a.AboutIcon->pixmap().isNull());
+    EXPECT_EQ(a.findChild<QLabel*>("product_label")->text(), QStringLiteral("Titlora"));
+    EXPECT_EQ(a.findChild<QLabel*>("version_label")->text(), QStringLiteral("V e r s i o n  ") + spaced(QStringLiteral(TITLORA_VERSION)));
+    EXPECT_EQ(a.findChild<platform::glyph_button*>("ok_button")->text(), QStringLiteral("&OK"));
+    EXPECT_FALSE(a.findChild<platform::glyph_button*>("ok_button")->icon().isNull());
+    EXPECT_TRUE(a.findChild<platform::glyph_button*>("ok_button")->is_default());
+    EXPECT_TRUE(a.findChild<platform::glyph_button*>("ok_button")->cancel());
+    EXPECT_EQ(QApplication::focusWidget(), a.findChild<platform::glyph_button*>("ok_button"));
+    EXPECT_FALSE(a.findChild<QLabel*>("icon_label")->pixmap().isNull());
     // Centred on the screen, not over the main window.
     const QRect screen = a.screen()->availableGeometry();
     EXPECT_NEAR(a.geometry().center().x(), screen.center().x(), 2);
@@ -89,7 +89,7 @@ TEST_F(help_about_test, EnterAndEscCloseAboutWithOkAndEachUseHasItsOwnDialog) {
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
     EXPECT_EQ(about_closed_by(key), QDialog::Accepted) << key;
     // The dialog is freed once control is back in the event loop.
-    EXPECT_TRUE(wait_until([this] { return window().findChildren<TAboutForm*>().isEmpty(); }));
+    EXPECT_TRUE(wait_until([this] { return window().findChildren<about_dialog*>().isEmpty(); }));
   }
 }
 

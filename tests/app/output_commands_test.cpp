@@ -59,7 +59,7 @@ class output_commands_test : public window_test {
   }
 
   // The pixels of the output strip, as a picture file holds them.
-  QImage strip_picture() { return output_strip()->canvas().image().convertToFormat(QImage::Format_RGB32); }
+  QImage strip_picture() { return output_strip()->surface().image().convertToFormat(QImage::Format_RGB32); }
 };
 
 }  // namespace
@@ -195,7 +195,7 @@ TEST_F(output_commands_test, CopyToClipboardCopiesTheWholeStrip) {
   QGuiApplication::clipboard()->clear();
   action("copy_action")->trigger();
   const QImage clip = QGuiApplication::clipboard()->image();
-  ASSERT_EQ(clip.size(), output_strip()->canvas().image().size());
+  ASSERT_EQ(clip.size(), output_strip()->surface().image().size());
   EXPECT_TRUE(clip.convertToFormat(QImage::Format_RGB32) == strip_picture());
 }
 
@@ -236,7 +236,7 @@ TEST_F(output_commands_test, OutputAndHelpKeysDoNothingDuringARenderAndExitClose
 TEST_F(output_commands_test, EditingKeysActOnTheTextInTheTextBox) {
   main_window& w = show_default();
   ASSERT_TRUE(activate());
-  platform::t_edit* edit = text_edit();
+  platform::line_edit* edit = text_edit();
   edit->setFocus();
   ASSERT_TRUE(wait_until([&] { return edit->hasFocus(); }));
   // Any dialog (Ctrl+A is About elsewhere) is noted and closed.

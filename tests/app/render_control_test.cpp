@@ -8,11 +8,11 @@
 
 #include "window_fixture.h"
 
-using platform::TColor;
+using platform::bgr_color;
 
 namespace {
 
-int pixels_not(const platform::t_canvas& c, TColor colour) {
+int pixels_not(const platform::canvas& c, bgr_color colour) {
   int n = 0;
   for (int y = 0; y < c.height(); ++y)
     for (int x = 0; x < c.width(); ++x) n += c.pixel(x, y) != colour;
@@ -81,20 +81,20 @@ TEST_F(render_control_test, RenderPaintsTheTitleAndGivesTheButtonBack) {
   EXPECT_TRUE(action("exit_action")->isEnabled());
   ASSERT_TRUE(wait_idle());
   EXPECT_EQ(render_button()->text(), QStringLiteral("&Render"));
-  EXPECT_EQ(render_button()->kind(), platform::bkYes);
+  EXPECT_EQ(render_button()->kind(), platform::button_kind::yes);
   EXPECT_FALSE(render_button()->cancel());
   EXPECT_TRUE(locked_controls_enabled());
   EXPECT_FALSE(w.depth_cache().needs_full_pass());
-  const platform::t_canvas& out = output_strip()->canvas();
-  EXPECT_GT(pixels_not(out, platform::clSilver), 500);
+  const platform::canvas& out = output_strip()->surface();
+  EXPECT_GT(pixels_not(out, platform::colors::silver), 500);
   // Red rim, yellow inside and grey shadow, all present.
   int red = 0, yellow = 0, grey = 0;
   for (int y = 0; y < out.height(); ++y)
     for (int x = 0; x < out.width(); ++x) {
-      const TColor p = out.pixel(x, y);
-      red += p == platform::clRed;
-      yellow += p == platform::clYellow;
-      grey += p == platform::clGray;
+      const bgr_color p = out.pixel(x, y);
+      red += p == platform::colors::red;
+      yellow += p == platform::colors::yellow;
+      grey += p == platform::colors::gray;
     }
   EXPECT_GT(red, 100);
   EXPECT_GT(yellow, 100);
@@ -109,15 +109,15 @@ TEST_F(render_control_test, RenderPaintsTheTitleAndGivesTheButtonBack) {
 // goes on showing the text, black on silver, as it was drawn.
 TEST_F(render_control_test, TheSourceStripShowsTheTextBlackOnSilverThroughFullPassAndReplay) {
   main_window& w = show_default();
-  const QImage drawn = source_strip()->canvas().image().copy();
-  const platform::t_canvas& source = source_strip()->canvas();
+  const QImage drawn = source_strip()->surface().image().copy();
+  const platform::canvas& source = source_strip()->surface();
   const auto black_on_silver = [&] {
     int black = 0, other = 0;
     for (int y = 0; y < source.height(); ++y)
       for (int x = 0; x < source.width(); ++x) {
-        const TColor p = source.pixel(x, y);
-        black += p == platform::clBlack;
-        other += p != platform::clBlack && p != platform::clSilver;
+        const bgr_color p = source.pixel(x, y);
+        black += p == platform::colors::black;
+        other += p != platform::colors::black && p != platform::colors::silver;
       }
     return black > 100 && other == 0;
   };
@@ -161,7 +161,7 @@ TEST_F(render_control_test, StopBeforeThePassLeavesOnlyTheBackground) {
   // The tick still comes and repaints the strip, with no pass.
   ASSERT_TRUE(wait_idle());
   EXPECT_EQ(*ticks, 1);
-  EXPECT_EQ(pixels_not(output_strip()->canvas(), w.model().background_color), 0);
+  EXPECT_EQ(pixels_not(output_strip()->surface(), w.model().background_color), 0);
   EXPECT_EQ(w.depth_cache().needs_full_pass(), full_before);
 }
 

@@ -17,9 +17,9 @@ TEST_F(window_test, FirstRunWithoutAFileTakesTheDefaultsAndSavesEveryKey) {
   EXPECT_EQ(label_text("outside_value"), QStringLiteral("1"));
   EXPECT_EQ(label_text("x_value"), QStringLiteral("4"));
   EXPECT_EQ(label_text("y_value"), QStringLiteral("4"));
-  EXPECT_TRUE(child<platform::t_radio_button>("inside_plain_button")->isChecked());
-  EXPECT_FALSE(child<platform::t_radio_button>("inside_bmp_button")->isChecked());
-  EXPECT_TRUE(child<platform::t_check_box>("shadowing_box")->isChecked());
+  EXPECT_TRUE(child<platform::radio_button>("inside_plain_button")->isChecked());
+  EXPECT_FALSE(child<platform::radio_button>("inside_bmp_button")->isChecked());
+  EXPECT_TRUE(child<platform::check_box>("shadowing_box")->isChecked());
   EXPECT_EQ(w.model().font.name, QStringLiteral("Arial"));
   EXPECT_EQ(w.model().font.size, 36);
   EXPECT_EQ(w.settings_path(), path("titlora.ini"));
@@ -135,11 +135,11 @@ TEST_F(window_test, AWindowStoredMaximisedDrawsItsTextAtTheMaximisedSize) {
   QString box;
   answer_next_box(&box);
   main_window& w = show();
-  const platform::t_canvas& source = source_strip()->canvas();
+  const platform::canvas& source = source_strip()->surface();
   const auto black_pixels = [&] {
     int n = 0;
     for (int y = 0; y < source.height(); ++y)
-      for (int x = 0; x < source.width(); ++x) n += source.pixel(x, y) == platform::clBlack;
+      for (int x = 0; x < source.width(); ++x) n += source.pixel(x, y) == platform::colors::black;
     return n;
   };
   EXPECT_TRUE(wait_until([&] { return black_pixels() > 0 || !box.isEmpty(); }));
@@ -154,7 +154,7 @@ TEST_F(window_test, ASettingsFileThatCannotBeWrittenKeepsTheWindowOpenUntilTheUs
   main_window& w = show();
   ASSERT_EQ(w.settings_path(), path("titlora.ini"));
   // The program's folder, where the settings are, may no longer be written.
-  write_failure::t_unwritable_dir locked(dir_.path());
+  write_failure::unwritable_dir locked(dir_.path());
   QString error_text, question;
   answer_next_box(&error_text, QMessageBox::Ok, [&] { answer_next_box(&question, QMessageBox::No); });
   w.close();

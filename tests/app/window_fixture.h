@@ -141,11 +141,11 @@ class window_test : public ::testing::Test {
     EXPECT_NE(found, nullptr) << "the window has no " << name;
     return found;
   }
-  platform::t_bit_btn* render_button() const { return child<platform::t_bit_btn>("render_button"); }
-  platform::t_edit* text_edit() const { return child<platform::t_edit>("text_edit"); }
-  platform::t_paint_box* source_strip() const { return child<platform::t_paint_box>("source_strip"); }
-  platform::t_paint_box* output_strip() const { return child<platform::t_paint_box>("output_strip"); }
-  platform::t_timer* render_timer() const { return child<platform::t_timer>("render_timer"); }
+  platform::glyph_button* render_button() const { return child<platform::glyph_button>("render_button"); }
+  platform::line_edit* text_edit() const { return child<platform::line_edit>("text_edit"); }
+  platform::paint_box* source_strip() const { return child<platform::paint_box>("source_strip"); }
+  platform::paint_box* output_strip() const { return child<platform::paint_box>("output_strip"); }
+  platform::interval_timer* render_timer() const { return child<platform::interval_timer>("render_timer"); }
   QAction* action(const char* name) const { return child<QAction>(name); }
   QString label_text(const char* name) const { return child<QLabel>(name)->text(); }
 
@@ -167,17 +167,17 @@ class window_test : public ::testing::Test {
   // The same, giving the picture the output strip then shows.
   QImage render_picture() {
     EXPECT_TRUE(render_and_wait());
-    return output_strip()->canvas().image().copy();
+    return output_strip()->surface().image().copy();
   }
 
   // Runs act once, from the event loop that a render pass serves: the next
   // paint of the output strip that starts a pass posts it first. act is
   // told whether it did run inside the pass.
   void during_pass(std::function<void()> act) {
-    platform::t_paint_box* strip = output_strip();
+    platform::paint_box* strip = output_strip();
     auto original = strip->on_paint;
     auto posted = std::make_shared<bool>(false);
-    strip->on_paint = [this, strip, original, act, posted](platform::t_paint_box& b) {
+    strip->on_paint = [this, strip, original, act, posted](platform::paint_box& b) {
       if (window_->rendering() && !*posted) {
         *posted = true;
         QTimer::singleShot(0, window_.get(), [strip, act] {

@@ -23,7 +23,7 @@ TEST_F(window_no_loss, SaveAsOnAFullDiskLeavesTheOldPictureOrNone) {
   show();
   write_file(path("old.bmp"), "the user's old picture");
   for (const QString name : {QStringLiteral("new.bmp"), QStringLiteral("old.bmp")}) {
-    write_failure::t_full_disk full;
+    write_failure::full_disk full;
     EXPECT_EQ(save_as(path(name)), QStringLiteral("Cannot create file %1.").arg(path(name)));
   }
   EXPECT_EQ(contents(path("old.bmp")), "the user's old picture");
@@ -37,7 +37,7 @@ TEST_F(window_no_loss, SaveAsIntoALockedDirectoryLeavesTheOldPicture) {
   const QString name = path("locked/title.bmp");
   write_file(name, "the user's old picture");
   {
-    write_failure::t_unwritable_dir locked(path("locked"));
+    write_failure::unwritable_dir locked(path("locked"));
     EXPECT_EQ(save_as(name), QStringLiteral("Cannot create file %1.").arg(name));
   }
   EXPECT_EQ(contents(name), "the user's old picture");
@@ -49,7 +49,7 @@ TEST_F(window_no_loss, ClosingOnAFullDiskKeepsTheOldSettingsAndTheWindow) {
   main_window& w = show();
   QString error_text;
   {
-    write_failure::t_full_disk full;
+    write_failure::full_disk full;
     answer_next_box(&error_text, QMessageBox::Ok, [] { answer_next_box(nullptr, QMessageBox::No); });
     w.close();
   }

@@ -35,13 +35,13 @@ inline QString program() {
 #endif
 }
 
-struct t_run {
+struct run_result {
   int code = -1;
   QString out, err;
 };
 
 // Runs the program in dir and waits for it.
-inline t_run run_in(const QString& dir, const QStringList& args) {
+inline run_result run_in(const QString& dir, const QStringList& args) {
   QProcess p;
   write_failure::start_program(p);
   p.setWorkingDirectory(dir);
@@ -87,12 +87,12 @@ class CliTest : public ::testing::Test {
 
   QString path(const QString& name) const { return dir_.filePath(name); }
 
-  t_run run(const QStringList& args) const { return run_in(dir_.path(), args); }
+  run_result run(const QStringList& args) const { return run_in(dir_.path(), args); }
 
   // Renders and reads the picture back; a failure is reported with stderr.
   QImage render(QStringList args, const QString& output = QStringLiteral("out.png")) const {
     args << QStringLiteral("-o") << output;
-    const t_run r = run(args);
+    const run_result r = run(args);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     return QImage(path(output));
   }
@@ -114,7 +114,7 @@ class CliTest : public ::testing::Test {
 };
 
 // A pixel as 0x00BBGGRR, alpha dropped.
-inline platform::TColor colour_at(const QImage& img, int x, int y) {
+inline platform::bgr_color colour_at(const QImage& img, int x, int y) {
   return platform::from_raw(img.pixel(x, y) | 0xFF000000u);
 }
 

@@ -9,7 +9,7 @@
 #include "cli_fixture.h"
 #include "platform/write_failure.h"
 
-using cli_fixture::t_run;
+using cli_fixture::run_result;
 
 namespace {
 
@@ -18,7 +18,7 @@ class CliNoLoss : public cli_fixture::CliTest {
   QStringList entries(const QString& sub = {}) const {
     return QDir(path(sub)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
   }
-  void expect_refused(const t_run& r, const QString& output) const {
+  void expect_refused(const run_result& r, const QString& output) const {
     EXPECT_EQ(r.code, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("cannot write " + output + ": ")) << r.err.toStdString();
   }
@@ -30,7 +30,7 @@ TEST_F(CliNoLoss, AFullDiskLeavesTheOldOutputOrNone) {
   write_file("old.png", "the user's old picture");
   // The default title: no settings file needs writing on the way.
   for (const QString out : {QStringLiteral("new.png"), QStringLiteral("old.png"), QStringLiteral("new.bmp")}) {
-    write_failure::t_full_disk full;
+    write_failure::full_disk full;
     expect_refused(run({"-o", out}), out);
   }
   EXPECT_EQ(read_file("old.png"), "the user's old picture");
@@ -41,7 +41,7 @@ TEST_F(CliNoLoss, ALockedDirectoryLeavesTheOldOutput) {
   ASSERT_TRUE(QDir(dir_.path()).mkdir("locked"));
   write_file("locked/out.png", "the user's old picture");
   {
-    write_failure::t_unwritable_dir locked(path("locked"));
+    write_failure::unwritable_dir locked(path("locked"));
     expect_refused(run({"--text", "Hi", "-o", "locked/out.png"}), "locked/out.png");
   }
   EXPECT_EQ(read_file("locked/out.png"), "the user's old picture");
@@ -50,7 +50,7 @@ TEST_F(CliNoLoss, ALockedDirectoryLeavesTheOldOutput) {
 
 TEST_F(CliNoLoss, AnOutputThatIsAPipeIsLeftAPipe) {
   ASSERT_EQ(mkfifo(path("pipe.png").toLocal8Bit().constData(), 0600), 0);
-  const t_run r = run({"--text", "Hi", "-o", "pipe.png"});
+  const run_result r = run({"--text", "Hi", "-o", "pipe.png"});
   expect_refused(r, "pipe.png");
   EXPECT_TRUE(r.err.contains("not a regular file")) << r.err.toStdString();
   struct stat st {};
@@ -80,7 +80,7 @@ TEST_F(CliNoLoss, AMaskOverTheLimitIsRefusedWithItsSize) {
                          chunk("IEND");
   write_file("big.png", png);
   write_file("out.png", "the user's old picture");
-  const t_run r = run({"--mask", "big.png", "--set", "Fill Params/Max Edge Width=33", "-o", "out.png"});
+  const run_result r = run({"--mask", "big.png", "--set", "Fill Params/Max Edge Width=33", "-o", "out.png"});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(r.err.contains("cannot read mask big.png: the picture is 16384 x 8192 pixels, more than 256 MiB"))
       << r.err.toStdString();
@@ -92,14 +92,14 @@ TEST_F(CliNoLoss, SetLinesForASettingsFileOverTheLimitAreRefused) {
   big += QByteArray((17 << 20) - big.size(), '9') + "\n";
   write_file("big.ini", big);
   write_file("out.png", "the user's old picture");
-  const t_run r = run({"--settings", "big.ini", "--set", "Font Params/Bold=1", "-o", "out.png"});
+  const run_result r = run({"--settings", "big.ini", "--set", "Font Params/Bold=1", "-o", "out.png"});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(r.err.contains("cannot add --set lines to settings file big.ini: it is larger than 16 MiB"))
       << r.err.toStdString();
   EXPECT_EQ(read_file("out.png"), "the user's old picture");
   // Read alone, it counts up to its last line within the limit, as the
   // window reads it.
-  const t_run alone = run({"--settings", "big.ini", "--print-settings"});
+  const run_result alone = run({"--settings", "big.ini", "--print-settings"});
   EXPECT_EQ(alone.code, 0) << alone.err.toStdString();
   EXPECT_TRUE(alone.out.contains("\nText=big\nColr=0\nName=Arial\nSize=36\n")) << alone.out.toStdString();
 }

@@ -12,7 +12,7 @@
 namespace {
 
 using cli_fixture::CliTest;
-using cli_fixture::t_run;
+using cli_fixture::run_result;
 
 using HostileInput = CliTest;
 
@@ -23,12 +23,12 @@ const QStringList toolkit_options = {"-platform", "-display", "--platform", "-st
 TEST_F(HostileInput, ToolkitOptionsAreTextForTheRendererAndUnknownOptionsForBoth) {
   for (const QString& option : toolkit_options) {
     // As the text to render, the value of --text.
-    const t_run text = run({"--text", option, "-o", "text.png"});
+    const run_result text = run({"--text", option, "-o", "text.png"});
     EXPECT_EQ(text.code, 0) << option.toStdString() << ": " << text.err.toStdString();
     EXPECT_FALSE(QImage(path("text.png")).isNull()) << option.toStdString();
     EXPECT_EQ(QFile::remove(path("text.png")), true);
     // Anywhere else, an option the renderer does not know.
-    const t_run alone = run({"--text", "Hi", option, "offscreen", "-o", "alone.png"});
+    const run_result alone = run({"--text", "Hi", option, "offscreen", "-o", "alone.png"});
     EXPECT_EQ(alone.code, 2) << option.toStdString();
     EXPECT_TRUE(alone.err.contains(QStringLiteral("unknown option '%1'").arg(option))) << alone.err.toStdString();
     EXPECT_FALSE(exists("alone.png"));
@@ -92,7 +92,7 @@ TEST_F(HostileInput, PipesAreRefusedAsInputsWithoutWaiting) {
        "cannot read outside fill bitmap pipe: it is not a regular file"},
   };
   for (const auto& c : cases) {
-    const t_run r = run(c.args + QStringList{"-o", "out.png"});
+    const run_result r = run(c.args + QStringList{"-o", "out.png"});
     EXPECT_EQ(r.code, 1) << c.says;
     EXPECT_EQ(r.err.toStdString(), std::string("titlora-render: ") + c.says + "\n");
     EXPECT_FALSE(exists("out.png"));
@@ -107,7 +107,7 @@ TEST_F(HostileInput, AMaskCutShortIsRefusedNamingTheFile) {
   ASSERT_TRUE(mask.save(path("whole.bmp")));
   const QByteArray whole = read_file("whole.bmp");
   write_file("half.bmp", whole.left(whole.size() / 2));
-  const t_run r = run({"--mask", "half.bmp", "-o", "out.png"});
+  const run_result r = run({"--mask", "half.bmp", "-o", "out.png"});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(r.err.startsWith("titlora-render: cannot read mask half.bmp: the file is cut short")) << r.err.toStdString();
   EXPECT_FALSE(exists("out.png"));
@@ -117,8 +117,8 @@ TEST_F(HostileInput, AMaskCutShortIsRefusedNamingTheFile) {
 TEST_F(HostileInput, PrintSettingsShowsControlCharactersEscapedAndEverythingAfterThem) {
   static const char controls[] = "[Font Params]\nText=a\0b\tc\x1b[31m\x7f\\x\n";
   write_file("controls.ini", QByteArray(controls, sizeof controls - 1));
-  const t_run plain = run({"--print-settings"});
-  const t_run r = run({"--settings", "controls.ini", "--print-settings"});
+  const run_result plain = run({"--print-settings"});
+  const run_result r = run({"--settings", "controls.ini", "--print-settings"});
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.contains("\nText=a\\x00b\\x09c\\x1b[31m\\x7f\\x\n")) << r.out.toStdString();
   // Every line is there, the last key included.

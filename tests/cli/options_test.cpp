@@ -6,7 +6,7 @@
 #include "cli_fixture.h"
 
 using cli::parse_options;
-using cli::t_options;
+using cli::render_options;
 
 namespace {
 
@@ -15,7 +15,7 @@ QStringList words(const char* line) { return QString::fromUtf8(line).split(u' ',
 }  // namespace
 
 TEST(Options, EachOptionSetsItsField) {
-  const t_options o = parse_options(
+  const render_options o = parse_options(
       {"--settings", "a.ini", "--set", "Fill Params/Outside Width=3", "--text", "Hello, world", "--set=Font Params/Name=A=B",
        "--mask", "m.png", "--strip", "300x80", "--swatch=20X15", "--replay", "--transparent", "--output", "x.PNG"});
   EXPECT_EQ(o.settings_file, "a.ini");
@@ -35,7 +35,7 @@ TEST(Options, EachOptionSetsItsField) {
   EXPECT_EQ(o.output, "x.PNG");
   EXPECT_EQ(o.kind, cli::image_kind::png);
 
-  const t_options d = parse_options(words("-o y.bmp --strip 10x10 --strip auto"));
+  const render_options d = parse_options(words("-o y.bmp --strip 10x10 --strip auto"));
   EXPECT_EQ(d.kind, cli::image_kind::bmp);
   EXPECT_FALSE(d.strip.has_value());
   EXPECT_EQ(d.swatch, QSize(59, 44));
@@ -82,23 +82,23 @@ class CommandLine : public cli_fixture::CliTest {};
 TEST_F(CommandLine, ABadOptionExitsWith2AndTheUsageOnStderr) {
   for (const QStringList& args : {QStringList{"--bogus", "-o", "a.png"}, QStringList{"--set", "Fill Params/Nope=1", "-o", "a.png"},
                                   QStringList{}}) {
-    const cli_fixture::t_run r = run(args);
+    const cli_fixture::run_result r = run(args);
     EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
     EXPECT_TRUE(r.err.startsWith("titlora-render: ")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("usage: titlora-render [OPTIONS] -o OUTPUT")) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
   }
-  const cli_fixture::t_run near = run({"--set", "Fill Params/Outside Widht=3", "-o", "a.png"});
+  const cli_fixture::run_result near = run({"--set", "Fill Params/Outside Widht=3", "-o", "a.png"});
   EXPECT_TRUE(near.err.contains("did you mean 'Fill Params/Outside Width'?")) << near.err.toStdString();
 }
 
 TEST_F(CommandLine, HelpAndVersionGoToStdout) {
-  const cli_fixture::t_run help = run({"--help"});
+  const cli_fixture::run_result help = run({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_TRUE(help.out.startsWith("usage: titlora-render")) << help.out.toStdString();
   EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
-  const cli_fixture::t_run version = run({"--version"});
+  const cli_fixture::run_result version = run({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_TRUE(version.out.startsWith("titlora-render 1.")) << version.out.toStdString();
 }

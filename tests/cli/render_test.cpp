@@ -8,24 +8,24 @@
 #include "platform/canvas.h"
 
 using cli_fixture::colour_at;
-using cli_fixture::t_run;
-using platform::TColor;
+using cli_fixture::run_result;
+using platform::bgr_color;
 
 namespace {
 
-constexpr TColor silver = platform::clSilver;
+constexpr bgr_color silver = platform::colors::silver;
 
 // The picture the engine makes in this process (a widgets application) for
 // the same command line: the command must make the same one.
 // Paths in args must be absolute: this process runs elsewhere.
 QImage in_process(const QStringList& args) {
-  const cli::t_options o = cli::parse_options(args + QStringList{"-o", "unused.png"});
+  const cli::render_options o = cli::parse_options(args + QStringList{"-o", "unused.png"});
   settings::settings_values h;
   cli::load_effective_settings(o, h);
   return cli::render_title(o, h);
 }
 
-int count_of(const QImage& img, TColor c) {
+int count_of(const QImage& img, bgr_color c) {
   int n = 0;
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) n += colour_at(img, x, y) == c;
@@ -61,9 +61,9 @@ TEST_F(Render, TheDefaultTitleInAStripJustLargeEnough) {
   ASSERT_FALSE(img.isNull());
   EXPECT_EQ(img, in_process({}).convertToFormat(img.format()));
   // Red rim, yellow inside, grey shadow on silver.
-  EXPECT_GT(count_of(img, platform::clRed), 100);
-  EXPECT_GT(count_of(img, platform::clYellow), 100);
-  EXPECT_GT(count_of(img, platform::clGray), 100);
+  EXPECT_GT(count_of(img, platform::colors::red), 100);
+  EXPECT_GT(count_of(img, platform::colors::yellow), 100);
+  EXPECT_GT(count_of(img, platform::colors::gray), 100);
   // At least 4 pixels of background all round, 8 (4 + the shadow) on the
   // right and at the bottom.
   int left = img.width(), top = img.height(), right = -1, bottom = -1;
@@ -156,9 +156,9 @@ TEST_F(Render, MaskPixelsExactlySilverAreBackgroundWhateverTheirAlpha) {
   ASSERT_EQ(img.size(), QSize(23, 17));
   EXPECT_EQ(img, in_process(args).convertToFormat(img.format()));
   EXPECT_EQ(colour_at(img, 9, 8), silver);
-  EXPECT_EQ(colour_at(img, 10, 8), platform::clRed);  // next to the hole: the outside rim
-  EXPECT_EQ(colour_at(img, 18, 8), platform::clRed);
-  EXPECT_EQ(colour_at(img, 18, 14), platform::clRed);
+  EXPECT_EQ(colour_at(img, 10, 8), platform::colors::red);  // next to the hole: the outside rim
+  EXPECT_EQ(colour_at(img, 18, 8), platform::colors::red);
+  EXPECT_EQ(colour_at(img, 18, 14), platform::colors::red);
   EXPECT_EQ(colour_at(img, 2, 2), silver);
 }
 
@@ -271,7 +271,7 @@ TEST_F(Render, PrintSettingsShowsTheValuesAsStartUpLeavesThem) {
   for (const auto& c : cases) {
     const QString name = QStringLiteral("s%1.ini").arg(n++);
     write_file(name, c.file);
-    const t_run r = run({"--settings", name, "--print-settings"});
+    const run_result r = run({"--settings", name, "--print-settings"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList out = r.out.split('\n');
     EXPECT_EQ(out.filter(QRegularExpression("^[^\\[].*=")).size(), 32 + 36) << r.out.toStdString();
@@ -305,7 +305,7 @@ TEST_F(Render, FailuresExitWith1NameTheFileAndWriteNothing) {
       {{"--text", QString(1000, 'W'), "--set", "Font Params/Size=3000"}, "the strip would be"},
   };
   for (const auto& c : cases) {
-    const t_run r = run(c.args + QStringList{"-o", "out.png"});
+    const run_result r = run(c.args + QStringList{"-o", "out.png"});
     EXPECT_EQ(r.code, 1) << c.says;
     EXPECT_TRUE(r.err.contains(c.says)) << c.says << "\n" << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("usage:")) << r.err.toStdString();
@@ -317,7 +317,7 @@ TEST_F(Render, FailuresExitWith1NameTheFileAndWriteNothing) {
 TEST_F(Render, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
   QDir(dir_.path()).mkdir("taken.png");
   for (const QString& out : {QString("no/such/dir/out.png"), QString("taken.png")}) {
-    const t_run r = run({"--text", "x", "-o", out});
+    const run_result r = run({"--text", "x", "-o", out});
     EXPECT_EQ(r.code, 1) << out.toStdString();
     EXPECT_TRUE(r.err.contains("cannot write " + out + ": ")) << r.err.toStdString();
   }

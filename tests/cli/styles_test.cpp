@@ -41,12 +41,12 @@ const QStringList no_shadow{"--set", "Fill Params/Shadowing=0"};
 
 TEST_F(Styles, KeysTakeTheOtherSectionsRulesAndPrint) {
   write_file("styles.ini", "[Style Params]\nSmooth=1\nStroke 1 Width=250\nLight Angle=junk\nShadow Dx=-500\n");
-  const cli_fixture::t_run r =
+  const cli_fixture::run_result r =
       run({"--settings", "styles.ini", "--set", "Style Params/Bevel Style=3", "--print-settings"});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   for (const char* line : {"Smooth=1", "Stroke 1 Width=100", "Light Angle=120", "Shadow Dx=-100", "Bevel Style=3"})
     EXPECT_TRUE(r.out.split('\n').contains(line)) << line << "\n" << r.out.toStdString();
-  const cli_fixture::t_run bad = run({"--set", "Style Params/Stroke Width=3", "--print-settings"});
+  const cli_fixture::run_result bad = run({"--set", "Style Params/Stroke Width=3", "--print-settings"});
   EXPECT_EQ(bad.code, 2);
   EXPECT_TRUE(bad.err.contains("did you mean 'Style Params/Stroke 1 Width'")) << bad.err.toStdString();
 }

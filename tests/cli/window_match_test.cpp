@@ -10,14 +10,14 @@ namespace {
 class window_match : public window_test {
  protected:
   QImage render_headless(QStringList extra) {
-    const platform::t_canvas& strip = source_strip()->canvas();
-    const QSize swatch = child<platform::t_paint_box>("inside_swatch")->size();
+    const platform::canvas& strip = source_strip()->surface();
+    const QSize swatch = child<platform::paint_box>("inside_swatch")->size();
     const QStringList args = QStringList{"--settings", "titlora.ini", "--strip",
                                          QStringLiteral("%1x%2").arg(strip.width()).arg(strip.height()), "--swatch",
                                          QStringLiteral("%1x%2").arg(swatch.width()).arg(swatch.height()), "-o",
                                          "headless.png"} +
                              extra;
-    const cli_fixture::t_run r = cli_fixture::run_in(dir_.path(), args);
+    const cli_fixture::run_result r = cli_fixture::run_in(dir_.path(), args);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     return QImage(path("headless.png")).convertToFormat(QImage::Format_RGB32);
   }

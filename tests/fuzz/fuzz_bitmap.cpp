@@ -22,11 +22,11 @@ constexpr int swatch_width = 59, swatch_height = 44;
 
 // A small raster with two blocks of text pixels, so that both fills, the
 // ramp and the shadow are sampled at several tile positions.
-platform::t_canvas text_raster() {
-  platform::t_canvas c(40, 24, platform::clSilver);
+platform::canvas text_raster() {
+  platform::canvas c(40, 24, platform::colors::silver);
   for (int y = 5; y < 19; ++y)
     for (int x = 5; x < 35; ++x)
-      if (x < 17 || x > 21) c.set_pixel(x, y, platform::clBlack);
+      if (x < 17 || x > 21) c.set_pixel(x, y, platform::colors::black);
   return c;
 }
 
@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   params.outside_bmp.set_checked(false);
   params.outside_color = 0x0000FF;
 
-  constexpr platform::TColor face = 0x00C8D0D4;
-  platform::t_canvas inside(swatch_width, swatch_height, face);
-  platform::t_canvas outside(swatch_width, swatch_height, face);
+  constexpr platform::bgr_color face = 0x00C8D0D4;
+  platform::canvas inside(swatch_width, swatch_height, face);
+  platform::canvas outside(swatch_width, swatch_height, face);
   inside.take_dirty();
   try {
     render::paint_swatch(inside, render::fill_area::inside, params, swatch_width, swatch_height);
@@ -66,11 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   render::paint_swatch(outside, render::fill_area::outside, params, swatch_width, swatch_height);
 
-  const render::t_tile_sizes t = render::inputs_of(params, inside, inside, outside).tiles;
+  const render::tile_sizes t = render::inputs_of(params, inside, inside, outside).tiles;
   fuzz::require(t.inside_width >= 1 && t.inside_width <= swatch_width - 2, "inside tile width");
   fuzz::require(t.inside_height >= 1 && t.inside_height <= swatch_height - 2, "inside tile height");
 
-  platform::t_canvas source = text_raster();
+  platform::canvas source = text_raster();
   fuzz::render_once(params, source, inside, outside);
   return 0;
 }

@@ -23,13 +23,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 namespace {
 
-using t_name = std::pair<QString, QString>;  // section, key
+using name_part = std::pair<QString, QString>;  // section, key
 
 // The sections and keys of a fresh save, in their order.
-const std::vector<t_name>& known_names() {
-  static const std::vector<t_name> names = [] {
-    fuzz::t_plain_holders defaults;
-    std::vector<t_name> out;
+const std::vector<name_part>& known_names() {
+  static const std::vector<name_part> names = [] {
+    fuzz::plain_holders defaults;
+    std::vector<name_part> out;
     QString section;
     for (const QString& line : settings::settings_text(defaults).split(u'\n')) {
       if (line.startsWith(u'['))
@@ -42,7 +42,7 @@ const std::vector<t_name>& known_names() {
   return names;
 }
 
-std::vector<std::optional<QString>> values_of(const platform::t_ini_text& text) {
+std::vector<std::optional<QString>> values_of(const platform::ini_text& text) {
   std::vector<std::optional<QString>> out;
   for (const auto& [section, key] : known_names()) out.push_back(text.value(section, key));
   return out;
@@ -53,7 +53,7 @@ QByteArray shown(const std::optional<QString>& v) {
 }
 
 // Names the first key that reads otherwise before failing.
-void require_values(const platform::t_ini_text& text, const std::vector<std::optional<QString>>& expected,
+void require_values(const platform::ini_text& text, const std::vector<std::optional<QString>>& expected,
                     const char* what) {
   const std::vector<std::optional<QString>> got = values_of(text);
   for (std::size_t i = 0; i < got.size(); ++i) {
@@ -69,22 +69,22 @@ void require_values(const platform::t_ini_text& text, const std::vector<std::opt
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::serve_events();
   FuzzedDataProvider in(data, size);
-  struct t_write {
+  struct write_step {
     std::size_t row;
     bool lower_case;
     QString value;
   };
-  std::vector<t_write> writes(in.ConsumeIntegralInRange<int>(0, 6));
-  for (t_write& w : writes) {
+  std::vector<write_step> writes(in.ConsumeIntegralInRange<int>(0, 6));
+  for (write_step& w : writes) {
     w.row = in.ConsumeIntegralInRange<std::size_t>(0, known_names().size() - 1);
     w.lower_case = in.ConsumeBool();
     w.value = QString::fromStdString(in.ConsumeRandomLengthString(300));
   }
   const std::vector<std::uint8_t> rest = in.ConsumeRemainingBytes<std::uint8_t>();
-  platform::t_ini_text text(QByteArray(reinterpret_cast<const char*>(rest.data()), qsizetype(rest.size())));
+  platform::ini_text text(QByteArray(reinterpret_cast<const char*>(rest.data()), qsizetype(rest.size())));
 
   std::vector<std::optional<QString>> expected = values_of(text);
-  for (const t_write& w : writes) {
+  for (const write_step& w : writes) {
     auto [section, key] = known_names()[w.row];
     if (w.lower_case) {
       section = section.toLower();
@@ -94,6 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected[w.row] = QString(w.value).replace(u'\r', u' ').replace(u'\n', u' ');
     require_values(text, expected, "a write read back otherwise, or changed another key");
   }
-  require_values(platform::t_ini_text(text.bytes()), expected, "the edited text reads otherwise");
+  require_values(platform::ini_text(text.bytes()), expected, "the edited text reads otherwise");
   return 0;
 }

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QImage picture = platform::read_picture(file, QImage::Format_ARGB32, reason);
   if (!picture.isNull() && (picture.width() > 400 || picture.height() > 400)) return 0;
 
-  cli::t_options o;
+  cli::render_options o;
   o.mask = file;
   o.swatch = QSize(17, 13);
   o.output = fuzz::scratch_path(QStringLiteral("out.png"));

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QByteArray& a : QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\0'))
       args << QString::fromLocal8Bit(a);
   }
-  cli::t_options o;
+  cli::render_options o;
   try {
     o = cli::parse_options(args);
   } catch (const cli::usage_error& e) {

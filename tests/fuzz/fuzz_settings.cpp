@@ -25,7 +25,7 @@ namespace {
 
 // The start-up steps that follow a load; a max_edge_width that the bars
 // refuse would raise an error, which the load's clamp never lets through.
-void start(const QString& path, fuzz::t_plain_holders& h) {
+void start(const QString& path, fuzz::plain_holders& h) {
   settings::load_settings(path, h, fuzz::screen);
   h.model.bring_bars_in_line();
 }
@@ -46,12 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_integer_parse(data, size);
 
   const QString path = fuzz::scratch_file(QStringLiteral("titlora.ini"), data, size);
-  fuzz::t_plain_holders loaded;
+  fuzz::plain_holders loaded;
   start(path, loaded);
   const QString effective = settings::settings_text(loaded);
 
   // Any face, size, style and text: drawn, or reported as too big.
-  platform::t_canvas strip(240, 60, platform::clWhite);
+  platform::canvas strip(240, 60, platform::colors::white);
   render::paint_source_raster(strip, loaded.text, loaded.model.font);
 
   // Saving over the hostile file keeps its other lines and must still read
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "a refused save changed the file");
     return 0;
   }
-  fuzz::t_plain_holders again;
+  fuzz::plain_holders again;
   start(path, again);
   fuzz::require(settings::settings_text(again) == effective, "a save over the file reads back otherwise");
   return 0;

@@ -50,9 +50,9 @@ QString scratch_file(const QString& name, const std::uint8_t* data, std::size_t 
   return path;
 }
 
-platform::t_canvas render_once(const settings::effect_model& params, platform::t_canvas& source,
-                               const platform::t_canvas& inside, const platform::t_canvas& outside) {
-  platform::t_canvas target(source.width(), source.height(), platform::clWhite);
+platform::canvas render_once(const settings::effect_model& params, platform::canvas& source,
+                               const platform::canvas& inside, const platform::canvas& outside) {
+  platform::canvas target(source.width(), source.height(), platform::colors::white);
   render::depth_cache cache;
   render::no_progress run_through;
   const render::render_inputs in = render::inputs_of(params, source, inside, outside);

@@ -30,16 +30,16 @@ QString scratch_path(const QString& name);
 
 // The settings of a window that does nothing but keep the values, at the
 // window layout's place.
-struct t_plain_holders : settings::settings_values {
-  t_plain_holders() { window = {0, 183, 37, 603, 335}; }
+struct plain_holders : settings::settings_values {
+  plain_holders() { window = {0, 183, 37, 603, 335}; }
 };
 
 constexpr QSize screen{1024, 768};
 
 // One full render pass over source into a target of its size, both fills
 // taken from the swatches, then a replay pass. Gives the target.
-platform::t_canvas render_once(const settings::effect_model& params, platform::t_canvas& source,
-                               const platform::t_canvas& inside, const platform::t_canvas& outside);
+platform::canvas render_once(const settings::effect_model& params, platform::canvas& source,
+                               const platform::canvas& inside, const platform::canvas& outside);
 
 // Aborts, so that the fuzzer records the input, when a property fails.
 void require(bool condition, const char* what);

@@ -11,7 +11,7 @@
 #include "platform/error.h"
 #include "platform/ini_file.h"
 
-using platform::t_ini_file;
+using platform::ini_file;
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST_F(IniFileLimits, AValueOfMillionsOfDigitsIsNoIntegerAndIsNeverCut) {
   // 20 MiB of digits under "Size": the file is over the limit, so its value
   // line, which ends beyond it, does not count; the key before it does.
   put("[Font Params]\nColr=255\nSize=", 20 << 20, '9', "\nBold=1\n");
-  const t_ini_file ini(path);
+  const ini_file ini(path);
   EXPECT_EQ(ini.read_integer("Font Params", "Colr", 0), 255);
   EXPECT_EQ(ini.read_integer("Font Params", "Size", 36), 36);
   EXPECT_EQ(ini.read_bool("Font Params", "Bold", false), false);  // beyond the limit
@@ -59,7 +59,7 @@ TEST_F(IniFileLimits, AValueOfMillionsOfDigitsIsNoIntegerAndIsNeverCut) {
 
 TEST_F(IniFileLimits, AFileAtTheLimitIsRewrittenAndOneOverItIsLeftAlone) {
   put("[S]\nk=old\n;", limit, 'x', "\n");
-  t_ini_file ini(path);
+  ini_file ini(path);
   ini.write_string("S", "k", "new");
   EXPECT_EQ(ini.read_string("S", "k", ""), "new");
   EXPECT_EQ(QFileInfo(path).size(), limit);
@@ -76,7 +76,7 @@ TEST_F(IniFileLimits, ASaveThatWouldPassTheLimitIsRefusedAndKeepsTheOldFile) {
   // The program reads no more than the limit: a file it wrote past it would
   // lose its last lines at the next start, and refuse every later save.
   put("[S]\nk=old\n;", limit - 1, 'x', "\n");
-  t_ini_file ini(path);
+  ini_file ini(path);
   try {
     ini.write_string("S", "k", "newer");
     FAIL() << "a save past the limit succeeded";
@@ -95,13 +95,13 @@ TEST_F(IniFileLimits, ASaveThatWouldPassTheLimitIsRefusedAndKeepsTheOldFile) {
 TEST_F(IniFileLimits, DevicesAndPipesAreNoSettingsFileAndAreNeverReplaced) {
   // A pipe with no writer would block the open for ever.
   ASSERT_EQ(mkfifo(path.toLocal8Bit().constData(), 0600), 0);
-  t_ini_file pipe(path);
+  ini_file pipe(path);
   EXPECT_EQ(pipe.read_integer("Fill Params", "Max Edge Width", 13), 13);
   EXPECT_THROW(pipe.write_integer("Fill Params", "Max Edge Width", 1), platform::error);
   struct stat st {};
   ASSERT_EQ(stat(path.toLocal8Bit().constData(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   // Endless zeros, only read.
-  const t_ini_file zeros(QStringLiteral("/dev/zero"));
+  const ini_file zeros(QStringLiteral("/dev/zero"));
   EXPECT_EQ(zeros.read_string("Font Params", "Text", "Titlora!"), "Titlora!");
 }

@@ -54,7 +54,7 @@ TEST_F(IniFile, ReadIntegerRules) {
   QByteArray file = "[S]\n";
   for (int i = 0; i < int(std::size(cases)); ++i) file += "k" + QByteArray::number(i) + " = " + cases[i].stored + "\n";
   put(file);
-  const t_ini_file ini(path);
+  const ini_file ini(path);
   for (int i = 0; i < int(std::size(cases)); ++i)
     EXPECT_EQ(ini.read_integer("S", QString("k%1").arg(i), -7), cases[i].want) << cases[i].stored;
   EXPECT_EQ(ini.read_integer("S", "missing", -7), -7);
@@ -63,7 +63,7 @@ TEST_F(IniFile, ReadIntegerRules) {
 
 TEST_F(IniFile, ReadBoolIsIntegerNotZero) {
   put("[S]\ntwo=2\nzero=0\njunk=yes\nminus=-1\n");
-  const t_ini_file ini(path);
+  const ini_file ini(path);
   EXPECT_TRUE(ini.read_bool("S", "two", false));
   EXPECT_TRUE(ini.read_bool("S", "minus", false));
   EXPECT_FALSE(ini.read_bool("S", "zero", true));
@@ -76,7 +76,7 @@ TEST_F(IniFile, ReadStringCutsAndTellsEmptyFromMissing) {
   const QString long_text(1500, u'a');
   QString surrogate_at_cut = QString(1022, u'b') + QString::fromUtf8("\xF0\x9F\x98\x80") + "zz";
   put("[S]\nlong=" + long_text.toUtf8() + "\nempty=\nsmile=" + surrogate_at_cut.toUtf8() + "\n");
-  const t_ini_file ini(path);
+  const ini_file ini(path);
   EXPECT_EQ(ini.read_string("S", "long", "d"), QString(1023, u'a'));
   EXPECT_EQ(ini.read_string("S", "empty", "d"), "");
   EXPECT_EQ(ini.read_string("S", "missing", "d"), "d");
@@ -85,11 +85,11 @@ TEST_F(IniFile, ReadStringCutsAndTellsEmptyFromMissing) {
 }
 
 TEST_F(IniFile, MissingFileGivesDefaultsAndCreatesNothing) {
-  const t_ini_file ini(path);
+  const ini_file ini(path);
   EXPECT_EQ(ini.read_string("S", "k", "d"), "d");
   EXPECT_EQ(ini.read_integer("S", "k", 3), 3);
   EXPECT_FALSE(QFile::exists(path));
-  const t_ini_file in_missing_dir(dir.filePath("no/such/dir/t.ini"));
+  const ini_file in_missing_dir(dir.filePath("no/such/dir/t.ini"));
   EXPECT_EQ(in_missing_dir.read_integer("S", "k", 4), 4);
 }
 
@@ -106,7 +106,7 @@ TEST_F(IniFile, EditsInPlaceAndKeepsWhatItDoesNotKnow) {
       "junk line without equals\r\n"
       "x=\xFF\xFE\x00raw\r\n";
   put(QByteArray(before, sizeof before - 1));
-  t_ini_file ini(path);
+  ini_file ini(path);
   EXPECT_EQ(ini.read_integer("Window", "State", 0), 2);
   ini.write_integer("Window", "State", 1);
   ini.write_integer("Window", "X", 15);
@@ -130,7 +130,7 @@ TEST_F(IniFile, EditsInPlaceAndKeepsWhatItDoesNotKnow) {
 }
 
 TEST_F(IniFile, NewFileAndFirstKeyCounts) {
-  t_ini_file ini(path);
+  ini_file ini(path);
   ini.write_bool("A", "on", true);
   ini.write_bool("B", "off", false);
   EXPECT_EQ(get(), "[A]\non=1\n\n[B]\noff=0\n");
@@ -144,7 +144,7 @@ TEST_F(IniFile, NewFileAndFirstKeyCounts) {
 TEST_F(IniFile, EveryTextRoundTrips) {
   const QString texts[] = {" lead", "trail ", "  ", "\"quoted\"", "\"", "\"x", "x\"", "a \" b",
                            "\t", "= x =", "[S]", "; not a comment", "ünï ✓ 𝄞", ""};
-  t_ini_file ini(path);
+  ini_file ini(path);
   for (const QString& t : texts) {
     ini.write_string("S", "k", t);
     EXPECT_EQ(ini.read_string("S", "k", "default"), t) << t.toStdString() << " stored as " << get().toStdString();
@@ -152,7 +152,7 @@ TEST_F(IniFile, EveryTextRoundTrips) {
 }
 
 TEST_F(IniFile, LineBreaksCannotInjectKeys) {
-  t_ini_file ini(path);
+  ini_file ini(path);
   ini.write_string("S", "text", "a\nb\r\nc\r");
   ini.write_string("S", "evil", "x\n[Window]\nState=2");
   EXPECT_EQ(ini.read_string("S", "text", ""), "a b  c ");
@@ -164,7 +164,7 @@ TEST_F(IniFile, LineBreaksCannotInjectKeys) {
 TEST_F(IniFile, FailedWriteLeavesTheOldFile) {
   put("[S]\nk=old\n");
   QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-  t_ini_file ini(path);
+  ini_file ini(path);
   try {
     ini.write_string("S", "k", "new");
     FAIL() << "write to a read-only file succeeded";
@@ -176,11 +176,11 @@ TEST_F(IniFile, FailedWriteLeavesTheOldFile) {
 
   // A directory that cannot take a file: here its place is held by a file.
   const QString blocked = dir.filePath("t.ini/inner.ini");
-  t_ini_file nowhere(blocked);
+  ini_file nowhere(blocked);
   EXPECT_THROW(nowhere.write_integer("S", "k", 1), error);
   EXPECT_EQ(entries(), QStringList{"t.ini"});
 
-  t_ini_file a_directory(dir.path());
+  ini_file a_directory(dir.path());
   EXPECT_EQ(a_directory.read_integer("S", "k", 5), 5);
   EXPECT_THROW(a_directory.write_integer("S", "k", 1), error);
 }
@@ -188,8 +188,8 @@ TEST_F(IniFile, FailedWriteLeavesTheOldFile) {
 TEST_F(IniFile, ReadOnlyDirectoryKeepsTheFileAndLeavesNoTemporary) {
   put("[S]\nk=old\n");
   {
-    write_failure::t_unwritable_dir locked(dir.path());
-    t_ini_file ini(path);
+    write_failure::unwritable_dir locked(dir.path());
+    ini_file ini(path);
     EXPECT_THROW(ini.write_string("S", "k", "new"), error);
   }
   EXPECT_EQ(get(), "[S]\nk=old\n");
@@ -200,7 +200,7 @@ TEST_F(IniFile, ReplacingKeepsTheFilesPermissions) {
   put("[S]\nk=old\n");
   const auto perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
   QFile::setPermissions(path, perms);
-  t_ini_file(path).write_string("S", "k", "new");
+  ini_file(path).write_string("S", "k", "new");
   EXPECT_EQ(QFile::permissions(path) & 0x7077, perms);
 }
 
@@ -208,7 +208,7 @@ TEST_F(IniFile, WritesThroughALinkToTheFile) {
   put("[S]\nk=old\n");
   const QString link = dir.filePath("link.ini");
   ASSERT_TRUE(QFile::link(path, link));
-  t_ini_file(link).write_string("S", "k", "new");
+  ini_file(link).write_string("S", "k", "new");
   EXPECT_TRUE(QFileInfo(link).isSymLink());
   EXPECT_EQ(get(), "[S]\nk=new\n");
 }
@@ -218,7 +218,7 @@ TEST_F(IniFile, OversizedFileIsReadInPartAndNeverRewritten) {
   big += QByteArray(17 << 20, 'z');  // one line beyond the limit
   big += "\n[S]\nlate=1\n";
   put(big);
-  t_ini_file ini(path);
+  ini_file ini(path);
   EXPECT_EQ(ini.read_integer("S", "k", 0), 7);
   EXPECT_EQ(ini.read_integer("S", "late", 0), 0);
   EXPECT_THROW(ini.write_integer("S", "k", 8), error);
@@ -239,7 +239,7 @@ TEST_F(IniFile, Utf16WithItsMarkIsReadAndSavedAsTheSameTextInUtf8) {
   };
   for (const bool big_endian : {false, true}) {
     put(utf16(big_endian));
-    t_ini_file ini(path);
+    ini_file ini(path);
     EXPECT_EQ(ini.read_string("Font Params", "Text", "none"), QStringLiteral("Grüße 𝄞")) << big_endian;
     ini.write_integer("Font Params", "Size", 20);
     EXPECT_EQ(get(), "\xEF\xBB\xBF" + QStringLiteral("[Font Params]\r\nText=Grüße 𝄞\r\nSize=20\r\n; a comment\r\n").toUtf8())
@@ -250,7 +250,7 @@ TEST_F(IniFile, Utf16WithItsMarkIsReadAndSavedAsTheSameTextInUtf8) {
   const QByteArray broken[] = {utf16(false) + "\x3D", utf16(false) + QByteArray("\x00\xD8", 2) + "A\0"};
   for (const QByteArray& bytes : broken) {
     put(bytes);
-    t_ini_file ini(path);
+    ini_file ini(path);
     EXPECT_EQ(ini.read_string("Font Params", "Text", "none"), QStringLiteral("Grüße 𝄞"));
     EXPECT_THROW(ini.write_integer("Font Params", "Size", 20), error);
     EXPECT_EQ(get(), bytes);
@@ -260,7 +260,7 @@ TEST_F(IniFile, Utf16WithItsMarkIsReadAndSavedAsTheSameTextInUtf8) {
 
 TEST_F(IniFile, NamesThatAreNotUtf8AreTheirBytes) {
   const QByteArray name = QFile::encodeName(dir.path()) + "/caf\xE9.ini";
-  t_ini_file ini(file_name_from_local(name));
+  ini_file ini(file_name_from_local(name));
   ini.write_integer("S", "k", 7);
   EXPECT_EQ(ini.read_integer("S", "k", 0), 7);
   EXPECT_EQ(access(name.constData(), R_OK), 0);

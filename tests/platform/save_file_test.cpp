@@ -31,8 +31,8 @@ int failing_sync(int) {
 int killing_sync(int) { return raise(SIGKILL); }
 
 // Puts fdatasync back at the end of a test.
-struct t_sync_restorer {
-  ~t_sync_restorer() { platform::set_sync_function(nullptr); }
+struct sync_restorer {
+  ~sync_restorer() { platform::set_sync_function(nullptr); }
 };
 
 class SaveFile : public ::testing::Test {
@@ -46,7 +46,7 @@ class SaveFile : public ::testing::Test {
   QStringList entries() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
   QTemporaryDir dir_;
-  t_sync_restorer restorer_;
+  sync_restorer restorer_;
 };
 
 TEST_F(SaveFile, ASyncThatFailsFailsTheReplaceAndKeepsTheOldFile) {

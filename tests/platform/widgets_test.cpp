@@ -20,7 +20,7 @@ TEST(ScrollBarWidget, FollowsItsRangeAndReportsUserMovesOnce) {
   scroll_range r(0, 999, 0, 1, 4);
   int changes = 0;
   r.on_change = [&] { ++changes; };
-  t_scroll_bar bar(Qt::Horizontal, r);
+  scroll_bar bar(Qt::Horizontal, r);
   r.set_max(12);
   r.set_position(30);
   EXPECT_EQ(bar.maximum(), 12);
@@ -41,7 +41,7 @@ TEST(RadioButtonWidget, CheckingByCodeClicksAndUnchecksThePeer) {
   plain.on_click = [&] { ++plain_clicks; };
   bmp.on_click = [&] { ++bmp_clicks; };
   QWidget parent;
-  t_radio_button a(QStringLiteral("Plain"), plain, &parent), b(QStringLiteral("Bitmap"), bmp, &parent);
+  radio_button a(QStringLiteral("Plain"), plain, &parent), b(QStringLiteral("Bitmap"), bmp, &parent);
   plain.set_checked(true);
   EXPECT_EQ(plain_clicks, 1);
   EXPECT_TRUE(a.isChecked());
@@ -55,7 +55,7 @@ TEST(RadioButtonWidget, CheckingByCodeClicksAndUnchecksThePeer) {
 }
 
 TEST(Timer, EnablingARunningTimerKeepsItsSchedule) {
-  t_timer timer(200);
+  interval_timer timer(200);
   int ticks = 0;
   QElapsedTimer clock;
   qint64 fired_at = -1;
@@ -74,18 +74,18 @@ TEST(Timer, EnablingARunningTimerKeepsItsSchedule) {
 }
 
 TEST(PaintBox, PaintsLaterFromTheLoopAndHoldsBackAPaintDuringItsOwn) {
-  t_paint_box box;
+  paint_box box;
   box.resize(20, 10);
   box.show();
   int paints = 0;
-  box.on_paint = [&](t_paint_box& b) {
+  box.on_paint = [&](paint_box& b) {
     ++paints;
     if (paints == 1) {
       b.invalidate();  // asked for while painting: held back
       QCoreApplication::processEvents();
       EXPECT_EQ(paints, 1);
     }
-    b.canvas().set_pixel(0, 0, clRed);
+    b.surface().set_pixel(0, 0, colors::red);
   };
   QCoreApplication::processEvents();  // the size change's paint
   EXPECT_EQ(paints, 1);
@@ -95,37 +95,34 @@ TEST(PaintBox, PaintsLaterFromTheLoopAndHoldsBackAPaintDuringItsOwn) {
   EXPECT_EQ(paints, 2);  // not at once
   QCoreApplication::processEvents();
   EXPECT_EQ(paints, 3);
-  EXPECT_EQ(box.canvas().pixel(0, 0), clRed);
-  EXPECT_EQ(box.canvas().pixel(1, 0), box.face_color());  // cleared before each paint
+  EXPECT_EQ(box.surface().pixel(0, 0), colors::red);
+  EXPECT_EQ(box.surface().pixel(1, 0), box.face_color());  // cleared before each paint
 }
 
 TEST(PaintBox, KeepsEveryCanvasWhileAPaintRuns) {
-  t_paint_box painter, other;
+  paint_box painter, other;
   painter.resize(10, 10);
   other.resize(10, 10);
   painter.show();
   other.show();
   QCoreApplication::processEvents();
-  const QImage* before = &other.canvas().image();
   bool same_size_inside = false;
-  painter.on_paint = [&](t_paint_box&) {
+  painter.on_paint = [&](paint_box&) {
     other.resize(30, 30);  // as a window resize during a render would
     QCoreApplication::processEvents();
-    same_size_inside = other.canvas().width() == 10;
+    same_size_inside = other.surface().width() == 10;
   };
   painter.invalidate();
   QCoreApplication::processEvents();
   EXPECT_TRUE(same_size_inside);
-  EXPECT_EQ(other.canvas().width(), 30);  // applied once the paint returned
-  EXPECT_NE(&other.canvas().image(), nullptr);
-  (void)before;
+  EXPECT_EQ(other.surface().width(), 30);  // applied once the paint returned
 }
 
 // The editing keys act on the text even where the window gives them another
 // meaning; any other shortcut of the window comes first.
 TEST(Edit, EditingKeysActOnTheTextAndOtherShortcutsComeFirst) {
   QMainWindow win;
-  auto* edit = new t_edit(&win);
+  auto* edit = new line_edit(&win);
   win.setCentralWidget(edit);
   const auto shortcut = [&win](QKeyCombination key) {
     auto* act = new QAction(&win);
@@ -161,7 +158,7 @@ TEST(Edit, EditingKeysActOnTheTextAndOtherShortcutsComeFirst) {
 
 TEST(BitBtn, TheNoKindMakesItTheCancelButton) {
   QMainWindow win;
-  auto* btn = new t_bit_btn(QStringLiteral("&Render"), &win);
+  auto* btn = new glyph_button(QStringLiteral("&Render"), &win);
   win.setCentralWidget(btn);
   QSignalSpy clicked(btn, &QPushButton::clicked);
   win.show();
@@ -169,11 +166,11 @@ TEST(BitBtn, TheNoKindMakesItTheCancelButton) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&win));
   QTest::keyClick(&win, Qt::Key_Escape);
   EXPECT_EQ(clicked.count(), 0);
-  btn->set_kind(bkNo);
+  btn->set_kind(button_kind::no);
   EXPECT_TRUE(btn->cancel());
   QTest::keyClick(&win, Qt::Key_Escape);
   EXPECT_EQ(clicked.count(), 1);
-  btn->set_kind(bkYes);
+  btn->set_kind(button_kind::yes);
   EXPECT_FALSE(btn->cancel());
   QTest::keyClick(&win, Qt::Key_Escape);
   EXPECT_EQ(clicked.count(), 1);

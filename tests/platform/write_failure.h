@@ -1,13 +1,13 @@
 // Writes that fail as they do on a full disk or in a directory the user may
 // not write, for the tests that nothing is lost when they do.
 //
-// t_full_disk: while it lives, no file of this process (or of a program it
+// full_disk: while it lives, no file of this process (or of a program it
 // starts) can grow past a few bytes; a write beyond fails with EFBIG, as
 // with ENOSPC on a full disk, and SIGXFSZ is ignored so that the writer sees
 // the error instead of dying. Only the soft limit is lowered, so it can be
 // raised again without privileges.
 //
-// t_unwritable_dir: while it lives, dir can be read but no file can be
+// unwritable_dir: while it lives, dir can be read but no file can be
 // created in it. The superuser writes anywhere by its capability to
 // override file permissions, so under it this thread drops that capability
 // for the time, and a program it starts meanwhile (through start_program)
@@ -32,21 +32,21 @@
 
 namespace write_failure {
 
-class t_full_disk {
+class full_disk {
  public:
-  explicit t_full_disk(rlim_t bytes = 16) {
+  explicit full_disk(rlim_t bytes = 16) {
     getrlimit(RLIMIT_FSIZE, &old_);
     rlimit low = old_;
     low.rlim_cur = bytes;
     EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
     old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
   }
-  ~t_full_disk() {
+  ~full_disk() {
     setrlimit(RLIMIT_FSIZE, &old_);
     std::signal(SIGXFSZ, old_handler_);
   }
-  t_full_disk(const t_full_disk&) = delete;
-  t_full_disk& operator=(const t_full_disk&) = delete;
+  full_disk(const full_disk&) = delete;
+  full_disk& operator=(const full_disk&) = delete;
 
  private:
   rlimit old_{};
@@ -85,9 +85,9 @@ inline void start_program(QProcess& p) {
   });
 }
 
-class t_unwritable_dir {
+class unwritable_dir {
  public:
-  explicit t_unwritable_dir(const QString& dir) : dir_(dir.toLocal8Bit()) {
+  explicit unwritable_dir(const QString& dir) : dir_(dir.toLocal8Bit()) {
     stat(dir_.constData(), &old_);
     EXPECT_EQ(chmod(dir_.constData(), 0555), 0);
     if (geteuid() == 0) {
@@ -95,15 +95,15 @@ class t_unwritable_dir {
       override_dropped() = true;
     }
   }
-  ~t_unwritable_dir() {
+  ~unwritable_dir() {
     if (override_dropped()) {
       set_permission_override(true);
       override_dropped() = false;
     }
     chmod(dir_.constData(), old_.st_mode & 07777);
   }
-  t_unwritable_dir(const t_unwritable_dir&) = delete;
-  t_unwritable_dir& operator=(const t_unwritable_dir&) = delete;
+  unwritable_dir(const unwritable_dir&) = delete;
+  unwritable_dir& operator=(const unwritable_dir&) = delete;
 
  private:
   QByteArray dir_;

@@ -7,16 +7,16 @@
 #include <gtest/gtest.h>
 
 using platform::rgb;
-using platform::TColor;
+using platform::bgr_color;
 using render::blend_colors;
 using render::diffusion_width;
 using render::ramp_step;
 
 TEST(ColorRamp, BlendRoundings) {
   struct {
-    TColor c1, c2;
+    bgr_color c1, c2;
     int s, n;
-    TColor want;
+    bgr_color want;
   } cases[] = {
       // One half: 127.5 -> 128, 0.5 -> 0, 1.5 -> 2.
       {rgb(0, 0, 3), rgb(255, 1, 0), 2, 2, rgb(128, 0, 2)},
@@ -28,12 +28,12 @@ TEST(ColorRamp, BlendRoundings) {
       {rgb(0, 255, 0), rgb(255, 0, 0), 2, 3, rgb(85, 170, 0)},
       {rgb(0, 255, 0), rgb(255, 0, 0), 3, 3, rgb(170, 85, 0)},
       // The ends are the two colours, top byte cleared.
-      {static_cast<TColor>(0x7F102030), static_cast<TColor>(0x01405060), 1, 5, 0x102030},
-      {static_cast<TColor>(0x7F102030), static_cast<TColor>(0x01405060), 6, 5, 0x405060},
+      {static_cast<bgr_color>(0x7F102030), static_cast<bgr_color>(0x01405060), 1, 5, 0x102030},
+      {static_cast<bgr_color>(0x7F102030), static_cast<bgr_color>(0x01405060), 6, 5, 0x405060},
       // The invalid colour counts as 255 in every channel.
-      {platform::clInvalid, rgb(1, 1, 1), 2, 2, rgb(128, 128, 128)},
+      {platform::colors::invalid, rgb(1, 1, 1), 2, 2, rgb(128, 128, 128)},
       // n = 0: c1 itself, top byte included.
-      {static_cast<TColor>(0x80FEDCBA), 0, 1, 0, static_cast<TColor>(0x80FEDCBA)},
+      {static_cast<bgr_color>(0x80FEDCBA), 0, 1, 0, static_cast<bgr_color>(0x80FEDCBA)},
   };
   for (const auto& c : cases)
     EXPECT_EQ(blend_colors(c.c1, c.c2, c.s, c.n), c.want)

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using platform::t_font_spec;
+using platform::font_spec;
 using render::depth_cache;
 
 TEST(DepthCache, CodesDifferencesToTheDepthBefore) {
@@ -59,7 +59,7 @@ TEST(DepthCache, AStoppedRecordingNeedsAFullPass) {
 
 TEST(DepthCache, SourceChangesInvalidateAndSameSourceNeverRevalidates) {
   const QString text = QStringLiteral("Titlora!");
-  const t_font_spec font{"Arial", 36, 0, 0};
+  const font_spec font{"Arial", 36, 0, 0};
   depth_cache d;
   EXPECT_TRUE(d.needs_full_pass());
   EXPECT_TRUE(d.note_source(text, font));  // nothing remembered yet
@@ -71,18 +71,18 @@ TEST(DepthCache, SourceChangesInvalidateAndSameSourceNeverRevalidates) {
 
   struct {
     const char* what;
-    std::function<void(QString&, t_font_spec&)> change;
+    std::function<void(QString&, font_spec&)> change;
   } cases[] = {
-      {"text", [](QString& s, t_font_spec&) { s = QStringLiteral("titlora!"); }},
-      {"colour only", [](QString&, t_font_spec& f) { f.color = 0x000001; }},
-      {"face", [](QString&, t_font_spec& f) { f.name = QStringLiteral("arial"); }},
-      {"size", [](QString&, t_font_spec& f) { f.size = 37; }},
-      {"size beyond 16 bits", [](QString&, t_font_spec& f) { f.size = 36 + 65536; }},
-      {"style", [](QString&, t_font_spec& f) { f.style = platform::fsItalic; }},
+      {"text", [](QString& s, font_spec&) { s = QStringLiteral("titlora!"); }},
+      {"colour only", [](QString&, font_spec& f) { f.color = 0x000001; }},
+      {"face", [](QString&, font_spec& f) { f.name = QStringLiteral("arial"); }},
+      {"size", [](QString&, font_spec& f) { f.size = 37; }},
+      {"size beyond 16 bits", [](QString&, font_spec& f) { f.size = 36 + 65536; }},
+      {"style", [](QString&, font_spec& f) { f.style = platform::font_style::italic; }},
   };
   for (const auto& c : cases) {
     QString s = text;
-    t_font_spec f = font;
+    font_spec f = font;
     c.change(s, f);
     d.note_source(text, font);
     d.begin_recording(1, 1);
@@ -93,7 +93,7 @@ TEST(DepthCache, SourceChangesInvalidateAndSameSourceNeverRevalidates) {
 }
 
 TEST(DepthCache, SizeOutsideSixteenBitsNeverMatches) {
-  const t_font_spec font{"Arial", -12, 0, 0};
+  const font_spec font{"Arial", -12, 0, 0};
   depth_cache d;
   d.note_source("x", font);
   EXPECT_TRUE(d.note_source("x", font));

@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-using platform::clBlack;
-using platform::clSilver;
-using platform::t_canvas;
+namespace colors = platform::colors;
+using platform::canvas;
 using render::edge_depth;
-using render::t_search_flags;
+using render::search_flags;
 
 namespace {
 
@@ -23,9 +22,9 @@ struct depth_case {
 };
 
 // All text, with background pixels at the given offsets from (20, 20).
-t_canvas text_with_holes(const std::vector<std::pair<int, int>>& holes) {
-  t_canvas c(41, 41, clBlack);
-  for (auto [dx, dy] : holes) c.set_pixel(20 + dx, 20 + dy, clSilver);
+canvas text_with_holes(const std::vector<std::pair<int, int>>& holes) {
+  canvas c(41, 41, colors::black);
+  for (auto [dx, dy] : holes) c.set_pixel(20 + dx, 20 + dy, colors::silver);
   return c;
 }
 
@@ -50,8 +49,8 @@ TEST(EdgeDepth, RingAndColumnSearches) {
       {"column: just past the end", {{6, 7}, {6, -7}, {5, 0}}, 6, false, 6, false},
   };
   for (const auto& c : cases) {
-    const t_canvas raster = text_with_holes(c.background);
-    t_search_flags flags{false, c.prev_found};
+    const canvas raster = text_with_holes(c.background);
+    search_flags flags{false, c.prev_found};
     EXPECT_EQ(edge_depth(20, 20, raster, c.max_edge_width, flags), c.depth) << c.name;
     EXPECT_EQ(flags.found, c.found) << c.name;
     EXPECT_EQ(flags.prev_found, c.prev_found) << c.name;
@@ -61,23 +60,23 @@ TEST(EdgeDepth, RingAndColumnSearches) {
 TEST(EdgeDepth, OutsideTheRasterIsNeverBackground) {
   // A 6 x 3 text block in a corner, one silver pixel at (5, 2): from (0, 0)
   // the nearest background lies at (5, 2), not beyond the edges.
-  t_canvas c(6, 3, clBlack);
-  c.set_pixel(5, 2, clSilver);
-  t_search_flags flags{false, true};
+  canvas c(6, 3, colors::black);
+  c.set_pixel(5, 2, colors::silver);
+  search_flags flags{false, true};
   EXPECT_EQ(edge_depth(0, 0, c, 8, flags), 5);  // sqrt(29) = 5.39
   EXPECT_TRUE(flags.found);
 
-  t_canvas all_text(4, 4, clBlack);
+  canvas all_text(4, 4, colors::black);
   flags = {false, true};
   EXPECT_EQ(edge_depth(0, 0, all_text, 6, flags), 6);
   EXPECT_FALSE(flags.found);
 }
 
 TEST(EdgeDepth, CodesOfTheDepthCacheAreText) {
-  t_canvas c = text_with_holes({{3, 0}});
-  c.set_pixel(21, 20, platform::clWhite);
-  c.set_pixel(19, 20, platform::clGray);
-  c.set_pixel(20, 19, platform::clInvalid);
-  t_search_flags flags{false, true};
+  canvas c = text_with_holes({{3, 0}});
+  c.set_pixel(21, 20, platform::colors::white);
+  c.set_pixel(19, 20, platform::colors::gray);
+  c.set_pixel(20, 19, platform::colors::invalid);
+  search_flags flags{false, true};
   EXPECT_EQ(edge_depth(20, 20, c, 6, flags), 3);
 }

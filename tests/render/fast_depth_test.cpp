@@ -12,31 +12,30 @@
 
 #include "render/raster_fixture.h"
 
-using platform::clBlack;
-using platform::clSilver;
-using platform::t_canvas;
+namespace colors = platform::colors;
+using platform::canvas;
 
 namespace {
 
 struct named_raster {
   std::string name;
-  t_canvas raster;
+  canvas raster;
 };
 
 // Text where a random draw falls below text_share.
-t_canvas noise(int w, int h, double text_share, std::mt19937& rng) {
-  t_canvas c(w, h, clSilver);
+canvas noise(int w, int h, double text_share, std::mt19937& rng) {
+  canvas c(w, h, colors::silver);
   std::uniform_real_distribution<double> u(0, 1);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if (u(rng) < text_share) c.set_pixel(x, y, clBlack);
+      if (u(rng) < text_share) c.set_pixel(x, y, colors::black);
   return c;
 }
 
 // Filled discs and bars of text, some reaching past the raster's edges, with
 // a few background holes punched into them.
-t_canvas blobs(int w, int h, int count, int max_size, std::mt19937& rng) {
-  t_canvas c(w, h, clSilver);
+canvas blobs(int w, int h, int count, int max_size, std::mt19937& rng) {
+  canvas c(w, h, colors::silver);
   std::uniform_int_distribution<int> px(-max_size / 2, w + max_size / 2), py(-max_size / 2, h + max_size / 2);
   std::uniform_int_distribution<int> size(1, max_size), kind(0, 2);
   for (int i = 0; i < count; ++i) {
@@ -45,11 +44,11 @@ t_canvas blobs(int w, int h, int count, int max_size, std::mt19937& rng) {
       for (int x = cx - r; x <= cx + r; ++x) {
         const int dx = x - cx, dy = y - cy;
         const bool in = k == 0 ? dx * dx + dy * dy <= r * r : k == 1 ? std::abs(dy) <= r / 4 : std::abs(dx) <= r / 3;
-        if (in) c.set_pixel(x, y, clBlack);
+        if (in) c.set_pixel(x, y, colors::black);
       }
   }
   std::uniform_int_distribution<int> hx(0, w - 1), hy(0, h - 1);
-  for (int i = 0; i < count; ++i) c.set_pixel(hx(rng), hy(rng), clSilver);
+  for (int i = 0; i < count; ++i) c.set_pixel(hx(rng), hy(rng), colors::silver);
   return c;
 }
 
@@ -57,10 +56,10 @@ t_canvas blobs(int w, int h, int count, int max_size, std::mt19937& rng) {
 std::vector<named_raster> adversarial() {
   std::vector<named_raster> v;
   const auto add = [&](std::string name, int w, int h, const std::function<bool(int, int)>& text) {
-    t_canvas c(w, h, clSilver);
+    canvas c(w, h, colors::silver);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        if (text(x, y)) c.set_pixel(x, y, clBlack);
+        if (text(x, y)) c.set_pixel(x, y, colors::black);
     v.push_back({std::move(name), std::move(c)});
   };
   add("all text", 90, 70, [](int, int) { return true; });
@@ -111,9 +110,9 @@ void expect_same_depths(const named_raster& r, int m) {
   int mismatches = 0;
   for (int y = 0; y < r.raster.height(); ++y)
     for (int x = 0; x < r.raster.width(); ++x) {
-      if (r.raster.pixel(x, y) == clSilver) continue;
+      if (r.raster.pixel(x, y) == colors::silver) continue;
       for (bool prev : {true, false}) {
-        render::t_search_flags ref{false, prev}, got{false, prev};
+        render::search_flags ref{false, prev}, got{false, prev};
         const int want = render::edge_depth(x, y, r.raster, m, ref);
         const int have = fast.depth(x, y, r.raster, m, got);
         if ((want != have || ref.found != got.found) && ++mismatches <= 3)
@@ -125,7 +124,7 @@ void expect_same_depths(const named_raster& r, int m) {
 }
 
 // One full pass with the given provider, then a replay.
-struct t_outcome {
+struct pass_outcome {
   QImage full, replay;
   render::text_bounds bounds;
   int first_num, stops, clicks;
@@ -133,14 +132,14 @@ struct t_outcome {
 };
 
 // A canvas's copy would share its pixels with the original.
-t_canvas copy_of(const t_canvas& c) {
-  t_canvas copy(c.width(), c.height(), clSilver);
+canvas copy_of(const canvas& c) {
+  canvas copy(c.width(), c.height(), colors::silver);
   copy.draw(0, 0, c.image());
   return copy;
 }
 
-t_outcome run_passes(const t_canvas& raster, int m, bool by_search, int threads = 1) {
-  fixture::t_pass_rig rig{copy_of(raster)};
+pass_outcome run_passes(const canvas& raster, int m, bool by_search, int threads = 1) {
+  fixture::pass_rig rig{copy_of(raster)};
   rig.by_search = by_search;
   rig.threads = threads;
   rig.params.max_edge_width = m;
@@ -150,7 +149,7 @@ t_outcome run_passes(const t_canvas& raster, int m, bool by_search, int threads 
   rig.params.y.set_position(2);
   rig.params.diffusion.set_position(7);
   rig.run(true);
-  t_outcome o;
+  pass_outcome o;
   o.full = rig.target.image().copy();
   o.bounds = rig.bounds();
   o.first_num = rig.cache.first_depth();
@@ -172,8 +171,8 @@ TEST(FastDepth, SameDepthsAsTheSearchAtEveryTextPixel) {
 TEST(FastDepth, SameWholePassesAsTheSearch) {
   for (const named_raster& r : all_rasters())
     for (int m : {5, 9, 17, 33}) {
-      const t_outcome want = run_passes(r.raster, m, true);
-      const t_outcome have = run_passes(r.raster, m, false);
+      const pass_outcome want = run_passes(r.raster, m, true);
+      const pass_outcome have = run_passes(r.raster, m, false);
       const std::string what = r.name + ", max_edge_width " + std::to_string(m);
       EXPECT_TRUE(have.full == want.full) << what << ": full pass output";
       EXPECT_TRUE(have.replay == want.replay) << what << ": second render";
@@ -194,9 +193,9 @@ TEST(FastDepth, SameWholePassesAsTheSearch) {
 TEST(FastDepth, AnyNumberOfThreadsGivesTheSamePasses) {
   for (const named_raster& r : all_rasters())
     for (int m : {5, 13, 33}) {
-      const t_outcome want = run_passes(r.raster, m, false, 1);
+      const pass_outcome want = run_passes(r.raster, m, false, 1);
       for (int threads : {2, 7, platform::every_core(), 64}) {
-        const t_outcome have = run_passes(r.raster, m, false, threads);
+        const pass_outcome have = run_passes(r.raster, m, false, threads);
         const std::string what = r.name + ", max_edge_width " + std::to_string(m) + ", threads " + std::to_string(threads);
         EXPECT_TRUE(have.full == want.full) << what << ": full pass output";
         EXPECT_TRUE(have.replay == want.replay) << what << ": second render";
@@ -213,12 +212,12 @@ TEST(FastDepth, AnyNumberOfThreadsGivesTheSamePasses) {
 // max_edge_width, a point on background or outside, no map at all.
 TEST(FastDepth, UnanswerableCallsGoToTheSearch) {
   std::mt19937 rng(7);
-  const t_canvas a = blobs(60, 50, 10, 30, rng), b = blobs(60, 50, 10, 30, rng);
+  const canvas a = blobs(60, 50, 10, 30, rng), b = blobs(60, 50, 10, 30, rng);
   render::fast_depth fast;
   fast.begin_pass(a, 6);
-  const auto same = [&](int x, int y, const t_canvas& raster, int m) {
+  const auto same = [&](int x, int y, const canvas& raster, int m) {
     for (bool prev : {true, false}) {
-      render::t_search_flags ref{false, prev}, got{false, prev};
+      render::search_flags ref{false, prev}, got{false, prev};
       EXPECT_EQ(fast.depth(x, y, raster, m, got), render::edge_depth(x, y, raster, m, ref)) << x << ", " << y;
       EXPECT_EQ(got.found, ref.found) << x << ", " << y;
     }
@@ -229,7 +228,7 @@ TEST(FastDepth, UnanswerableCallsGoToTheSearch) {
       same(x, y, a, 9);
       same(x, y, a, 6);
     }
-  const int too_deep = render::t_depth_map::max_reach + 1;
+  const int too_deep = render::depth_map::max_reach + 1;
   fast.begin_pass(a, too_deep);
   for (int y = 0; y < 50; y += 7)
     for (int x = 0; x < 60; x += 7) same(x, y, a, too_deep);

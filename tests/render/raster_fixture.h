@@ -18,16 +18,16 @@
 
 namespace fixture {
 
-using platform::TColor;
+using platform::bgr_color;
 using art = std::initializer_list<std::string_view>;
 
 // A silver canvas of the given size with the art drawn at (left, top).
-inline platform::t_canvas raster(int width, int height, int left, int top, art rows) {
-  platform::t_canvas c(width, height, platform::clSilver);
+inline platform::canvas raster(int width, int height, int left, int top, art rows) {
+  platform::canvas c(width, height, platform::colors::silver);
   int y = top;
   for (std::string_view row : rows) {
     for (int i = 0; i < int(row.size()); ++i)
-      if (row[i] != '.') c.set_pixel(left + i, y, platform::clBlack);
+      if (row[i] != '.') c.set_pixel(left + i, y, platform::colors::black);
     ++y;
   }
   c.take_dirty();
@@ -46,14 +46,14 @@ inline int depth_at(art rows, int left, int top, int x, int y) {
 // Everything a pass needs, as the window would hold it, with counters of
 // what the pass reported: a completed pass counts a click (the window gives
 // the Render button back), a broken cache a stop.
-struct t_pass_rig {
-  static constexpr TColor background = 0x203040;
+struct pass_rig {
+  static constexpr bgr_color background = 0x203040;
 
   settings::effect_model params;
-  platform::t_canvas source;
-  platform::t_canvas target;
-  platform::t_canvas inside{59, 44, platform::clYellow};
-  platform::t_canvas outside{59, 44, platform::clRed};
+  platform::canvas source;
+  platform::canvas target;
+  platform::canvas inside{59, 44, platform::colors::yellow};
+  platform::canvas outside{59, 44, platform::colors::red};
   render::depth_cache cache;
   bool rendering = true;
   int messages = 0, stops = 0, clicks = 0;
@@ -63,8 +63,8 @@ struct t_pass_rig {
   render::pass_result last;
 
   struct counting_progress final : render::progress {
-    t_pass_rig& rig;
-    explicit counting_progress(t_pass_rig& r) : rig(r) {}
+    pass_rig& rig;
+    explicit counting_progress(pass_rig& r) : rig(r) {}
     bool serve() override {
       ++rig.messages;
       if (rig.on_message) rig.on_message();
@@ -72,8 +72,8 @@ struct t_pass_rig {
     }
   };
 
-  explicit t_pass_rig(platform::t_canvas raster)
-      : source(std::move(raster)), target(source.width(), source.height(), platform::clWhite) {
+  explicit pass_rig(platform::canvas raster)
+      : source(std::move(raster)), target(source.width(), source.height(), platform::colors::white) {
     params.max_edge_width = 6;
     params.trans.set_position(0);
     params.outside.set_position(1);
@@ -107,13 +107,13 @@ struct t_pass_rig {
     params.outside.set_position(0);
     params.trans.set_position(params.max_edge_width - 1);
     inside.fill(0x0000FF);
-    outside.fill(platform::clBlack);
+    outside.fill(platform::colors::black);
   }
   // The depth that colour_by_depth() painted at (x, y); 0 for background.
   int painted_depth(int x, int y) const {
     const int u = params.trans.position();
     for (int d = 1; d <= params.max_edge_width; ++d)
-      if (target.pixel(x, y) == render::blend_colors(platform::clBlack, 0x0000FF, d, u)) return d;
+      if (target.pixel(x, y) == render::blend_colors(platform::colors::black, 0x0000FF, d, u)) return d;
     return 0;
   }
 };

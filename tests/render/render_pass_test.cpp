@@ -8,7 +8,7 @@
 #include "render/color_ramp.h"
 
 using namespace platform;
-using fixture::t_pass_rig;
+using fixture::pass_rig;
 using render::blend_colors;
 
 namespace {
@@ -26,28 +26,28 @@ const fixture::art block = {
 };
 constexpr int block_left = 6, block_top = 5;
 
-t_canvas block_raster() { return fixture::raster(20, 16, block_left, block_top, block); }
+canvas block_raster() { return fixture::raster(20, 16, block_left, block_top, block); }
 
-int text_pixels(const t_canvas& c) {
+int text_pixels(const canvas& c) {
   int n = 0;
   for (int y = 0; y < c.height(); ++y)
-    for (int x = 0; x < c.width(); ++x) n += c.pixel(x, y) != clSilver;
+    for (int x = 0; x < c.width(); ++x) n += c.pixel(x, y) != colors::silver;
   return n;
 }
 
 // The depths the reference search gives a full pass, in scan order, with
 // the found flag carried from text pixel to text pixel as the pass does.
-struct t_recorded_search {
+struct recorded_search {
   struct hit {
     int x, y, depth;
     bool found;
   };
   std::vector<hit> hits;
-  t_recorded_search(const t_canvas& source, int max_edge_width) {
-    render::t_search_flags flags;
+  recorded_search(const canvas& source, int max_edge_width) {
+    render::search_flags flags;
     for (int y = 4; y < source.height(); ++y)
       for (int x = 4; x < source.width(); ++x) {
-        if (source.pixel(x, y) == clSilver) continue;
+        if (source.pixel(x, y) == colors::silver) continue;
         flags.prev_found = flags.found;
         flags.found = false;
         const int d = render::edge_depth(x, y, source, max_edge_width, flags);
@@ -59,7 +59,7 @@ struct t_recorded_search {
 }  // namespace
 
 TEST(RenderPass, FullPassPaintsEachDepthAndCompletes) {
-  t_pass_rig rig(block_raster());
+  pass_rig rig(block_raster());
   rig.colour_by_depth();
   rig.run(true);
   EXPECT_TRUE(rig.source.image() == block_raster().image()) << "the depth cache keeps its codes to itself";
@@ -69,7 +69,7 @@ TEST(RenderPass, FullPassPaintsEachDepthAndCompletes) {
       if (want)
         EXPECT_EQ(rig.painted_depth(x, y), want) << x << "," << y;
       else
-        EXPECT_EQ(rig.target.pixel(x, y), t_pass_rig::background) << x << "," << y;
+        EXPECT_EQ(rig.target.pixel(x, y), pass_rig::background) << x << "," << y;
     }
   EXPECT_EQ(rig.clicks, 1);
   EXPECT_EQ(rig.stops, 0);
@@ -86,7 +86,7 @@ TEST(RenderPass, FullPassPaintsEachDepthAndCompletes) {
 // The frame a replay adds around the text bounds reaches column 3, row 3 and
 // beyond the last column and row, none of which a full pass codes.
 TEST(RenderPass, ReplayRepeatsTheFullPass) {
-  t_pass_rig rig(fixture::raster(16, 12, 0, 0,
+  pass_rig rig(fixture::raster(16, 12, 0, 0,
                                  {
                                      "................",
                                      "................",
@@ -121,7 +121,7 @@ TEST(RenderPass, ReplayRepeatsTheFullPass) {
 }
 
 TEST(RenderPass, BitmapFillsFollowTheScanOrigin) {
-  t_pass_rig rig(block_raster());
+  pass_rig rig(block_raster());
   for (int y = 0; y < 44; ++y)
     for (int x = 0; x < 59; ++x) {
       rig.inside.set_pixel(x, y, rgb(x, y, 0x55));
@@ -134,7 +134,7 @@ TEST(RenderPass, BitmapFillsFollowTheScanOrigin) {
   const auto check = [&](const char* what, int ax, int ay, bool inside) {
     for (int y = block_top; y < block_top + 7; ++y)
       for (int x = block_left; x < block_left + 9; ++x) {
-        const TColor want = inside ? rgb((x - ax) % 5, (y - ay) % 3, 0x55) : rgb((x - ax) % 4, (y - ay) % 7, 0xAA);
+        const bgr_color want = inside ? rgb((x - ax) % 5, (y - ay) % 3, 0x55) : rgb((x - ax) % 4, (y - ay) % 7, 0xAA);
         ASSERT_EQ(rig.target.pixel(x, y), want) << what << " " << x << "," << y;
       }
   };
@@ -149,9 +149,9 @@ TEST(RenderPass, BitmapFillsFollowTheScanOrigin) {
 }
 
 TEST(RenderPass, TextBoundsOfOnePixelAndOfNone) {
-  t_canvas one(30, 30, clSilver);
-  one.set_pixel(10, 20, clBlack);
-  t_pass_rig rig(std::move(one));
+  canvas one(30, 30, colors::silver);
+  one.set_pixel(10, 20, colors::black);
+  pass_rig rig(std::move(one));
   rig.run(true);
   EXPECT_EQ(rig.bounds().left, 10);
   EXPECT_EQ(rig.bounds().top, 20);
@@ -159,10 +159,10 @@ TEST(RenderPass, TextBoundsOfOnePixelAndOfNone) {
   EXPECT_EQ(rig.bounds().bottom, 20);
   rig.run(false);
   EXPECT_EQ(rig.messages, 3 + 1);  // rows 19 to 21, one text pixel
-  EXPECT_EQ(rig.target.pixel(10, 20), clRed);  // outside width 1, depth 1
+  EXPECT_EQ(rig.target.pixel(10, 20), colors::red);  // outside width 1, depth 1
   EXPECT_EQ(rig.clicks, 2);
 
-  t_pass_rig empty(t_canvas(30, 25, clSilver));
+  pass_rig empty(canvas(30, 25, colors::silver));
   empty.cache.begin_recording(1, 1);
   empty.cache.finish_recording(empty.cache.empty_bounds(), 42, false);
   empty.run(true);
@@ -180,7 +180,7 @@ TEST(RenderPass, TextBoundsOfOnePixelAndOfNone) {
 
 TEST(RenderPass, StopFromTheEventLoopEndsThePass) {
   for (const bool full : {true, false}) {
-    t_pass_rig rig(block_raster());
+    pass_rig rig(block_raster());
     rig.params.shadowing = true;
     rig.params.x.set_position(1);
     rig.params.y.set_position(7);  // every shadow below the block
@@ -196,24 +196,24 @@ TEST(RenderPass, StopFromTheEventLoopEndsThePass) {
     EXPECT_EQ(rig.needs_full(), full);
     int painted = 0;
     for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 20; ++x) painted += rig.target.pixel(x, y) != t_pass_rig::background;
+      for (int x = 0; x < 20; ++x) painted += rig.target.pixel(x, y) != pass_rig::background;
     EXPECT_EQ(painted, 2 * 10) << full;  // ten text pixels, each with its shadow
-    EXPECT_NE(rig.target.pixel(6 + 1, 6 + 7), t_pass_rig::background) << "the pixel at hand is finished";
+    EXPECT_NE(rig.target.pixel(6 + 1, 6 + 7), pass_rig::background) << "the pixel at hand is finished";
   }
 }
 
 TEST(RenderPass, StopAtTheLastPixelDoesNotCompleteThePass) {
-  t_canvas src(12, 10, clSilver);
-  src.set_pixel(6, 6, clBlack);
-  src.set_pixel(11, 9, clBlack);  // the last pixel of the scan
-  t_pass_rig rig(std::move(src));
+  canvas src(12, 10, colors::silver);
+  src.set_pixel(6, 6, colors::black);
+  src.set_pixel(11, 9, colors::black);  // the last pixel of the scan
+  pass_rig rig(std::move(src));
   const int last_message = (10 - 4) + 2;
   rig.on_message = [&] {
     if (rig.messages == last_message) rig.rendering = false;
   };
   rig.run(true);
   EXPECT_EQ(rig.messages, last_message);
-  EXPECT_EQ(rig.target.pixel(11, 9), clRed);
+  EXPECT_EQ(rig.target.pixel(11, 9), colors::red);
   EXPECT_EQ(rig.clicks, 0);
   EXPECT_EQ(rig.stops, 0);
   EXPECT_TRUE(rig.needs_full());
@@ -225,14 +225,14 @@ TEST(RenderPass, StopAtTheLastPixelDoesNotCompleteThePass) {
 // searches ends in row 16, where the depth falls from 5 to 2, which the
 // depth cache cannot code.
 TEST(RenderPass, LastColumnQuirkAndAnUncodableDepth) {
-  t_canvas src(20, 26, clSilver);
+  canvas src(20, 26, colors::silver);
   for (int y = 5; y <= 20; ++y)
-    for (int x = 12; x <= 19; ++x) src.set_pixel(x, y, clBlack);
+    for (int x = 12; x <= 19; ++x) src.set_pixel(x, y, colors::black);
   const int text = text_pixels(src);
-  t_pass_rig rig(std::move(src));
+  pass_rig rig(std::move(src));
   rig.params.max_edge_width = 5;
   rig.colour_by_depth();
-  const t_recorded_search rec(rig.source, 5);
+  const recorded_search rec(rig.source, 5);
   rig.by_search = true;
   rig.run(true);
 
@@ -240,7 +240,7 @@ TEST(RenderPass, LastColumnQuirkAndAnUncodableDepth) {
   const auto hit_at = [&](int x, int y) {
     for (const auto& h : rec.hits)
       if (h.x == x && h.y == y) return h;
-    return t_recorded_search::hit{};
+    return recorded_search::hit{};
   };
   EXPECT_FALSE(hit_at(19, 10).found);
   EXPECT_EQ(hit_at(12, 11).depth, 5);
@@ -262,14 +262,14 @@ TEST(RenderPass, LastColumnQuirkAndAnUncodableDepth) {
 TEST(RenderPass, ShadowsFallOnBackgroundOnly) {
   struct {
     int diffusion;
-    TColor by_depth[3];  // shadow of depth 1, 2, 3 or more
+    bgr_color by_depth[3];  // shadow of depth 1, 2, 3 or more
   } cases[] = {
       // max_edge_width 6: B = 6 / 12 * 5 = 2.5, which goes to 2.
-      {6, {t_pass_rig::background, blend_colors(t_pass_rig::background, 0x808080, 2, 2), 0x808080}},
+      {6, {pass_rig::background, blend_colors(pass_rig::background, 0x808080, 2, 2), 0x808080}},
       {0, {0x808080, 0x808080, 0x808080}},
   };
   for (const auto& c : cases) {
-    t_pass_rig rig(block_raster());
+    pass_rig rig(block_raster());
     rig.colour_by_depth();
     rig.params.shadowing = true;
     rig.params.x.set_position(5);
@@ -280,8 +280,8 @@ TEST(RenderPass, ShadowsFallOnBackgroundOnly) {
       for (int x = 0; x < 20; ++x) {
         const int depth = fixture::depth_at(block, block_left, block_top, x, y);
         const int caster = fixture::depth_at(block, block_left, block_top, x - 5, y - 4);
-        TColor want = t_pass_rig::background;
-        if (depth) want = blend_colors(clBlack, 0x0000FF, depth, 5);
+        bgr_color want = pass_rig::background;
+        if (depth) want = blend_colors(colors::black, 0x0000FF, depth, 5);
         else if (caster) want = c.by_depth[std::min(caster, 3) - 1];
         ASSERT_EQ(rig.target.pixel(x, y), want) << c.diffusion << ": " << x << "," << y;
       }
@@ -289,7 +289,7 @@ TEST(RenderPass, ShadowsFallOnBackgroundOnly) {
 }
 
 TEST(RenderPass, OutputBackgroundCoversTheStrip) {
-  t_canvas target(7, 5, clWhite);
+  canvas target(7, 5, colors::white);
   render::paint_output_background(target, 0x00AB12);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 7; ++x) EXPECT_EQ(target.pixel(x, y), 0x00AB12) << x << "," << y;

@@ -12,17 +12,17 @@ namespace {
 // The strip of a window of the designed size.
 constexpr int strip_width = 595, strip_height = 85;
 
-bool any_black(const t_canvas& c) {
+bool any_black(const canvas& c) {
   for (int y = 0; y < c.height(); ++y)
     for (int x = 0; x < c.width(); ++x)
-      if (c.pixel(x, y) == clBlack) return true;
+      if (c.pixel(x, y) == colors::black) return true;
   return false;
 }
 
-bool all_silver(const t_canvas& c) {
+bool all_silver(const canvas& c) {
   for (int y = 0; y < c.height(); ++y)
     for (int x = 0; x < c.width(); ++x)
-      if (c.pixel(x, y) != clSilver) return false;
+      if (c.pixel(x, y) != colors::silver) return false;
   return true;
 }
 
@@ -32,16 +32,16 @@ TEST(SourceRasterLimits, HugeTextsAndSizesAreTooBigAndLeaveTheStripSilver) {
   const struct {
     const char* what;
     QString text;
-    t_font_spec font;
+    font_spec font;
   } cases[] = {
-      {"100000 characters", QString(100000, u'W'), {"Arial", 36, 0, clBlack}},
-      {"5000 points", QStringLiteral("Titlora!"), {"Arial", 5000, 0, clBlack}},
-      {"-5000 points", QStringLiteral("Titlora!"), {"Arial", -5000, 0, clBlack}},
-      {"the largest size", QStringLiteral("T"), {"Arial", 2147483647, fsBold | fsItalic, clBlack}},
-      {"the smallest size", QStringLiteral("T"), {"Arial", -2147483647 - 1, 0, clBlack}},
+      {"100000 characters", QString(100000, u'W'), {"Arial", 36, 0, colors::black}},
+      {"5000 points", QStringLiteral("Titlora!"), {"Arial", 5000, 0, colors::black}},
+      {"-5000 points", QStringLiteral("Titlora!"), {"Arial", -5000, 0, colors::black}},
+      {"the largest size", QStringLiteral("T"), {"Arial", 2147483647, font_style::bold | font_style::italic, colors::black}},
+      {"the smallest size", QStringLiteral("T"), {"Arial", -2147483647 - 1, 0, colors::black}},
   };
   for (const auto& c : cases) {
-    t_canvas strip(strip_width, strip_height, clWhite);
+    canvas strip(strip_width, strip_height, colors::white);
     EXPECT_FALSE(paint_source_raster(strip, c.text, c.font)) << c.what;
     EXPECT_TRUE(all_silver(strip)) << c.what;
   }
@@ -50,16 +50,16 @@ TEST(SourceRasterLimits, HugeTextsAndSizesAreTooBigAndLeaveTheStripSilver) {
 TEST(SourceRasterLimits, NegativeSizesAndUnknownFacesStillDrawTheText) {
   const struct {
     const char* what;
-    t_font_spec font;
+    font_spec font;
   } cases[] = {
-      {"a negative size, taken as its magnitude", {"Arial", -36, 0, clBlack}},
-      {"a face that does not exist", {"No Such Face Anywhere 12345", 36, 0, clBlack}},
-      {"an empty face", {"", 36, fsUnderline, clBlack}},
-      {"a face of 1023 characters", {QString(1023, u'q'), 20, 0, clBlack}},
-      {"size 0", {"Arial", 0, 0, clBlack}},
+      {"a negative size, taken as its magnitude", {"Arial", -36, 0, colors::black}},
+      {"a face that does not exist", {"No Such Face Anywhere 12345", 36, 0, colors::black}},
+      {"an empty face", {"", 36, font_style::underline, colors::black}},
+      {"a face of 1023 characters", {QString(1023, u'q'), 20, 0, colors::black}},
+      {"size 0", {"Arial", 0, 0, colors::black}},
   };
   for (const auto& c : cases) {
-    t_canvas strip(strip_width, strip_height, clWhite);
+    canvas strip(strip_width, strip_height, colors::white);
     EXPECT_TRUE(paint_source_raster(strip, QStringLiteral("Titlora!"), c.font)) << c.what;
     EXPECT_TRUE(any_black(strip)) << c.what;
   }

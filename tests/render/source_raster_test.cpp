@@ -7,19 +7,19 @@ using render::paint_source_raster;
 
 namespace {
 
-const t_font_spec font{"Arial", 36, fsBold, clRed};
+const font_spec font{"Arial", 36, font_style::bold, colors::red};
 const QString text = QStringLiteral("Ti!");
 
-struct t_counts {
+struct counts {
   int silver = 0, black = 0, other = 0;
 };
 
-t_counts count(const t_canvas& c) {
-  t_counts n;
+counts count(const canvas& c) {
+  counts n;
   for (int y = 0; y < c.height(); ++y)
     for (int x = 0; x < c.width(); ++x) {
-      const TColor p = c.pixel(x, y);
-      (p == clSilver ? n.silver : p == clBlack ? n.black : n.other)++;
+      const bgr_color p = c.pixel(x, y);
+      (p == colors::silver ? n.silver : p == colors::black ? n.black : n.other)++;
     }
   return n;
 }
@@ -29,7 +29,7 @@ t_counts count(const t_canvas& c) {
 // The text cell starts at x = W div 2 - TextWidth div 2 and y = H div 2 -
 // TextHeight("X") div 2; 2 is the least accepted for each.
 TEST(SourceRaster, TextTooBigBoundary) {
-  t_canvas probe(10, 10);
+  canvas probe(10, 10);
   probe.font = font;
   const int tw = probe.text_width(text), th = probe.text_height(QStringLiteral("X"));
   const int w2 = 2 * (2 + tw / 2), h2 = 2 * (2 + th / 2);  // x = 2, y = 2 exactly
@@ -42,18 +42,18 @@ TEST(SourceRaster, TextTooBigBoundary) {
       {w2 + 40, h2 + 1, true},   {w2 + 40, h2 - 1, false},
   };
   for (const auto& c : cases) {
-    t_canvas canvas(c.w, c.h, clRed);
+    canvas canvas(c.w, c.h, colors::red);
     EXPECT_EQ(paint_source_raster(canvas, text, font), c.fits) << c.w << " x " << c.h;
-    const t_counts n = count(canvas);
+    const counts n = count(canvas);
     EXPECT_EQ(n.other, 0) << "the fill or its outline left a pixel unsilvered";
     EXPECT_EQ(n.black > 100, c.fits) << c.w << " x " << c.h;
   }
 }
 
 TEST(SourceRaster, EmptyTextIsAllSilver) {
-  t_canvas canvas(200, 80, clRed);
+  canvas canvas(200, 80, colors::red);
   EXPECT_TRUE(paint_source_raster(canvas, QString(), font));
-  const t_counts n = count(canvas);
+  const counts n = count(canvas);
   EXPECT_EQ(n.silver, 200 * 80);
-  EXPECT_EQ(canvas.font.color, clBlack);  // the font's own colour is not drawn
+  EXPECT_EQ(canvas.font.color, colors::black);  // the font's own colour is not drawn
 }

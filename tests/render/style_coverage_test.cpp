@@ -12,17 +12,17 @@ namespace {
 using render::style::coverage_raster;
 
 TEST(StyleCoverage, TextLandsWhereTheClassicRasterHasItsInk) {
-  platform::t_font_spec font;
+  platform::font_spec font;
   font.name = QStringLiteral("DejaVu Sans");
   font.size = 28;
   const QString text = QStringLiteral("Fjord");
   const int w = 220, h = 70, k = 4;
-  platform::t_canvas classic(w, h, platform::clSilver);
+  platform::canvas classic(w, h, platform::colors::silver);
   ASSERT_TRUE(render::paint_source_raster(classic, text, font));
   int cx0 = w, cy0 = h, cx1 = -1, cy1 = -1;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if (classic.pixel(x, y) != platform::clSilver)
+      if (classic.pixel(x, y) != platform::colors::silver)
         cx0 = std::min(cx0, x), cx1 = std::max(cx1, x), cy0 = std::min(cy0, y), cy1 = std::max(cy1, y);
   bool fits = false;
   const coverage_raster c = render::style::draw_text_coverage(text, font, w, h, k, fits);
@@ -42,7 +42,7 @@ TEST(StyleCoverage, TextLandsWhereTheClassicRasterHasItsInk) {
 }
 
 TEST(StyleCoverage, TextTooBigDrawsNothing) {
-  platform::t_font_spec font;
+  platform::font_spec font;
   font.size = 72;
   bool fits = true;
   const coverage_raster c = render::style::draw_text_coverage(QStringLiteral("far too long"), font, 40, 20, 2, fits);

@@ -312,9 +312,9 @@ TEST(StylePass, SharpMaskAtScaleOneKeepsItsPixels) {
   // A 20 x 12 block on whole pixels: its outline runs along pixel edges, so
   // every pixel is wholly in or out, and a 2-pixel stroke covers whole
   // pixels along the sides (the corners round off).
-  platform::t_canvas mask(40, 30, platform::clSilver);
+  platform::canvas mask(40, 30, platform::colors::silver);
   for (int y = 9; y < 21; ++y)
-    for (int x = 10; x < 30; ++x) mask.set_pixel(x, y, platform::clBlack);
+    for (int x = 10; x < 30; ++x) mask.set_pixel(x, y, platform::colors::black);
   const coverage_raster cov = coverage_from_canvas(mask);
   style_inputs in = fixture::plain_inputs(cov);
   in.style.stroke_width[0] = 2, in.style.stroke_color[0] = 0x0000FF;

@@ -17,7 +17,7 @@ using render::tile_swatch;
 
 namespace {
 
-constexpr TColor face = 0x00F0F0F0;
+constexpr bgr_color face = 0x00F0F0F0;
 
 // A picture in which every pixel tells its own position: red x, green y.
 QString write_picture(const QTemporaryDir& dir, int w, int h) {
@@ -37,14 +37,14 @@ QString write_bytes(const QTemporaryDir& dir, const char* name, const QByteArray
   return path;
 }
 
-bool all_one_colour(const t_canvas& c, TColor colour) {
+bool all_one_colour(const canvas& c, bgr_color colour) {
   for (int y = 0; y < c.height(); ++y)
     for (int x = 0; x < c.width(); ++x)
       if (c.pixel(x, y) != colour) return false;
   return true;
 }
 
-render::t_tile_sizes stored(const effect_model& m) {
+render::tile_sizes stored(const effect_model& m) {
   return {m.inside_tile_width, m.inside_tile_height, m.outside_tile_width, m.outside_tile_height};
 }
 
@@ -64,7 +64,7 @@ TEST(Swatch, TilesBitmapsOverTheBox) {
   ASSERT_TRUE(dir.isValid());
   for (const auto& c : cases) {
     const QString path = write_picture(dir, c.w, c.h);
-    t_canvas box(59, 44, face);
+    canvas box(59, 44, face);
     effect_model params;
     params.inside_bitmap = path;
     params.outside_tile_width = 3;
@@ -74,7 +74,7 @@ TEST(Swatch, TilesBitmapsOverTheBox) {
     EXPECT_EQ(params.inside_tile_height, c.th) << c.w;
     for (int y = 0; y < 44; ++y)
       for (int x = 0; x < 59; ++x) ASSERT_EQ(box.pixel(x, y), rgb(x % c.w, y % c.h, 0x55)) << x << "," << y;
-    const render::t_tile_sizes t = clamp_tile_sizes(stored(params), 59, 44);
+    const render::tile_sizes t = clamp_tile_sizes(stored(params), 59, 44);
     EXPECT_EQ(t.inside_width, c.render_w);
     EXPECT_EQ(t.inside_height, c.render_h);
     EXPECT_EQ(t.outside_width, 3);
@@ -83,7 +83,7 @@ TEST(Swatch, TilesBitmapsOverTheBox) {
 }
 
 TEST(Swatch, PlainFillCoversTheBoxAndKeepsTileSizes) {
-  t_canvas box(59, 44, clBlack);
+  canvas box(59, 44, colors::black);
   effect_model params;
   params.outside_plain.set_checked(true);
   params.outside_color = 0x123456;
@@ -97,7 +97,7 @@ TEST(Swatch, PlainFillCoversTheBoxAndKeepsTileSizes) {
 
 TEST(Swatch, MissingFileDrawsNothing) {
   QTemporaryDir dir;
-  t_canvas box(59, 44, face);
+  canvas box(59, 44, face);
   int tw = 7, th = 8;
   tile_swatch(dir.filePath("none.bmp"), box, tw, th, 59, 44);
   tile_swatch(dir.path(), box, tw, th, 59, 44);  // a folder is no picture file
@@ -121,7 +121,7 @@ TEST(Swatch, UnreadablePicturesRaiseErrorsNamingTheFile) {
       {write_bytes(dir, "huge.bmp", huge), "12000 x 12000"},
   };
   for (const auto& c : cases) {
-    t_canvas box(59, 44, face);
+    canvas box(59, 44, face);
     int tw = 7, th = 8;
     try {
       tile_swatch(c.path, box, tw, th, 59, 44);
@@ -143,7 +143,7 @@ TEST(Swatch, TileSizesBelowOneSampleAsOne) {
   params.inside_tile_height = -5;
   params.outside_tile_width = 4;
   params.outside_tile_height = 9;
-  render::t_tile_sizes t = clamp_tile_sizes(stored(params), 59, 44);
+  render::tile_sizes t = clamp_tile_sizes(stored(params), 59, 44);
   EXPECT_EQ(t.inside_width, 1);
   EXPECT_EQ(t.inside_height, 1);
   EXPECT_EQ(t.outside_width, 4);

@@ -19,8 +19,8 @@ namespace {
 
 // The window as the settings see it: the designed bounds, and a record of
 // what the value labels were shown.
-struct t_fake_holders : settings::settings_values {
-  t_fake_holders() {
+struct fake_holders : settings::settings_values {
+  fake_holders() {
     model.show_value = [this](value_label l, int v) { labels[l] = v; };
     window = {0, 183, 37, 603, 335};
     text = "TextEdit";
@@ -43,7 +43,7 @@ class Settings : public ::testing::Test {
   }
   QByteArray get() const { return test_files::contents(path); }
   // A fresh window loaded from the file, with the start-up steps after it.
-  void start(t_fake_holders& h) {
+  void start(fake_holders& h) {
     settings::load_settings(path, h, screen);
     h.model.bring_bars_in_line();
   }
@@ -69,22 +69,22 @@ const char* const fresh_file =
 }  // namespace
 
 TEST_F(Settings, FirstRunTakesTheDefaultsAndWritesEveryKeyInOrder) {
-  t_fake_holders h;
+  fake_holders h;
   start(h);
   EXPECT_EQ(h.window.state, 0);
   EXPECT_EQ(h.bounds(), QRect(15, 15, 994, 738));
   EXPECT_EQ(h.text, "Titlora!");
-  EXPECT_EQ(h.model.font, (t_font_spec{"Arial", 36, 0, 0}));
+  EXPECT_EQ(h.model.font, (font_spec{"Arial", 36, 0, 0}));
   EXPECT_EQ(h.model.max_edge_width, 13);
   EXPECT_EQ(h.model.tot_wid.position(), 12);
   EXPECT_EQ(h.model.trans.position(), 0);
   EXPECT_EQ(h.model.outside.position(), 1);
   EXPECT_TRUE(h.model.inside_plain.checked() && !h.model.inside_bmp.checked());
   EXPECT_TRUE(h.model.outside_plain.checked() && !h.model.outside_bmp.checked());
-  EXPECT_EQ(h.model.inside_color, clYellow);
-  EXPECT_EQ(h.model.outside_color, clRed);
-  EXPECT_EQ(h.model.background_color, clSilver);
-  EXPECT_EQ(h.model.shadow_color, clGray);
+  EXPECT_EQ(h.model.inside_color, colors::yellow);
+  EXPECT_EQ(h.model.outside_color, colors::red);
+  EXPECT_EQ(h.model.background_color, colors::silver);
+  EXPECT_EQ(h.model.shadow_color, colors::gray);
   EXPECT_TRUE(h.model.shadowing);
   EXPECT_EQ(h.model.x.position(), 4);
   EXPECT_EQ(h.model.y.position(), 4);
@@ -100,13 +100,13 @@ TEST_F(Settings, FirstRunTakesTheDefaultsAndWritesEveryKeyInOrder) {
 }
 
 TEST_F(Settings, SavedValuesReadBackAsTheyWere) {
-  t_fake_holders a;
+  fake_holders a;
   start(a);
   a.window = {0, -5, 7, 700, 400};
   auto& p = a.model;
   p.background_color = 0x123456;
   p.inside_color = -2147483647 - 1;
-  p.outside_color = clWindowText;
+  p.outside_color = colors::window_text;
   p.shadow_color = 1;
   p.inside_bmp.set_checked(true);
   p.inside_bitmap = " /tmp/with space/Jade.bmp ";
@@ -122,12 +122,12 @@ TEST_F(Settings, SavedValuesReadBackAsTheyWere) {
   p.x.set_position(17);
   p.y.set_position(2);
   p.diffusion.set_position(12);
-  p.font = {"Some Family Name That Is Longer Than 31", -12, fsItalic | fsStrikeOut, 0x00FF00};
+  p.font = {"Some Family Name That Is Longer Than 31", -12, font_style::italic | font_style::strike_out, 0x00FF00};
   a.text = "  [Font Params] ; = \"x\"  ";
   settings::save_settings(path, a);
 
-  t_fake_holders b;
-  b.model.font.style = fsBold;  // the load clears what was there
+  fake_holders b;
+  b.model.font.style = font_style::bold;  // the load clears what was there
   start(b);
   EXPECT_EQ(b.bounds(), a.bounds());
   EXPECT_EQ(b.text, a.text);
@@ -155,7 +155,7 @@ TEST_F(Settings, StoredValuesGoThroughTheBarsAndTheirHandlers) {
   };
   for (const auto& c : cases) {
     put(QByteArray("[Fill Params]\n") + c.fill_params);
-    t_fake_holders h;
+    fake_holders h;
     start(h);
     EXPECT_EQ(h.model.max_edge_width, c.max_edge_width) << c.fill_params;
     EXPECT_EQ(h.model.tot_wid.position(), c.tot_wid) << c.fill_params;
@@ -171,14 +171,14 @@ TEST_F(Settings, StoredValuesGoThroughTheBarsAndTheirHandlers) {
 TEST_F(Settings, PlacementIsReadOnlyForANormalWindow) {
   for (const char* state : {"1", "2"}) {
     put(QByteArray("[Window]\nState=") + state + "\nX=1\nY=2\nSize X=3\nSize Y=4\n");
-    t_fake_holders h;
+    fake_holders h;
     start(h);
     EXPECT_EQ(h.window.state, QByteArray(state).toInt());
     EXPECT_EQ(h.bounds(), QRect(183, 37, 603, 335));
   }
   // A state the program never writes shows the window normal.
   put("[Window]\nState=7\nX=1\nSize X=junk\n");
-  t_fake_holders h;
+  fake_holders h;
   start(h);
   EXPECT_EQ(h.window.state, 0);
   EXPECT_EQ(h.bounds(), QRect(1, 15, 994, 738));
@@ -189,8 +189,8 @@ TEST_F(Settings, FillsAndFontFromAHandEditedFile) {
       "Outside Plain Colr=junk\nOutside Colr Value=$00FF00\n"
       "[Font Params]\nName=\nSize=0\nItalic=1\nStrikeout=-1\nBold=0\n"
       "Text=" + QByteArray(1500, 'T') + "\n");
-  t_fake_holders h;
-  h.model.font.style = fsBold | fsUnderline;
+  fake_holders h;
+  h.model.font.style = font_style::bold | font_style::underline;
   start(h);
   EXPECT_TRUE(h.model.inside_bmp.checked() && !h.model.inside_plain.checked());
   EXPECT_TRUE(h.model.outside_plain.checked() && !h.model.outside_bmp.checked());
@@ -199,23 +199,23 @@ TEST_F(Settings, FillsAndFontFromAHandEditedFile) {
   EXPECT_TRUE(h.model.shadowing);
   EXPECT_EQ(h.model.font.name, "MS Sans Serif");
   EXPECT_EQ(h.model.font.size, 0);
-  EXPECT_EQ(h.model.font.style, fsItalic | fsStrikeOut);
+  EXPECT_EQ(h.model.font.style, font_style::italic | font_style::strike_out);
   EXPECT_EQ(h.text, QString(1023, u'T'));
 }
 
 TEST_F(Settings, LongTextTypedSavedAndReadBackIsCut) {
-  t_fake_holders a;
+  fake_holders a;
   start(a);
   a.text = QString(1500, u'x');
   settings::save_settings(path, a);
-  t_fake_holders b;
+  fake_holders b;
   start(b);
   EXPECT_EQ(b.text, QString(1023, u'x'));
 }
 
 TEST_F(Settings, AFailedSaveLeavesTheOldFileWhole) {
   put("[Font Params]\nText=old\nSize=99\n");
-  t_fake_holders h;
+  fake_holders h;
   start(h);
   h.model.font.size = 12;
   QFile::setPermissions(path, QFile::ReadOwner);

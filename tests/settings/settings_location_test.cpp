@@ -40,16 +40,16 @@ void without_override(F f) {
 
 // Sets an environment variable, or unsets it for a null value, for the
 // life of the object.
-class t_env_var {
+class scoped_env_var {
  public:
-  t_env_var(const char* name, const char* value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+  scoped_env_var(const char* name, const char* value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
     if (value) qputenv(name, value); else qunsetenv(name);
   }
-  ~t_env_var() {
+  ~scoped_env_var() {
     if (had_) qputenv(name_, old_); else qunsetenv(name_);
   }
-  t_env_var(const t_env_var&) = delete;
-  t_env_var& operator=(const t_env_var&) = delete;
+  scoped_env_var(const scoped_env_var&) = delete;
+  scoped_env_var& operator=(const scoped_env_var&) = delete;
 
  private:
   const char* name_;
@@ -128,18 +128,18 @@ TEST(SettingsLocation, AnUnwritableProgramFolderSendsTheSettingsToTheConfigHome)
   ASSERT_EQ(chmod(QFile::encodeName(bin).constData(), 0555), 0);
   const QByteArray home = QFile::encodeName(dir.filePath("home"));
   const QByteArray xdg = QFile::encodeName(dir.filePath("xdg"));
-  t_env_var home_var("HOME", home.constData());
+  scoped_env_var home_var("HOME", home.constData());
   without_override([&] {
     {
-      t_env_var xdg_var("XDG_CONFIG_HOME", xdg.constData());
+      scoped_env_var xdg_var("XDG_CONFIG_HOME", xdg.constData());
       EXPECT_EQ(locate_settings(bin).file, dir.filePath("xdg/titlora/titlora.ini"));
     }
     {
-      t_env_var xdg_var("XDG_CONFIG_HOME", nullptr);
+      scoped_env_var xdg_var("XDG_CONFIG_HOME", nullptr);
       EXPECT_EQ(locate_settings(bin).file, dir.filePath("home/.config/titlora/titlora.ini"));
     }
     {
-      t_env_var xdg_var("XDG_CONFIG_HOME", "");
+      scoped_env_var xdg_var("XDG_CONFIG_HOME", "");
       EXPECT_EQ(locate_settings(bin).file, dir.filePath("home/.config/titlora/titlora.ini"));
     }
     EXPECT_EQ(locate_settings(dir.path()).file, dir.filePath("titlora.ini"));

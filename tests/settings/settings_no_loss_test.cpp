@@ -19,8 +19,8 @@
 
 namespace {
 
-struct t_holders : settings::settings_values {
-  t_holders(const QString& title, int size) {
+struct saved_values : settings::settings_values {
+  saved_values(const QString& title, int size) {
     model.font.size = size;
     model.inside_bitmap = title + QStringLiteral(".bmp");
     window = {0, 15, 15, 994, 738};
@@ -33,8 +33,8 @@ class SettingsNoLoss : public ::testing::Test {
   QTemporaryDir dir;
   QString path = dir.filePath("titlora.ini");
   // Two saves that differ in keys at the start, the middle and the end.
-  t_holders old_values{QStringLiteral("old title"), 36};
-  t_holders new_values{QStringLiteral("new title, longer than the old one"), 72};
+  saved_values old_values{QStringLiteral("old title"), 36};
+  saved_values new_values{QStringLiteral("new title, longer than the old one"), 72};
 
   QByteArray file() const { return test_files::contents(path); }
   QStringList entries() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
@@ -105,14 +105,14 @@ TEST_F(SettingsNoLoss, AKilledSaveLeavesTheOldFileOrTheNewOne) {
 TEST_F(SettingsNoLoss, AFullDiskKeepsTheOldFile) {
   settings::save_settings(path, old_values);
   {
-    write_failure::t_full_disk full;
+    write_failure::full_disk full;
     expect_refused_save();
   }
   EXPECT_EQ(entries(), QStringList{"titlora.ini"});
   // A first save on a full disk creates nothing.
   QFile::remove(path);
   {
-    write_failure::t_full_disk full;
+    write_failure::full_disk full;
     expect_refused_save();
   }
   EXPECT_TRUE(entries().isEmpty()) << entries().join(' ').toStdString();
@@ -121,7 +121,7 @@ TEST_F(SettingsNoLoss, AFullDiskKeepsTheOldFile) {
 TEST_F(SettingsNoLoss, AnUnwritableDirectoryKeepsTheOldFile) {
   settings::save_settings(path, old_values);
   {
-    write_failure::t_unwritable_dir locked(dir.path());
+    write_failure::unwritable_dir locked(dir.path());
     expect_refused_save();
   }
   EXPECT_EQ(entries(), QStringList{"titlora.ini"});

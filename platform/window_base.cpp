@@ -1,4 +1,4 @@
-#include "platform/form.h"
+#include "platform/window_base.h"
 
 #include <exception>
 
@@ -26,27 +26,27 @@ bool is_common_dialog(const QWidget* w) {
 
 }  // namespace
 
-t_form::t_form(QWidget* parent) : QMainWindow(parent) {}
+window_base::window_base(QWidget* parent) : QMainWindow(parent) {}
 
-int t_form::client_width() const { return centralWidget() ? centralWidget()->width() : width(); }
-int t_form::client_height() const { return centralWidget() ? centralWidget()->height() : height(); }
+int window_base::client_width() const { return centralWidget() ? centralWidget()->width() : width(); }
+int window_base::client_height() const { return centralWidget() ? centralWidget()->height() : height(); }
 
-void t_form::set_client_width(int w) { resize(width() + w - client_width(), height()); }
-void t_form::set_client_height(int h) { resize(width(), height() + h - client_height()); }
+void window_base::set_client_width(int w) { resize(width() + w - client_width(), height()); }
+void window_base::set_client_height(int h) { resize(width(), height() + h - client_height()); }
 
-void t_form::set_outer_left(int x) { move(x, outer_top()); }
-void t_form::set_outer_top(int y) { move(outer_left(), y); }
-void t_form::set_outer_width(int w) { resize(w - (outer_width() - width()), height()); }
-void t_form::set_outer_height(int h) { resize(width(), h - (outer_height() - height())); }
+void window_base::set_outer_left(int x) { move(x, outer_top()); }
+void window_base::set_outer_top(int y) { move(outer_left(), y); }
+void window_base::set_outer_width(int w) { resize(w - (outer_width() - width()), height()); }
+void window_base::set_outer_height(int h) { resize(width(), h - (outer_height() - height())); }
 
-int t_form::window_state_code() const {
+int window_base::window_state_code() const {
   const Qt::WindowStates s = windowState();
   if (s & Qt::WindowMinimized) return 1;
   if (s & Qt::WindowMaximized) return 2;
   return 0;
 }
 
-void t_form::set_window_state_code(int state) {
+void window_base::set_window_state_code(int state) {
   switch (state) {
     case 1: setWindowState(Qt::WindowMinimized); break;
     case 2: setWindowState(Qt::WindowMaximized); break;
@@ -54,7 +54,7 @@ void t_form::set_window_state_code(int state) {
   }
 }
 
-void t_form::showEvent(QShowEvent* event) {
+void window_base::showEvent(QShowEvent* event) {
   if (!shown_ && !event->spontaneous()) {
     shown_ = true;
     // An error skips the rest of the show handler; start-up goes on.
@@ -63,12 +63,12 @@ void t_form::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
 }
 
-void t_form::resizeEvent(QResizeEvent* event) {
+void window_base::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (on_resize) run_guarded(on_resize);
 }
 
-void t_form::closeEvent(QCloseEvent* event) {
+void window_base::closeEvent(QCloseEvent* event) {
   bool can_close = true;
   if (on_close_query) run_guarded([&] { on_close_query(can_close); });
   if (!can_close) {
@@ -82,13 +82,13 @@ void t_form::closeEvent(QCloseEvent* event) {
     }
   } catch (const std::exception& e) {
     event->ignore();
-    t_application::handle_exception(e.what());
+    application::handle_exception(e.what());
     return;
   }
   event->accept();
 }
 
-void t_form::changeEvent(QEvent* event) {
+void window_base::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && !isActiveWindow() && on_deactivate &&
       !is_common_dialog(QApplication::activeWindow()))

@@ -10,18 +10,19 @@ class QGroupBox;
 class QLabel;
 
 namespace platform {
-class t_bit_btn;
+class glyph_button;
 }
 
-class TAboutForm : public QDialog {
+class about_dialog : public QDialog {
   Q_OBJECT
  public:
-  explicit TAboutForm(QWidget* owner);
+  explicit about_dialog(QWidget* owner);
 
-  QGroupBox* MainGroupBox;
-  QLabel* ProductLabel;
-  QLabel* VersionLabel;
-  platform::t_bit_btn* OKBitBtn;
-  QFrame* IconBevel;
-  QLabel* AboutIcon;
+ private:
+  QGroupBox* main_box_;
+  QLabel* product_label_;
+  QLabel* version_label_;
+  platform::glyph_button* ok_button_;
+  QFrame* icon_bevel_;
+  QLabel* icon_label_;
 };

@@ -19,10 +19,10 @@
 
 namespace platform {
 
-class t_form : public QMainWindow {
+class window_base : public QMainWindow {
   Q_OBJECT
  public:
-  explicit t_form(QWidget* parent = nullptr);
+  explicit window_base(QWidget* parent = nullptr);
 
   int client_width() const;
   int client_height() const;
