@@ -1,12 +1,10 @@
 // The menu commands that do not change the effect: Save As, Copy To
 // Clipboard, and the help commands.
-#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QScopedPointer>
 #include <QStandardPaths>
 
@@ -14,7 +12,9 @@
 #include "app/main_window.h"
 #include "platform/canvas.h"
 #include "platform/error.h"
+#include "platform/bands.h"
 #include "platform/help_viewer.h"
+#include "platform/image_encoder.h"
 #include "platform/message_box.h"
 #include "platform/paint_box.h"
 #include "platform/save_file.h"
@@ -69,14 +69,9 @@ void main_window::save_picture() {
   save_dialog_name_ = QFileInfo(name).fileName();
 
   // Written whole or not at all: a failed write leaves any old file as it was.
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
+  const QByteArray bytes = kind == "bmp" ? encode_bmp(image) : encode_png(image, every_core());
   QString reason;
-  if (!buffer.open(QIODevice::WriteOnly)) throw error(QStringLiteral("Cannot create file %1").arg(name));
-  QImageWriter writer(&buffer, kind);
-  if (!writer.write(kind == "bmp" ? image.convertToFormat(QImage::Format_RGB888) : image) ||
-      !replace_file(name, bytes, reason))
-    throw error(QStringLiteral("Cannot create file %1").arg(name));
+  if (!replace_file(name, bytes, reason)) throw error(QStringLiteral("Cannot create file %1").arg(name));
 }
 
 void main_window::copy_picture() {

@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "cli/transparency.h"
+#include "platform/bands.h"
 #include "platform/canvas.h"
 #include "platform/error.h"
 #include "platform/ini_file.h"
@@ -246,8 +247,9 @@ QImage render_title(const render_options& options, settings::settings_values& va
   const render::render_inputs in = render::inputs_of(model, source, inside, outside);
   render::depth_cache cache;
   render::no_progress run_through;
-  render::render_strip(in, cache, target, run_through);
-  if (options.replay) render::render_strip(in, cache, target, run_through);
+  const int threads = options.threads > 0 ? options.threads : platform::every_core();
+  render::render_strip(in, cache, target, run_through, threads);
+  if (options.replay) render::render_strip(in, cache, target, run_through, threads);
   if (options.transparent) return transparent_image(source, target, in);
   return target.image().copy();
 }

@@ -1,26 +1,25 @@
 #include "cli/image_output.h"
 
-#include <QBuffer>
-#include <QImageWriter>
+#include <cstdio>
 
 #include "platform/error.h"
+#include "platform/image_encoder.h"
 #include "platform/save_file.h"
 
 namespace cli {
 
-void write_image(const QImage& image, const QString& file, image_kind kind) {
-  const auto fail = [&](const QString& reason) {
-    throw platform::error(QStringLiteral("cannot write %1: %2").arg(file, reason));
-  };
-  QByteArray encoded;
-  QBuffer buffer(&encoded);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, kind == image_kind::bmp ? "bmp" : "png");
-  // A bitmap without an alpha channel is written with 24 bits per pixel.
-  const QImage pixels = kind == image_kind::bmp ? image.convertToFormat(QImage::Format_RGB888) : image;
-  if (!writer.write(pixels)) fail(writer.errorString());
+void write_image(const QImage& image, const QString& file, image_kind kind, int threads, bool sync) {
+  const QByteArray encoded = kind == image_kind::bmp ? platform::encode_bmp(image) : platform::encode_png(image, threads);
+  if (file == u"-") {
+    if (std::fwrite(encoded.constData(), 1, std::size_t(encoded.size()), stdout) != std::size_t(encoded.size()) ||
+        std::fflush(stdout) != 0)
+      throw platform::error(QStringLiteral("cannot write the image to standard output"));
+    return;
+  }
   QString reason;
-  if (!platform::replace_file(file, encoded, reason)) fail(reason);
+  if (!platform::replace_file(file, encoded, reason,
+                              sync ? platform::durability::synced : platform::durability::unsynced))
+    throw platform::error(QStringLiteral("cannot write %1: %2").arg(file, reason));
 }
 
 }  // namespace cli

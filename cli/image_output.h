@@ -9,10 +9,11 @@
 namespace cli {
 
 // Writes image to file as the kind says: a 24-bit Windows bitmap or a PNG
-// (with its alpha channel when the image has one). The image goes to a
-// temporary file beside file, which then takes its name; on any failure
-// nothing is written and an existing file is left as it was. Throws
-// platform::error naming the file and the reason.
-void write_image(const QImage& image, const QString& file, image_kind kind);
+// (with its alpha channel when the image has one), encoded on threads
+// threads. The image goes to a temporary file beside file, synced unless
+// sync is false, which then takes its name; on any failure nothing is
+// written and an existing file is left as it was. The file "-" is standard
+// output. Throws platform::error naming the file and the reason.
+void write_image(const QImage& image, const QString& file, image_kind kind, int threads = 1, bool sync = true);
 
 }  // namespace cli

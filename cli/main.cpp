@@ -15,6 +15,7 @@
 #include "cli/headless.h"
 #include "cli/image_output.h"
 #include "cli/options.h"
+#include "platform/bands.h"
 #include "platform/error.h"
 #include "platform/local_file.h"
 #include "settings/settings_file.h"
@@ -64,7 +65,8 @@ int run(const cli::render_options& options) {
     return 0;
   }
   if (!options.mask.isEmpty()) check_input(QStringLiteral("mask"), options.mask);
-  cli::write_image(cli::render_title(options, holders), options.output, options.kind);
+  const int threads = options.threads > 0 ? options.threads : platform::every_core();
+  cli::write_image(cli::render_title(options, holders), options.output, options.kind, threads, options.sync);
   return 0;
 }
 

@@ -29,7 +29,13 @@ const char* const usage_text =
     "  --transparent          PNG only: transparent background, the shadow as opacity\n"
     "  --print-settings       print the effective settings and exit without rendering;\n"
     "                         a control character in a value is printed as \\xHH\n"
-    "  -o, --output FILE      image to write: .bmp (24-bit Windows bitmap) or .png\n"
+    "  -o, --output FILE      image to write: .bmp (24-bit Windows bitmap) or .png;\n"
+    "                         - writes it to standard output\n"
+    "  --format png|bmp       the kind of image, whatever the output's name (default: by the\n"
+    "                         name; png for standard output)\n"
+    "  --threads N            threads for the render and the PNG encoder (default: every core);\n"
+    "                         the bytes are the same for any number\n"
+    "  --no-sync              do not wait for the output to reach the disk (scratch output)\n"
     "  -h, --help             show this text and exit\n"
     "      --version          show the version and exit\n"
     "\n"
@@ -38,7 +44,8 @@ const char* const usage_text =
 namespace {
 
 const QStringList option_names = {"--settings", "--set",   "--text",           "--mask",   "--mask-scale", "--strip", "--swatch",
-                                  "--replay",   "--transparent", "--print-settings", "--output", "--help",  "--version"};
+                                  "--replay",   "--transparent", "--print-settings", "--output", "--format", "--threads",
+                                  "--no-sync",  "--help",  "--version"};
 
 int edit_distance(const QString& a, const QString& b) {
   std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
@@ -58,6 +65,12 @@ int parse_count(const QString& option, const QString& text, int least, int most)
   if (!ok || n < least || n > most)
     throw usage_error(QStringLiteral("%1 wants a whole number from %2 to %3, not '%4'").arg(option).arg(least).arg(most).arg(text));
   return n;
+}
+
+image_kind parse_format(const QString& option, const QString& text) {
+  if (text == u"png") return image_kind::png;
+  if (text == u"bmp") return image_kind::bmp;
+  throw usage_error(QStringLiteral("%1 wants png or bmp, not '%2'").arg(option, text));
 }
 
 QSize parse_size(const QString& option, const QString& text) {
@@ -103,7 +116,7 @@ class parser {
     for (i_ = 0; i_ < args_.size(); ++i_) take(o);
     if (o.help || o.version || o.print_settings) return o;
     if (o.output.isEmpty()) throw usage_error(QStringLiteral("no output given: add -o FILE.png or -o FILE.bmp"));
-    o.kind = kind_of(o.output);
+    o.kind = o.format ? *o.format : o.output == u"-" ? image_kind::png : kind_of(o.output);
     if (o.transparent && o.kind != image_kind::png)
       throw usage_error(QStringLiteral("--transparent needs a PNG output, not '%1'").arg(o.output));
     return o;
@@ -132,6 +145,13 @@ class parser {
     else if (arg == "--transparent") flag(arg, o.transparent);
     else if (arg == "--print-settings") flag(arg, o.print_settings);
     else if (arg == "-o" || arg == "--output") o.output = value(arg);
+    else if (arg == "--format") o.format = parse_format(arg, value(arg));
+    else if (arg == "--threads") o.threads = parse_count(arg, value(arg), 1, 256);
+    else if (arg == "--no-sync") {
+      bool off = false;
+      flag(arg, off);
+      o.sync = !off;
+    }
     else if (arg == "-h" || arg == "--help") flag(arg, o.help);
     else if (arg == "--version") flag(arg, o.version);
     else unknown(arg);

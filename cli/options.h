@@ -40,8 +40,11 @@ struct render_options {
   bool replay = false;
   bool transparent = false;
   bool print_settings = false;
-  QString output;
+  QString output;                  // "-": standard output
   image_kind kind = image_kind::png;
+  std::optional<image_kind> format;  // --format: the kind whatever the name
+  int threads = 0;                 // 0: every core
+  bool sync = true;                // --no-sync: no fdatasync before the rename
   bool help = false;
   bool version = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/save_file.h"
 
+#include <atomic>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -109,7 +111,7 @@ bool write_all(int fd, const QByteArray& data, int& error) {
 
 void set_sync_function(sync_function sync) { current_sync = sync; }
 
-bool replace_file(const QString& path, const QByteArray& data, QString& reason) {
+bool replace_file(const QString& path, const QByteArray& data, QString& reason, durability durable) {
   const QByteArray target = follow_links(local_file_name(path));
   // The new file would take the place of a directory's entry, a device or
   // a pipe, rather than write into it.
@@ -128,7 +130,8 @@ bool replace_file(const QString& path, const QByteArray& data, QString& reason) 
   const temp_place place = place_of(target);
   remove_leftovers(place);
 
-  static unsigned counter = 0;
+  // Jobs on several threads save at once.
+  static std::atomic<unsigned> counter = 0;
   QByteArray temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
@@ -145,7 +148,7 @@ bool replace_file(const QString& path, const QByteArray& data, QString& reason) 
   // The new file keeps the old one's permissions; a new one gets the umask's.
   bool ok = !exists || fchmod(fd, old.st_mode & 07777) == 0 || (error = errno, false);
   ok = ok && write_all(fd, data, error);
-  if (ok && (current_sync ? current_sync(fd) : fdatasync(fd)) != 0) {
+  if (ok && durable == durability::synced && (current_sync ? current_sync(fd) : fdatasync(fd)) != 0) {
     error = errno;
     ok = false;
   }

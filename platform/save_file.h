@@ -28,8 +28,11 @@ namespace platform {
 // something other than a regular file (a directory, a device, a pipe) is
 // left alone and refused ("it is a directory", "it is not a regular file"),
 // and so is a file this process may not write.
-// A link is followed: the file it names is replaced.
-bool replace_file(const QString& path, const QByteArray& data, QString& reason);
+// A link is followed: the file it names is replaced. unsynced skips the
+// sync, for scratch output that need not outlive a crash of the system.
+enum class durability { synced, unsynced };
+bool replace_file(const QString& path, const QByteArray& data, QString& reason,
+                  durability durable = durability::synced);
 
 // The call that makes a written file's data durable: fdatasync unless a test
 // puts another in its place (nullptr puts fdatasync back). It returns 0, or

@@ -23,7 +23,11 @@ _titlora_render() {
       COMPREPLY=($(compgen -W 'auto' -- "$cur"))
       return
       ;;
-    --text | --swatch | --mask-scale)
+    --format)
+      COMPREPLY=($(compgen -W 'png bmp' -- "$cur"))
+      return
+      ;;
+    --text | --swatch | --mask-scale | --threads)
       return
       ;;
     --set)
@@ -49,6 +53,7 @@ _titlora_render() {
   esac
 
   COMPREPLY=($(compgen -W '--settings --set --text --mask --mask-scale --strip --swatch
-    --replay --transparent --print-settings -o --output -h --help --version' -- "$cur"))
+    --replay --transparent --print-settings -o --output --format --threads --no-sync
+    -h --help --version' -- "$cur"))
 } &&
   complete -F _titlora_render titlora-render

@@ -324,3 +324,24 @@ TEST_F(Render, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
   EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
   EXPECT_TRUE(QFileInfo(path("taken.png")).isDir());
 }
+
+// For pipelines: the picture on standard output, its kind by --format, the
+// same bytes on any number of threads and with or without the sync.
+TEST_F(Render, StandardOutputFormatsThreadsAndNoSyncGiveTheSamePicture) {
+  const QStringList title{"--text", "Pipes", "--set", "Fill Params/Diffusion=6"};
+  render(title + QStringList{"--threads", "1"}, "one.png");
+  for (const char* threads : {"2", "7", "64"}) {
+    render(title + QStringList{"--threads", threads, "--no-sync"}, "many.png");
+    EXPECT_EQ(read_file("many.png"), read_file("one.png")) << threads;
+  }
+  QList<QByteArray> piped{"-o", "-"};
+  for (const QString& a : title) piped << a.toUtf8();
+  ASSERT_EQ(cli_fixture::run_bytes(dir_.path(), cli_fixture::program(), piped), 0);
+  EXPECT_EQ(read_file("stdout.txt"), read_file("one.png"));
+  ASSERT_EQ(cli_fixture::run_bytes(dir_.path(), cli_fixture::program(), piped + QList<QByteArray>{"--format", "bmp"}), 0);
+  EXPECT_EQ(read_file("stdout.txt").left(2), "BM");
+  render(title + QStringList{"--format", "bmp"}, "named.png");
+  EXPECT_EQ(read_file("named.png").left(2), "BM");
+  EXPECT_EQ(run(title + QStringList{"--format", "jpg", "-o", "x.png"}).code, 2);
+  EXPECT_EQ(run(title + QStringList{"--threads", "0", "-o", "x.png"}).code, 2);
+}
