@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QScreen>
 
+#include "cli/image_output.h"
 #include "cli/transparency.h"
 #include "platform/bands.h"
 #include "platform/canvas.h"
@@ -252,6 +253,12 @@ QImage render_title(const render_options& options, settings::settings_values& va
   if (options.replay) render::render_strip(in, cache, target, run_through, threads);
   if (options.transparent) return transparent_image(source, target, in);
   return target.image().copy();
+}
+
+void render_to_output(const render_options& options, settings::settings_values& values) {
+  if (!options.mask.isEmpty()) check_readable(QStringLiteral("mask"), options.mask);
+  const int threads = options.threads > 0 ? options.threads : platform::every_core();
+  write_image(render_title(options, values), options.output, options.kind, threads, options.sync);
 }
 
 }  // namespace cli

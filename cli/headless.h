@@ -36,4 +36,10 @@ QSize auto_strip_size(const settings::effect_model& model, const QString& text,
 // take the style pass, which a replay would repeat as it is.
 QImage render_title(const render_options& options, settings::settings_values& values);
 
+// One title from start to end: the mask checked before it is opened, the
+// render, and the picture written as the options say. values holds the
+// effective settings (load_effective_settings). Throws as render_title and
+// write_image do.
+void render_to_output(const render_options& options, settings::settings_values& values);
+
 }  // namespace cli

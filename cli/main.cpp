@@ -14,6 +14,7 @@
 
 #include "cli/headless.h"
 #include "cli/image_output.h"
+#include "cli/jobs.h"
 #include "cli/options.h"
 #include "platform/bands.h"
 #include "platform/error.h"
@@ -64,9 +65,8 @@ int run(const cli::render_options& options) {
       throw platform::error(QStringLiteral("cannot write the settings to standard output"));
     return 0;
   }
-  if (!options.mask.isEmpty()) check_input(QStringLiteral("mask"), options.mask);
-  const int threads = options.threads > 0 ? options.threads : platform::every_core();
-  cli::write_image(cli::render_title(options, holders), options.output, options.kind, threads, options.sync);
+  if (!options.jobs_file.isEmpty()) return cli::run_jobs(options);
+  cli::render_to_output(options, holders);
   return 0;
 }
 
@@ -114,6 +114,9 @@ int main(int argc, char** argv) {
   QGuiApplication app(toolkit_argc, toolkit_argv);
   try {
     return run(options);
+  } catch (const cli::bad_jobs& e) {
+    say(e.what());
+    return 2;
   } catch (const cli::usage_error& e) {
     say(e.what());
     std::fputs(cli::usage_text, stderr);

@@ -36,6 +36,14 @@ const char* const usage_text =
     "  --threads N            threads for the render and the PNG encoder (default: every core);\n"
     "                         the bytes are the same for any number\n"
     "  --no-sync              do not wait for the output to reach the disk (scratch output)\n"
+    "  --jobs FILE            render one title for each line of FILE (- for standard input),\n"
+    "                         a JSON object whose fields are the options above without their\n"
+    "                         dashes (\"output\", \"text\", \"settings\", \"set\": {\"SECTION/KEY\": VALUE},\n"
+    "                         \"transparent\", \"strip\", ...), over the options given here;\n"
+    "                         prints one JSON line for each job, in the order of the lines\n"
+    "  -j N                   jobs at once (default: every core); they share the cores\n"
+    "  --progress             show jobs done, the rate and the time left on standard error\n"
+    "                         (the default when it is a terminal)\n"
     "  -h, --help             show this text and exit\n"
     "      --version          show the version and exit\n"
     "\n"
@@ -45,7 +53,7 @@ namespace {
 
 const QStringList option_names = {"--settings", "--set",   "--text",           "--mask",   "--mask-scale", "--strip", "--swatch",
                                   "--replay",   "--transparent", "--print-settings", "--output", "--format", "--threads",
-                                  "--no-sync",  "--help",  "--version"};
+                                  "--no-sync",  "--jobs", "--progress", "--help",  "--version"};
 
 int edit_distance(const QString& a, const QString& b) {
   std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
@@ -113,8 +121,18 @@ class parser {
 
   render_options run() {
     render_options o;
-    for (i_ = 0; i_ < args_.size(); ++i_) take(o);
+    for (i_ = 0; i_ < args_.size(); ++i_) {
+      const qsizetype first = i_;
+      if (!take_batch(o)) {
+        take(o);
+        for (qsizetype k = first; k <= i_; ++k) o.common_args << args_[k];
+      }
+    }
     if (o.help || o.version || o.print_settings) return o;
+    if (!o.jobs_file.isEmpty()) {
+      if (!o.output.isEmpty()) throw usage_error(QStringLiteral("--jobs names every output: give no -o"));
+      return o;
+    }
     if (o.output.isEmpty()) throw usage_error(QStringLiteral("no output given: add -o FILE.png or -o FILE.bmp"));
     o.kind = o.format ? *o.format : o.output == u"-" ? image_kind::png : kind_of(o.output);
     if (o.transparent && o.kind != image_kind::png)
@@ -123,6 +141,18 @@ class parser {
   }
 
  private:
+  // The batch's own options, which its jobs do not take.
+  bool take_batch(render_options& o) {
+    const QString arg = args_[i_].section(u'=', 0, 0);
+    inline_value_.reset();
+    if (arg != "--jobs" && arg != "-j" && arg != "--progress") return false;
+    if (args_[i_].startsWith(QStringLiteral("--")) && args_[i_].contains(u'=')) inline_value_ = args_[i_].section(u'=', 1);
+    if (arg == "--jobs") o.jobs_file = value(arg);
+    else if (arg == "-j") o.workers = parse_count(arg, value(arg), 1, 1024);
+    else flag(arg, o.progress);
+    return true;
+  }
+
   void take(render_options& o) {
     QString arg = args_[i_];
     inline_value_.reset();

@@ -47,6 +47,13 @@ struct render_options {
   bool sync = true;                // --no-sync: no fdatasync before the rename
   bool help = false;
   bool version = false;
+
+  // Batch jobs: one JSON object a line of jobs_file ("-": standard input),
+  // each rendered over the options above.
+  QString jobs_file;
+  int workers = 0;                 // -j: 0 means every core
+  bool progress = false;           // a progress line on standard error
+  QStringList common_args;         // the arguments every job starts from
 };
 
 // The largest raster, strip or swatch side, and the most pixels in one.

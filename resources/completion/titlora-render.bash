@@ -7,6 +7,10 @@ _titlora_render() {
   _init_completion -n =: || return
 
   case $prev in
+    --jobs)
+      _filedir
+      return
+      ;;
     --settings)
       _filedir ini
       return
@@ -27,7 +31,7 @@ _titlora_render() {
       COMPREPLY=($(compgen -W 'png bmp' -- "$cur"))
       return
       ;;
-    --text | --swatch | --mask-scale | --threads)
+    --text | --swatch | --mask-scale | --threads | -j)
       return
       ;;
     --set)
@@ -54,6 +58,6 @@ _titlora_render() {
 
   COMPREPLY=($(compgen -W '--settings --set --text --mask --mask-scale --strip --swatch
     --replay --transparent --print-settings -o --output --format --threads --no-sync
-    -h --help --version' -- "$cur"))
+    --jobs -j --progress -h --help --version' -- "$cur"))
 } &&
   complete -F _titlora_render titlora-render

@@ -1,0 +1,36 @@
+// Batch jobs: thousands of titles from one process, which keeps the
+// toolkit, the fonts and the engine loaded.
+//
+// A jobs file holds one JSON object a line (blank lines are skipped). Each
+// field is an option of the command line without its dashes ("output",
+// "text", "settings", "mask", "mask-scale", "strip", "swatch", "transparent",
+// "replay", "format", "threads", "no-sync", "preset", "scale"), and "set" an
+// object of "SECTION/KEY": VALUE lines; a job is rendered as the command line
+// given here followed by its fields. Jobs run on workers at once, sharing the
+// cores, each picture written whole or not at all and byte for byte as the
+// same job run alone.
+//
+// Standard output gets one JSON line a job, in the order of the lines:
+// {"line": N, "output": "...", "ok": true, "ms": T} or {"line": N, "ok":
+// false, "error": "..."}. Exit status: 0 when every job was written, 1 when
+// any failed (the others are still written), 2 before anything is written
+// for a line that is not a JSON object or two jobs naming one output (the
+// message names the lines).
+#pragma once
+
+#include <stdexcept>
+
+#include "cli/options.h"
+
+namespace cli {
+
+// A jobs file that cannot be run as it is (exit status 2, without the
+// usage text): what() names the line.
+class bad_jobs : public std::runtime_error {
+ public:
+  explicit bad_jobs(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+int run_jobs(const render_options& options);
+
+}  // namespace cli
