@@ -1,6 +1,8 @@
 // The main window's lifecycle, its render switch and its effect controls.
 #include "app/main_window.h"
 
+#include "app/style_dialog.h"
+
 #include <QAction>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -26,14 +28,15 @@ using namespace platform;
 // read, at every call.
 class main_window::render_progress final : public render::progress {
  public:
-  explicit render_progress(const main_window& w) : w_(w) {}
+  explicit render_progress(const main_window& w) : w_(w), generation_(w.render_generation_) {}
   bool serve() override {
     if (auto* app = application::instance()) app->process_messages();
-    return w_.rendering_;
+    return w_.rendering_ && w_.render_generation_ == generation_;
   }
 
  private:
   const main_window& w_;
+  const unsigned generation_;
 };
 
 main_window::main_window() {
@@ -67,6 +70,7 @@ void main_window::connect_controls() {
     dock();
     resize_strips();
     dock();
+    live_render();
   };
   on_close_query = [this](bool& can_close) { ask_to_close(can_close); };
   on_close = [this] { return save_settings_on_close(); };
@@ -87,22 +91,39 @@ void main_window::connect_controls() {
   connect(outside_select_button_, &QPushButton::clicked, this, guarded([this] { choose_outside_fill(); }));
   connect(background_button_, &QPushButton::clicked, this, guarded([this] { choose_background(); }));
   connect(shadow_button_, &QPushButton::clicked, this, guarded([this] { choose_shadow_colour(); }));
-  connect(shadowing_box_, &QCheckBox::toggled, this, [this](bool on) { model().shadowing = on; });
+  connect(shadowing_box_, &QCheckBox::toggled, this, [this](bool on) {
+    model().shadowing = on;
+    live_render();
+  });
+  for (scroll_bar* bar : {tot_wid_bar_, trans_bar_, outside_bar_, diffusion_bar_, x_bar_, y_bar_})
+    connect(bar, &QScrollBar::valueChanged, this, [this] { live_render(); });
 
-  model().inside_plain.on_click = [this] { inside_swatch_->invalidate(); };
-  model().inside_bmp.on_click = [this] { inside_swatch_->invalidate(); };
-  model().outside_plain.on_click = [this] { outside_swatch_->invalidate(); };
-  model().outside_bmp.on_click = [this] { outside_swatch_->invalidate(); };
+  model().inside_plain.on_click = [this] { inside_swatch_->invalidate(); live_render(); };
+  model().inside_bmp.on_click = [this] { inside_swatch_->invalidate(); live_render(); };
+  model().outside_plain.on_click = [this] { outside_swatch_->invalidate(); live_render(); };
+  model().outside_bmp.on_click = [this] { outside_swatch_->invalidate(); live_render(); };
   model().show_value = [this](settings::value_label which, int v) { show_value(which, v); };
 
   tot_wid_bar_->on_exit = [this] { tot_wid_left(); };
   text_edit_->on_key_down = [this](QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) take_text();
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      take_text();
+      live_render();
+    }
   };
+  // Typing renders once it pauses; the timer starts over at every change.
+  connect(text_edit_, &QLineEdit::textEdited, this, [this] {
+    if (live_preview()) typing_timer_->start();
+  });
+  connect(typing_timer_, &QTimer::timeout, this, guarded([this] { live_render(); }));
 
   connect(save_as_action_, &QAction::triggered, this, guarded([this] { save_picture(); }));
   connect(copy_action_, &QAction::triggered, this, guarded([this] { copy_picture(); }));
   connect(exit_action_, &QAction::triggered, this, guarded([this] { close(); }));
+  connect(style_action_, &QAction::triggered, this, guarded([this] { show_style_dialog(); }));
+  connect(live_preview_action_, &QAction::toggled, this, [this](bool on) {
+    if (on) run_guarded([this] { live_render(); });
+  });
   connect(index_action_, &QAction::triggered, this, guarded([this] { show_help(); }));
   connect(about_action_, &QAction::triggered, this, guarded([this] { show_about(); }));
 
@@ -246,12 +267,64 @@ void main_window::toggle_render() {
 // painted 400 ms later, when the source raster has been drawn.
 void main_window::start_render() {
   take_text();
+  begin_render_state();
+  set_locked_controls_enabled(false);
+  render_timer_->set_enabled(true);
+}
+
+void main_window::begin_render_state() {
   render_button_->set_kind(button_kind::no);
   render_button_->setText(QStringLiteral("&Stop"));
   render_button_->set_default(false);
-  set_locked_controls_enabled(false);
   rendering_ = true;
-  render_timer_->set_enabled(true);
+  ++render_generation_;
+}
+
+bool main_window::live_preview() const { return live_preview_action_->isChecked(); }
+
+// A live render: the text taken as Enter takes it, a pass under way stopped
+// (its number is no longer the latest) and a new full pass painted, at once
+// when the source raster is drawn, else after it, by the render timer. A
+// render the user started keeps its locked controls.
+void main_window::live_render() {
+  if (!live_preview() || closing_ || !isVisible()) return;
+  typing_timer_->stop();
+  take_text();
+  cache_.invalidate();
+  begin_render_state();
+  if (source_strip_->paint_pending() || source_strip_->painting() || waiting_for_maximise_)
+    render_timer_->set_enabled(true);
+  else
+    start_paint();
+}
+
+// --- The Style dialog.
+
+// One dialog, made when first asked for; asked again while it is open, it
+// comes to the front on the values it has.
+void main_window::show_style_dialog() {
+  if (!style_dialog_) {
+    style_dialog_ = new style_dialog(this);
+    connect(style_dialog_, &style_dialog::style_changed, this,
+            [this](const settings::style_params& p) { run_guarded([this, &p] { take_style(p); }); });
+  }
+  if (style_dialog_->isVisible()) {
+    style_dialog_->raise();
+    style_dialog_->activateWindow();
+    return;
+  }
+  style_dialog_->open_on(settings_.style);
+}
+
+// New style values from the dialog. Without Live Preview, a render under
+// way would mix the old values and the new: it is stopped.
+void main_window::take_style(const settings::style_params& p) {
+  if (p == settings_.style) return;
+  settings_.style = p;
+  if (live_preview())
+    live_render();
+  else
+    stop_rendering();
 }
 
 void main_window::end_render() {

@@ -1,11 +1,17 @@
 // The main window: the effect controls, the two strips, the Render button
-// that turns into Stop, and the File and Help menus.
+// that turns into Stop, and the File, Effects and Help menus.
 //
 // A render runs inside the paint of the output strip and serves the event
 // loop as it goes; everything the user does meanwhile reaches the window
 // nested inside the pass. It acts on the pass one way only: by clearing the
 // render switch, which the pass reads at its next pixel. While a render
 // runs, the controls that hold its values are disabled.
+//
+// With Live Preview on, every change to what the picture is made of (a
+// control, the font, a style, the window's size, the text once typing
+// pauses) renders again: a pass under way is stopped and a new one started.
+// Such a live render leaves the controls enabled, so that the user can go
+// on changing them; each change starts it over.
 #pragma once
 
 #include <QString>
@@ -23,6 +29,8 @@ class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QMenu;
+class QTimer;
+class style_dialog;
 
 namespace platform {
 class glyph_button;
@@ -47,6 +55,8 @@ class main_window : public platform::window_base {
   bool rendering() const { return rendering_; }
   const render::depth_cache& depth_cache() const { return cache_; }
   const QString& settings_path() const { return settings_path_; }
+  const settings::style_params& style() const { return settings_.style; }
+  bool live_preview() const;
 
  private:
   class render_progress;
@@ -74,6 +84,12 @@ class main_window : public platform::window_base {
   void start_paint();
   void stop_rendering();
   void set_locked_controls_enabled(bool enabled);
+  void live_render();
+  void begin_render_state();
+
+  // The Style dialog.
+  void show_style_dialog();
+  void take_style(const settings::style_params& p);
 
   // Painting.
   void paint_source();
@@ -135,6 +151,12 @@ class main_window : public platform::window_base {
   QAction* save_as_action_;
   QAction* copy_action_;
   QAction* exit_action_;
+  QMenu* effects_menu_;
+  QAction* style_action_;
+  QAction* live_preview_action_;
+  style_dialog* style_dialog_ = nullptr;
+  // Typing's pause before a live render takes the text.
+  QTimer* typing_timer_;
   QMenu* help_menu_;
   QAction* index_action_;
   QAction* about_action_;
@@ -145,6 +167,9 @@ class main_window : public platform::window_base {
   settings::settings_values settings_;
   render::depth_cache cache_;
   bool rendering_ = false;
+  // Counts the passes started: a pass whose number is no longer the
+  // latest stops at its next pixel, as if the switch were cleared.
+  unsigned render_generation_ = 0;
   bool closing_ = false;
 
   settings::settings_location settings_where_;

@@ -45,20 +45,30 @@ bool main_window::choose_fill_bitmap(QString& file_name) {
 void main_window::choose_inside_fill() {
   const bool chosen = model().inside_plain.checked() ? choose_color(model().inside_color, QStringLiteral("Colour"))
                                                      : choose_fill_bitmap(model().inside_bitmap);
-  if (chosen) inside_swatch_->invalidate();
+  if (chosen) {
+    inside_swatch_->invalidate();
+    live_render();
+  }
 }
 
 void main_window::choose_outside_fill() {
   const bool chosen = model().outside_plain.checked() ? choose_color(model().outside_color, QStringLiteral("Colour"))
                                                       : choose_fill_bitmap(model().outside_bitmap);
-  if (chosen) outside_swatch_->invalidate();
+  if (chosen) {
+    outside_swatch_->invalidate();
+    live_render();
+  }
 }
 
 // Qt's dialog has no dithered colours, so the background's "solid colours
 // only" needs nothing more.
-void main_window::choose_background() { choose_color(model().background_color, QStringLiteral("Background Colour")); }
+void main_window::choose_background() {
+  if (choose_color(model().background_color, QStringLiteral("Background Colour"))) live_render();
+}
 
-void main_window::choose_shadow_colour() { choose_color(model().shadow_color, QStringLiteral("Colour")); }
+void main_window::choose_shadow_colour() {
+  if (choose_color(model().shadow_color, QStringLiteral("Colour"))) live_render();
+}
 
 namespace {
 
@@ -89,6 +99,7 @@ void main_window::choose_font() {
   if (chosen.family() == initial.family()) face.name = model().font.name;
   model().font = face;
   take_text();
+  live_render();
 }
 
 // The text and the font as the source raster should show them: a change

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/main_window.h"
 #include "platform/controls.h"
@@ -144,6 +145,9 @@ void main_window::create_layout() {
   output_strip_ = new paint_box(client);
 
   render_timer_ = new interval_timer(400, this);
+  typing_timer_ = new QTimer(this);
+  typing_timer_->setSingleShot(true);
+  typing_timer_->setInterval(150);
 
   // The designed bounds; the settings replace them when the window is shown.
   place(controls_panel_, 0, 0, 595, 113);
@@ -171,7 +175,7 @@ void main_window::create_layout() {
       {render_button_, "render_button"}, {font_button_, "font_button"},
       {text_edit_, "text_edit"},       {output_strip_, "output_strip"},
       {areas_box_, "areas_box"},       {shadows_box_, "shadows_box"},
-      {render_timer_, "render_timer"},
+      {render_timer_, "render_timer"}, {typing_timer_, "typing_timer"},
   };
   for (const auto& [object, name] : names) object->setObjectName(QString::fromLatin1(name));
   move(s(183), s(37));
@@ -187,12 +191,18 @@ void main_window::create_menu() {
   exit_action_ = file_menu_->addAction(QStringLiteral("E&xit"));
   // Ctrl+Q is the desktop's key to quit.
   exit_action_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  effects_menu_ = menuBar()->addMenu(QStringLiteral("&Effects"));
+  style_action_ = effects_menu_->addAction(QStringLiteral("&Style..."));
+  style_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  live_preview_action_ = effects_menu_->addAction(QStringLiteral("&Live Preview"));
+  live_preview_action_->setCheckable(true);
+  live_preview_action_->setChecked(false);
   help_menu_ = menuBar()->addMenu(QStringLiteral("&Help"));
   index_action_ = help_menu_->addAction(QStringLiteral("&Index..."));
   index_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
   about_action_ = help_menu_->addAction(QStringLiteral("&About..."));
   about_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-  for (QAction* act : {save_as_action_, copy_action_, exit_action_, index_action_, about_action_})
+  for (QAction* act : {save_as_action_, copy_action_, exit_action_, style_action_, index_action_, about_action_})
     act->setShortcutContext(Qt::WindowShortcut);
   save_as_action_->setObjectName(QStringLiteral("save_as_action"));
   copy_action_->setObjectName(QStringLiteral("copy_action"));
@@ -200,6 +210,9 @@ void main_window::create_menu() {
   index_action_->setObjectName(QStringLiteral("index_action"));
   about_action_->setObjectName(QStringLiteral("about_action"));
   help_menu_->setObjectName(QStringLiteral("help_menu"));
+  style_action_->setObjectName(QStringLiteral("style_action"));
+  live_preview_action_->setObjectName(QStringLiteral("live_preview_action"));
+  effects_menu_->setObjectName(QStringLiteral("effects_menu"));
 }
 
 void main_window::set_tab_order() {

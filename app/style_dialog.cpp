@@ -1,0 +1,329 @@
+// The Style dialog's list of effects, its pages of keys, and the rules that
+// switch an effect on and off.
+#include "app/style_dialog.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDial>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "platform/color.h"
+
+using settings::style_params;
+using settings::style_row;
+
+// An effect: the keys whose names start with one of its prefixes, and the
+// keys that switch it (a value of 0 is off). Switched off, it keeps their
+// values to put back when switched on; a switch that never held a value
+// gets fallback, so that switching on always shows something.
+struct style_dialog::effect {
+  const char* name;
+  std::vector<const char*> prefixes;
+  std::vector<const char*> switches;
+  int fallback;
+  std::vector<const style_row*> rows, switch_rows;
+  std::vector<int> kept;
+};
+
+// The widgets of one key; those its kind does not use stay null.
+struct style_dialog::key_widgets {
+  const style_row* row = nullptr;
+  QSlider* slider = nullptr;
+  QSpinBox* spin = nullptr;
+  QDial* dial = nullptr;
+  QComboBox* combo = nullptr;
+  QCheckBox* check = nullptr;
+  QPushButton* colour = nullptr;
+};
+
+namespace {
+
+bool starts_with(const char* key, const char* prefix) { return QLatin1String(key).startsWith(QLatin1String(prefix)); }
+
+bool is_colour(const style_row& r) { return QLatin1String(r.key).contains(QLatin1String("Colr")); }
+
+// "Stroke 1 Colr Value" gives "stroke_1_colr_value".
+QString object_name(const style_row& r) { return QString::fromLatin1(r.key).toLower().replace(' ', '_'); }
+
+// The caption beside a key: its name, with its colours called so.
+QString caption(const style_row& r) {
+  QString c = QString::fromLatin1(r.key);
+  c.replace(QStringLiteral("Colr Value"), QStringLiteral("Colour")).replace(QStringLiteral("Colr"), QStringLiteral("Colour"));
+  return c + ':';
+}
+
+QIcon colour_icon(std::int32_t c) {
+  QPixmap p(40, 14);
+  p.fill(platform::to_qcolor(c));
+  QPainter painter(&p);
+  painter.setPen(Qt::black);
+  painter.drawRect(0, 0, p.width() - 1, p.height() - 1);
+  return QIcon(p);
+}
+
+// The dial shows the direction the light comes from: the light angle
+// counts counter-clockwise from the right, the dial's value clockwise from
+// the bottom, so dial = 270 - angle (mod 360).
+int dial_of_angle(int angle) { return ((270 - angle) % 360 + 360) % 360; }
+int angle_of_dial(int dial) {
+  int a = 270 - dial;
+  while (a > 180) a -= 360;
+  while (a < -180) a += 360;
+  return a;
+}
+
+const char* const bevel_styles[] = {"None", "Inner bevel", "Outer bevel", "Emboss", "Pillow emboss"};
+const char* const bevel_techniques[] = {"Smooth", "Chisel hard", "Chisel soft"};
+
+}  // namespace
+
+style_dialog::style_dialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("style_dialog"));
+  setWindowTitle(QStringLiteral("Style"));
+  setModal(false);
+
+  effects_ = {
+      {"Smooth edges", {"Smooth"}, {"Smooth"}, 1, {}, {}, {}},
+      {"Strokes",
+       {"Stroke "},
+       {"Stroke 1 Width", "Stroke 2 Width", "Stroke 3 Width", "Stroke 4 Width"},
+       3, {}, {}, {}},
+      {"Outer glow", {"Outer Glow"}, {"Outer Glow Size"}, 10, {}, {}, {}},
+      {"Inner glow", {"Inner Glow"}, {"Inner Glow Size"}, 6, {}, {}, {}},
+      {"Blurred shadow", {"Shadow "}, {"Shadow Blur"}, 4, {}, {}, {}},
+      {"Bevel & emboss", {"Bevel ", "Light ", "Highlight ", "Shade "}, {"Bevel Style"}, 1, {}, {}, {}},
+      {"Gradient fill", {"Inside Gradient"}, {"Inside Gradient"}, 1, {}, {}, {}},
+  };
+  for (const style_row& r : settings::style_rows()) {
+    for (effect& e : effects_) {
+      const bool mine = std::any_of(e.prefixes.begin(), e.prefixes.end(), [&](const char* p) { return starts_with(r.key, p); });
+      if (!mine) continue;
+      e.rows.push_back(&r);
+      for (const char* s : e.switches)
+        if (QLatin1String(r.key) == QLatin1String(s)) e.switch_rows.push_back(&r);
+      break;
+    }
+  }
+  for (effect& e : effects_) e.kept.assign(e.switch_rows.size(), 0);
+
+  list_ = new QListWidget(this);
+  list_->setObjectName(QStringLiteral("effect_list"));
+  pages_ = new QStackedWidget(this);
+  pages_->setObjectName(QStringLiteral("effect_pages"));
+  for (effect& e : effects_) {
+    auto* item = new QListWidgetItem(QString::fromLatin1(e.name), list_);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    build_page(e);
+  }
+  list_->setFixedWidth(list_->sizeHintForColumn(0) + 40);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Reset, this);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok_button"));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel_button"));
+  QPushButton* reset = buttons->button(QDialogButtonBox::Reset);
+  reset->setObjectName(QStringLiteral("reset_button"));
+  reset->setToolTip(QStringLiteral("The selected effect's keys back to their defaults"));
+
+  auto* body = new QHBoxLayout;
+  body->addWidget(list_);
+  body->addWidget(pages_, 1);
+  auto* top = new QVBoxLayout(this);
+  top->addLayout(body, 1);
+  top->addWidget(buttons);
+
+  connect(list_, &QListWidget::currentRowChanged, pages_, &QStackedWidget::setCurrentIndex);
+  connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    if (showing_) return;
+    const int i = list_->row(item);
+    if (i >= 0) switch_effect(std::size_t(i), item->checkState() == Qt::Checked);
+  });
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &style_dialog::reject);
+  connect(reset, &QPushButton::clicked, this, [this] { reset_selected(); });
+  list_->setCurrentRow(0);
+  show_values();
+}
+
+style_dialog::~style_dialog() = default;
+
+void style_dialog::build_page(effect& e) {
+  auto* page = new QGroupBox(QString::fromLatin1(e.name), pages_);
+  auto* form = new QFormLayout(page);
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  for (const style_row* r : e.rows) add_key(page, form, *r);
+  pages_->addWidget(page);
+}
+
+// The widget of a key follows its kind: colour, style or technique, the
+// light's direction, a switch of 0 and 1, or a number.
+void style_dialog::add_key(QWidget* page, QFormLayout* form, const style_row& row) {
+  key_widgets k;
+  k.row = &row;
+  const QString name = object_name(row);
+  const QLatin1String key(row.key);
+  if (is_colour(row)) {
+    k.colour = new QPushButton(page);
+    k.colour->setObjectName(name + QStringLiteral("_button"));
+    k.colour->setIconSize(QSize(40, 14));
+    connect(k.colour, &QPushButton::clicked, this, [this, &row] {
+      QColorDialog dlg(platform::to_qcolor(row.value(values_)), this);
+      dlg.setOption(QColorDialog::DontUseNativeDialog);
+      dlg.setWindowTitle(caption(row).chopped(1));
+      if (dlg.exec() != QDialog::Accepted || !dlg.selectedColor().isValid()) return;
+      set_key(row, platform::from_qcolor(dlg.selectedColor()));
+    });
+    form->addRow(caption(row), k.colour);
+  } else if (key == QLatin1String("Bevel Style") || key == QLatin1String("Bevel Technique")) {
+    k.combo = new QComboBox(page);
+    k.combo->setObjectName(name + QStringLiteral("_combo"));
+    if (key == QLatin1String("Bevel Style"))
+      for (const char* s : bevel_styles) k.combo->addItem(QString::fromLatin1(s));
+    else
+      for (const char* s : bevel_techniques) k.combo->addItem(QString::fromLatin1(s));
+    connect(k.combo, &QComboBox::currentIndexChanged, this, [this, &row](int i) {
+      if (i >= 0) set_key(row, i);
+    });
+    form->addRow(caption(row), k.combo);
+  } else if (row.min == 0 && row.max == 1) {
+    k.check = new QCheckBox(QStringLiteral("On"), page);
+    k.check->setObjectName(name + QStringLiteral("_check"));
+    connect(k.check, &QCheckBox::toggled, this, [this, &row](bool on) { set_key(row, on ? 1 : 0); });
+    form->addRow(caption(row), k.check);
+  } else {
+    auto* field = new QWidget(page);
+    auto* line = new QHBoxLayout(field);
+    line->setContentsMargins(0, 0, 0, 0);
+    k.spin = new QSpinBox(field);
+    k.spin->setObjectName(name + QStringLiteral("_spin"));
+    k.spin->setRange(row.min, row.max);
+    if (key == QLatin1String("Light Angle")) {
+      // The dial points where the light comes from.
+      k.dial = new QDial(field);
+      k.dial->setObjectName(name + QStringLiteral("_dial"));
+      k.dial->setRange(0, 360);
+      k.dial->setWrapping(true);
+      k.dial->setNotchesVisible(true);
+      k.dial->setNotchTarget(15);
+      k.dial->setFixedSize(56, 56);
+      k.dial->setToolTip(QStringLiteral("The direction the light comes from"));
+      line->addWidget(k.dial);
+      line->addStretch(1);
+      connect(k.dial, &QDial::valueChanged, this, [this, &row](int v) { set_key(row, angle_of_dial(v)); });
+    } else {
+      k.slider = new QSlider(Qt::Horizontal, field);
+      k.slider->setObjectName(name + QStringLiteral("_slider"));
+      k.slider->setRange(row.min, row.max);
+      k.slider->setMinimumWidth(160);
+      line->addWidget(k.slider, 1);
+      connect(k.slider, &QSlider::valueChanged, this, [this, &row](int v) { set_key(row, v); });
+    }
+    line->addWidget(k.spin);
+    connect(k.spin, &QSpinBox::valueChanged, this, [this, &row](int v) { set_key(row, v); });
+    form->addRow(caption(row), field);
+  }
+  keys_.push_back(k);
+}
+
+void style_dialog::open_on(const style_params& values) {
+  values_ = opened_with_ = values;
+  show_values();
+  show();
+  raise();
+  activateWindow();
+}
+
+void style_dialog::reject() {
+  const bool changed_since = values_ != opened_with_;
+  values_ = opened_with_;
+  show_values();
+  if (changed_since) emit style_changed(values_);
+  QDialog::reject();
+}
+
+// A change from a widget: the others brought in line, the window told.
+void style_dialog::set_key(const style_row& row, int v) {
+  if (showing_) return;
+  v = is_colour(row) ? v : std::clamp(v, row.min, row.max);
+  if (row.value(values_) == v) return;
+  row.member(values_) = v;
+  changed();
+}
+
+void style_dialog::changed() {
+  show_values();
+  emit style_changed(values_);
+}
+
+bool style_dialog::effect_on(const effect& e) const {
+  return std::any_of(e.switch_rows.begin(), e.switch_rows.end(), [&](const style_row* r) { return r->value(values_) != 0; });
+}
+
+// Off keeps the switches' values and sets them to 0; on puts the kept ones
+// back, or the fallback when none was kept.
+void style_dialog::switch_effect(std::size_t index, bool on) {
+  effect& e = effects_[index];
+  if (on == effect_on(e)) return;
+  if (!on) {
+    for (std::size_t i = 0; i < e.switch_rows.size(); ++i) {
+      e.kept[i] = e.switch_rows[i]->value(values_);
+      e.switch_rows[i]->member(values_) = 0;
+    }
+  } else {
+    bool any = false;
+    for (std::size_t i = 0; i < e.switch_rows.size(); ++i) {
+      e.switch_rows[i]->member(values_) = e.kept[i];
+      any = any || e.kept[i] != 0;
+    }
+    if (!any) e.switch_rows.front()->member(values_) = e.fallback;
+  }
+  list_->setCurrentRow(int(index));
+  changed();
+}
+
+void style_dialog::reset_selected() {
+  const int i = list_->currentRow();
+  if (i < 0) return;
+  effect& e = effects_[std::size_t(i)];
+  bool any = false;
+  for (const style_row* r : e.rows) {
+    any = any || r->value(values_) != r->fallback;
+    r->member(values_) = r->fallback;
+  }
+  std::fill(e.kept.begin(), e.kept.end(), 0);
+  if (any) changed();
+}
+
+// Every widget and check box shown from values_, without their signals
+// reaching set_key.
+void style_dialog::show_values() {
+  showing_ = true;
+  for (const key_widgets& k : keys_) {
+    const int v = k.row->value(values_);
+    if (k.slider) k.slider->setValue(v);
+    if (k.spin) k.spin->setValue(v);
+    if (k.dial) k.dial->setValue(dial_of_angle(v));
+    if (k.combo) k.combo->setCurrentIndex(v);
+    if (k.check) k.check->setChecked(v != 0);
+    if (k.colour) {
+      k.colour->setIcon(colour_icon(v));
+      k.colour->setToolTip(platform::to_qcolor(v).name());
+    }
+  }
+  for (std::size_t i = 0; i < effects_.size(); ++i)
+    list_->item(int(i))->setCheckState(effect_on(effects_[i]) ? Qt::Checked : Qt::Unchecked);
+  showing_ = false;
+}

@@ -1,0 +1,57 @@
+// The Style dialog: the effects of the style pass, each switched on or off
+// in a list, and the keys of the selected one beside it.
+//
+// The dialog edits a copy of the window's style values. Every change sends
+// the whole copy through style_changed; OK closes the dialog on the values
+// it shows, Cancel sends the values it was opened with and closes. Reset
+// puts the selected effect's keys back to their defaults.
+//
+// The widgets are made from settings::style_rows(): one per key, named
+// after the key ("Stroke 1 Width" gives "stroke_1_width_slider" and
+// "stroke_1_width_spin", "Stroke 1 Colr Value" "stroke_1_colr_value_button").
+#pragma once
+
+#include <QDialog>
+#include <vector>
+
+#include "settings/style_params.h"
+
+class QListWidget;
+class QStackedWidget;
+
+class style_dialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit style_dialog(QWidget* parent);
+  ~style_dialog() override;
+
+  // Shows the dialog on values, which Cancel will restore.
+  void open_on(const settings::style_params& values);
+  const settings::style_params& values() const { return values_; }
+
+ signals:
+  void style_changed(const settings::style_params& values);
+
+ protected:
+  void reject() override;
+
+ private:
+  struct effect;
+  struct key_widgets;
+
+  void build_page(effect& e);
+  void add_key(QWidget* page, class QFormLayout* form, const settings::style_row& row);
+  void set_key(const settings::style_row& row, int v);
+  void switch_effect(std::size_t index, bool on);
+  void reset_selected();
+  void show_values();
+  void changed();
+  bool effect_on(const effect& e) const;
+
+  std::vector<effect> effects_;
+  std::vector<key_widgets> keys_;
+  QListWidget* list_;
+  QStackedWidget* pages_;
+  settings::style_params values_, opened_with_;
+  bool showing_ = false;
+};
