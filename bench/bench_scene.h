@@ -56,6 +56,7 @@ struct scene {
   platform::canvas outside{59, 44, platform::colors::red};
   render::depth_cache cache;
   serving how = serving::never;
+  int threads = 1;
 
   void run(bool full) {
     if (target.width() != source.width() || target.height() != source.height())
@@ -64,8 +65,9 @@ struct scene {
     const render::render_inputs in = render::inputs_of(params, source, inside, outside);
     render::paint_output_background(target, params.background_color);
     const render::pass_result r =
-        render::render_pass(full ? render::pass_kind::full : render::pass_kind::replay, in, cache, target, progress);
-    if (r.status != render::pass_status::completed) std::abort();
+        render::render_pass(full ? render::pass_kind::full : render::pass_kind::replay, in, cache, target, progress,
+                            threads);
+    if (r.status == render::pass_status::stopped) std::abort();  // a broken cache still paints every pixel
   }
   double pixels() const { return double(source.width()) * source.height(); }
 };

@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_scene.h"
+#include "platform/bands.h"
 #include "cli/headless.h"
 #include "platform/application.h"
 #include "platform/canvas.h"
@@ -186,6 +187,17 @@ void BM_FullPass(benchmark::State& state) {
   report(state, std::string(state.range(1) ? "window " : "") + "full " + raster_name(state.range(0)), ns, s.pixels());
 }
 
+// The full pass in bands of rows on every core.
+void BM_FullPassEveryCore(benchmark::State& state) {
+  bench_case& s = scene(state.range(0));
+  s.how = bench::serving::never;
+  s.threads = platform::threads_for(qint64(s.source.width()) * s.source.height(), platform::every_core());
+  double ns = 0;
+  for (auto _ : state) ns += timed_ns([&] { s.run(true); });
+  s.threads = 1;
+  report(state, "every core full " + raster_name(state.range(0)), ns, s.pixels());
+}
+
 void BM_ReplayPass(benchmark::State& state) {
   bench_case& s = scene(state.range(0));
   s.how = bench::serving::never;
@@ -206,6 +218,7 @@ void print_ratio(const char* what, const std::string& a, const std::string& b) {
 BENCHMARK(BM_Yardstick)->ArgName("mask")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullPass)->ArgNames({"mask", "window"})->Args({1, 0})->Args({1, 1})->Args({0, 0})->Args({0, 1})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullPassEveryCore)->ArgName("mask")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReplayPass)->ArgName("mask")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
@@ -221,6 +234,7 @@ int main(int argc, char** argv) {
     print_ratio(("full pass / EDT, " + r).c_str(), "full " + r, "edt " + r);
     print_ratio(("replay pass / EDT, " + r).c_str(), "replay " + r, "edt " + r);
     print_ratio(("window's full pass / headless, " + r).c_str(), "window full " + r, "full " + r);
+    print_ratio(("full pass, every core / one thread, " + r).c_str(), "every core full " + r, "full " + r);
   }
   return 0;
 }

@@ -60,19 +60,38 @@ void check_size(const QString& what, QSize size) {
                               .arg(max_side));
 }
 
-// The picture in file as a source raster: exactly silver (alpha dropped) is
-// background, everything else text, kept in its own colour.
-void load_mask(const QString& file, canvas& raster) {
+// True when some pixel of the picture is not opaque: its alpha then tells
+// the letters from the background.
+bool has_transparency(const QImage& picture) {
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width(); ++x)
+      if ((row[x] >> 24) != 0xFF) return true;
+  }
+  return false;
+}
+
+// The picture in file as a source raster. With transparent pixels, a pixel
+// at least half opaque is text (in its own colour, black for silver) and
+// the rest background; without, exactly silver is background and
+// everything else text, kept in its own colour.
+void load_mask(const QString& file, platform::canvas& raster) {
   check_readable(QStringLiteral("mask"), file);
   QString reason;
   const QImage picture = platform::read_picture(file, QImage::Format_ARGB32, reason);
   if (picture.isNull()) throw platform::error(QStringLiteral("cannot read mask %1: %2").arg(file, reason));
   check_size(QStringLiteral("the mask ") + file, picture.size());
+  const bool by_alpha = has_transparency(picture);
+  const std::uint32_t silver = platform::to_raw(platform::colors::silver);
   raster.reset(picture.width(), picture.height(), platform::colors::silver);
   for (int y = 0; y < picture.height(); ++y) {
     const auto* src = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
     std::uint32_t* dst = raster.row(y);
-    for (int x = 0; x < picture.width(); ++x) dst[x] = src[x] | 0xFF000000u;
+    for (int x = 0; x < picture.width(); ++x) {
+      const std::uint32_t p = src[x] | 0xFF000000u;
+      if (!by_alpha) dst[x] = p;
+      else if ((src[x] >> 24) >= 0x80) dst[x] = p == silver ? 0xFF000000u : p;
+    }
   }
 }
 
@@ -179,12 +198,7 @@ render::style::coverage_raster mask_coverage(const QString& file, int scale) {
   QImage picture = platform::read_picture(file, QImage::Format_ARGB32, reason);
   if (picture.isNull()) throw platform::error(QStringLiteral("cannot read mask %1: %2").arg(file, reason));
   check_size(QStringLiteral("the mask ") + file, picture.size());
-  bool transparent = false;
-  for (int y = 0; y < picture.height() && !transparent; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
-    for (int x = 0; x < picture.width() && !transparent; ++x) transparent = (row[x] >> 24) != 0xFF;
-  }
-  if (!transparent) picture = picture.convertToFormat(QImage::Format_RGB32);
+  if (!has_transparency(picture)) picture = picture.convertToFormat(QImage::Format_RGB32);
   return render::style::coverage_from_image(picture, scale);
 }
 
@@ -248,7 +262,8 @@ QImage render_title(const render_options& options, settings::settings_values& va
   const render::render_inputs in = render::inputs_of(model, source, inside, outside);
   render::depth_cache cache;
   render::no_progress run_through;
-  const int threads = options.threads > 0 ? options.threads : platform::every_core();
+  const int threads = platform::threads_for(qint64(source.width()) * source.height(),
+                                            options.threads > 0 ? options.threads : platform::every_core());
   render::render_strip(in, cache, target, run_through, threads);
   if (options.replay) render::render_strip(in, cache, target, run_through, threads);
   if (options.transparent) return transparent_image(source, target, in);
@@ -257,8 +272,10 @@ QImage render_title(const render_options& options, settings::settings_values& va
 
 void render_to_output(const render_options& options, settings::settings_values& values) {
   if (!options.mask.isEmpty()) check_readable(QStringLiteral("mask"), options.mask);
-  const int threads = options.threads > 0 ? options.threads : platform::every_core();
-  write_image(render_title(options, values), options.output, options.kind, threads, options.sync);
+  const QImage picture = render_title(options, values);
+  const int threads = platform::threads_for(qint64(picture.width()) * picture.height(),
+                                            options.threads > 0 ? options.threads : platform::every_core());
+  write_image(picture, options.output, options.kind, threads, options.sync);
 }
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -15,6 +16,13 @@ namespace platform {
 
 // The number of threads "every core" means here: at least 1.
 inline int every_core() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+
+// The threads worth starting for work over pixels: one for every quarter of
+// a million or so, since a thread costs about what that much work does; at
+// most wanted, at least 1.
+inline int threads_for(std::int64_t pixels, int wanted) {
+  return static_cast<int>(std::clamp<std::int64_t>(pixels >> 18, 1, std::max(wanted, 1)));
+}
 
 struct band {
   int index, first_row, end_row;  // rows [first_row, end_row)

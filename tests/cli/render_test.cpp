@@ -142,14 +142,14 @@ TEST_F(Render, SetAndTextApplyOverTheSettingsFileInOrder) {
   EXPECT_EQ(read_file("base.ini"), "[Fill Params]\nOutside Width=2\nTransition Width=2\n[Font Params]\nText=Old\nSize=20\n");
 }
 
-TEST_F(Render, MaskPixelsExactlySilverAreBackgroundWhateverTheirAlpha) {
+// An opaque mask: exactly silver is background, everything else text.
+TEST_F(Render, OpaqueMaskPixelsExactlySilverAreBackground) {
   QImage mask(23, 17, QImage::Format_ARGB32);
   mask.fill(qRgb(0xC0, 0xC0, 0xC0));
   for (int y = 5; y < 12; ++y)
     for (int x = 5; x < 15; ++x) mask.setPixel(x, y, qRgba(10, 200, 30, 255));
-  mask.setPixel(9, 8, qRgba(0xC0, 0xC0, 0xC0, 0x30));  // silver, nearly transparent: background
-  mask.setPixel(18, 8, qRgba(0xC0, 0xC0, 0xC1, 0xFF));  // one unit off silver: text
-  mask.setPixel(18, 14, qRgba(0, 0, 0, 0));             // transparent black: text
+  mask.setPixel(9, 8, qRgb(0xC0, 0xC0, 0xC0));   // a silver hole: background
+  mask.setPixel(18, 8, qRgb(0xC0, 0xC0, 0xC1));  // one unit off silver: text
   ASSERT_TRUE(mask.save(path("mask.png")));
   const QStringList args{"--mask", path("mask.png"), "--set", "Fill Params/Shadowing=0"};
   const QImage img = render(args);
@@ -158,7 +158,26 @@ TEST_F(Render, MaskPixelsExactlySilverAreBackgroundWhateverTheirAlpha) {
   EXPECT_EQ(colour_at(img, 9, 8), silver);
   EXPECT_EQ(colour_at(img, 10, 8), platform::colors::red);  // next to the hole: the outside rim
   EXPECT_EQ(colour_at(img, 18, 8), platform::colors::red);
-  EXPECT_EQ(colour_at(img, 18, 14), platform::colors::red);
+  EXPECT_EQ(colour_at(img, 2, 2), silver);
+}
+
+// A mask with transparent pixels: its alpha tells text (at least half
+// opaque) from background, whatever the colours.
+TEST_F(Render, MaskWithTransparencyIsReadByItsAlpha) {
+  QImage mask(23, 17, QImage::Format_ARGB32);
+  mask.fill(qRgba(0, 0, 0, 0));  // transparent black: background
+  for (int y = 5; y < 12; ++y)
+    for (int x = 5; x < 15; ++x) mask.setPixel(x, y, qRgba(0xC0, 0xC0, 0xC0, 0xFF));  // opaque silver: text
+  mask.setPixel(9, 8, qRgba(10, 200, 30, 0x7F));   // less than half opaque: background
+  mask.setPixel(18, 8, qRgba(10, 200, 30, 0x80));  // half opaque: text
+  ASSERT_TRUE(mask.save(path("mask.png")));
+  const QStringList args{"--mask", path("mask.png"), "--set", "Fill Params/Shadowing=0"};
+  const QImage img = render(args);
+  EXPECT_EQ(img, in_process(args).convertToFormat(img.format()));
+  EXPECT_EQ(colour_at(img, 9, 8), silver);
+  EXPECT_EQ(colour_at(img, 10, 8), platform::colors::red);
+  EXPECT_EQ(colour_at(img, 7, 7), platform::colors::yellow);  // the inside of the block
+  EXPECT_EQ(colour_at(img, 18, 8), platform::colors::red);
   EXPECT_EQ(colour_at(img, 2, 2), silver);
 }
 
