@@ -4,6 +4,7 @@
 #include "app/style_dialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -76,7 +77,11 @@ void main_window::connect_controls() {
   on_close = [this] { return save_settings_on_close(); };
   // Another window of the program, or another program, taking the focus,
   // and a maximise or restore, all stop a render.
-  on_deactivate = [this] { stop_rendering(); };
+  // The Style dialog taking the focus leaves a render going: its changes
+  // are what a live render shows.
+  on_deactivate = [this] {
+    if (!style_dialog_ || QApplication::activeWindow() != style_dialog_) stop_rendering();
+  };
   on_window_state = [this] { stop_rendering(); };
   if (auto* app = application::instance()) app->on_deactivate = [this] { stop_rendering(); };
 

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -152,9 +153,11 @@ class window_test : public ::testing::Test {
   // --- Rendering.
 
   // No render armed, running or waiting to paint.
+  // Typing's pause before a live render counts as work still to come.
   bool idle() const {
+    const auto* typing = window_->findChild<QTimer*>(QStringLiteral("typing_timer"));
     return !window_->rendering() && !render_timer()->enabled() && !output_strip()->painting() &&
-           !output_strip()->paint_pending();
+           !output_strip()->paint_pending() && !(typing && typing->isActive());
   }
   bool wait_idle() { return wait_until([this] { return idle(); }); }
 
