@@ -126,6 +126,8 @@ void main_window::connect_controls() {
   connect(copy_action_, &QAction::triggered, this, guarded([this] { copy_picture(); }));
   connect(exit_action_, &QAction::triggered, this, guarded([this] { close(); }));
   connect(style_action_, &QAction::triggered, this, guarded([this] { show_style_dialog(); }));
+  connect(presets_menu_, &QMenu::aboutToShow, this, guarded([this] { fill_presets_menu(); }));
+  connect(save_preset_action_, &QAction::triggered, this, guarded([this] { save_current_as_preset(); }));
   connect(live_preview_action_, &QAction::toggled, this, [this](bool on) {
     if (on) run_guarded([this] { live_render(); });
   });
@@ -156,6 +158,7 @@ void main_window::load_settings_file() {
   text_edit_->setText(settings_.text);
   shadowing_box_->setChecked(model().shadowing);
   model().bring_bars_in_line();
+  fill_presets_menu();
 }
 
 settings::window_placement main_window::placement() const {

@@ -20,6 +20,7 @@
 #include "platform/window_base.h"
 #include "render/depth_cache.h"
 #include "render/render_pass.h"
+#include "settings/presets.h"
 #include "settings/settings_file.h"
 #include "settings/settings_location.h"
 
@@ -91,6 +92,15 @@ class main_window : public platform::window_base {
   void show_style_dialog();
   void take_style(const settings::style_params& p);
 
+  // The presets. apply_preset is the one step that applies one.
+  QString presets_path() const;
+  void fill_presets_menu();
+  void refill_presets_menu_later();
+  void apply_preset_named(const QString& name);
+  void apply_preset(const settings::preset& p);
+  void save_current_as_preset();
+  void delete_preset(const QString& name);
+
   // Painting.
   void paint_source();
   void paint_output();
@@ -154,6 +164,9 @@ class main_window : public platform::window_base {
   QMenu* effects_menu_;
   QAction* style_action_;
   QAction* live_preview_action_;
+  QMenu* presets_menu_;
+  QAction* save_preset_action_;
+  QMenu* delete_preset_menu_;
   style_dialog* style_dialog_ = nullptr;
   // Typing's pause before a live render takes the text.
   QTimer* typing_timer_;

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
@@ -197,6 +198,9 @@ void main_window::create_menu() {
   live_preview_action_ = effects_menu_->addAction(QStringLiteral("&Live Preview"));
   live_preview_action_->setCheckable(true);
   live_preview_action_->setChecked(false);
+  presets_menu_ = effects_menu_->addMenu(QStringLiteral("&Presets"));
+  save_preset_action_ = new QAction(QStringLiteral("Save Current As Preset..."), this);
+  delete_preset_menu_ = new QMenu(QStringLiteral("Delete Preset"), this);
   help_menu_ = menuBar()->addMenu(QStringLiteral("&Help"));
   index_action_ = help_menu_->addAction(QStringLiteral("&Index..."));
   index_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -213,6 +217,9 @@ void main_window::create_menu() {
   style_action_->setObjectName(QStringLiteral("style_action"));
   live_preview_action_->setObjectName(QStringLiteral("live_preview_action"));
   effects_menu_->setObjectName(QStringLiteral("effects_menu"));
+  presets_menu_->setObjectName(QStringLiteral("presets_menu"));
+  save_preset_action_->setObjectName(QStringLiteral("save_preset_action"));
+  delete_preset_menu_->setObjectName(QStringLiteral("delete_preset_menu"));
 }
 
 void main_window::set_tab_order() {

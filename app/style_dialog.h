@@ -28,6 +28,9 @@ class style_dialog : public QDialog {
   // Shows the dialog on values, which Cancel will restore.
   void open_on(const settings::style_params& values);
   const settings::style_params& values() const { return values_; }
+  // Shows values, set elsewhere (a preset), as the ones Cancel restores:
+  // what was changed here before them is theirs now.
+  void take_values(const settings::style_params& values);
 
  signals:
   void style_changed(const settings::style_params& values);

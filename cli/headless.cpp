@@ -10,6 +10,7 @@
 
 #include "cli/image_output.h"
 #include "cli/transparency.h"
+#include "platform/application.h"
 #include "platform/bands.h"
 #include "platform/canvas.h"
 #include "platform/error.h"
@@ -22,6 +23,7 @@
 #include "render/style/signed_distance.h"
 #include "render/style/style_pass.h"
 #include "render/style/text_coverage.h"
+#include "settings/settings_location.h"
 
 namespace cli {
 
@@ -119,6 +121,17 @@ void paint_fill(canvas& swatch, render::fill_area area, settings::effect_model& 
 
 void set_layout_placement(settings::settings_values& values) { values.window = {0, 183, 37, 603, 335}; }
 
+QString user_presets_file() { return settings::locate_settings(platform::program_directory()).presets_file(); }
+
+settings::preset preset_named(const QString& name) {
+  const QString user_file = user_presets_file();
+  if (std::optional<settings::preset> p = settings::find_preset(name, user_file)) return *std::move(p);
+  const QString near = nearest_name(name, settings::preset_names(user_file));
+  throw unknown_preset(near.isEmpty() ? QStringLiteral("no preset '%1'").arg(name)
+                                      : QStringLiteral("no preset '%1'; did you mean '%2'? (--list-presets lists them)")
+                                            .arg(name, near));
+}
+
 void load_effective_settings(const render_options& options, settings::settings_values& values) {
   check_known(options.settings);
   platform::ini_text ini;
@@ -131,6 +144,7 @@ void load_effective_settings(const render_options& options, settings::settings_v
                                 .arg(platform::max_ini_file_size >> 20));
     ini = platform::read_ini_text(options.settings_file);
   }
+  if (!options.preset.isEmpty()) settings::overlay_preset(ini, preset_named(options.preset));
   for (const set_line& line : options.settings) ini.write_string(line.section, line.key, line.value);
   set_layout_placement(values);
   settings::load_settings(ini, values, screen_size());

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "cli/options.h"
+#include "settings/presets.h"
 #include "settings/settings_file.h"
 
 namespace cli {
@@ -18,10 +19,24 @@ namespace cli {
 // The window layout's placement, which a settings file without one keeps.
 void set_layout_placement(settings::settings_values& values);
 
-// Loads the settings file of the options (none: every default) with the
-// --set and --text lines over it, in memory, then brings the bars in line
-// as start-up does. A settings file that is missing or cannot be read is an
-// error.
+// The user's presets: presets.ini in the folder where the window keeps
+// titlora.ini (settings::locate_settings for this executable).
+QString user_presets_file();
+
+// A preset name that names none: exit status 2, without the usage text.
+class unknown_preset : public usage_error {
+ public:
+  using usage_error::usage_error;
+};
+
+// The preset called name, a built-in or the user's; unknown_preset, naming
+// the nearest one, when there is none.
+settings::preset preset_named(const QString& name);
+
+// Loads the settings file of the options (none: every default), the preset
+// over it and the --set and --text lines over that, in memory, then brings
+// the bars in line as start-up does. A settings file that is missing or
+// cannot be read is an error.
 void load_effective_settings(const render_options& options, settings::settings_values& values);
 
 // The smallest strip in which the ink of the text, centred as the source

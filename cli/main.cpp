@@ -56,6 +56,13 @@ int run(const cli::render_options& options) {
   // Every input is checked before it is opened: a pipe or a device would
   // hold the open until someone writes to it.
   if (!options.settings_file.isEmpty()) check_input(QStringLiteral("settings file"), options.settings_file);
+  if (options.list_presets) {
+    const QByteArray names = escape_controls(settings::preset_names(cli::user_presets_file()).join(u'\n') + u'\n').toUtf8();
+    if (std::fwrite(names.constData(), 1, size_t(names.size()), stdout) != size_t(names.size()) ||
+        std::fflush(stdout) != 0)
+      throw platform::error(QStringLiteral("cannot write the presets' names to standard output"));
+    return 0;
+  }
   settings::settings_values holders;
   cli::load_effective_settings(options, holders);
   if (options.print_settings) {
@@ -92,6 +99,7 @@ int main(int argc, char** argv) {
     std::fputs(cli::usage_text, stderr);
     return 2;
   }
+  options.preset = as_text(options.preset);
   for (cli::set_line& s : options.settings) {
     s.section = as_text(s.section);
     s.key = as_text(s.key);
@@ -115,6 +123,9 @@ int main(int argc, char** argv) {
   try {
     return run(options);
   } catch (const cli::bad_jobs& e) {
+    say(e.what());
+    return 2;
+  } catch (const cli::unknown_preset& e) {
     say(e.what());
     return 2;
   } catch (const cli::usage_error& e) {

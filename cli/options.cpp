@@ -18,6 +18,9 @@ const char* const usage_text =
     "                         as if KEY=VALUE stood in SECTION of the settings file;\n"
     "                         repeatable, applied over --settings\n"
     "  --text TEXT            the same as --set \"Font Params/Text=TEXT\"\n"
+    "  --preset NAME          apply the preset NAME (a built-in one or one saved in the window)\n"
+    "                         over --settings and under the --set lines, as the window would\n"
+    "  --list-presets         print the presets' names, one a line, built-ins first, and exit\n"
     "  --mask IMAGE           use IMAGE as the source raster: pixels exactly 0xC0C0C0 are\n"
     "                         background, all others text, or, when it has transparent\n"
     "                         pixels, its alpha; the output has its size\n"
@@ -52,7 +55,7 @@ const char* const usage_text =
 
 namespace {
 
-const QStringList option_names = {"--settings", "--set",   "--text",           "--mask",   "--mask-scale", "--strip", "--swatch",
+const QStringList option_names = {"--settings", "--set",   "--text", "--preset", "--list-presets",           "--mask",   "--mask-scale", "--strip", "--swatch",
                                   "--replay",   "--transparent", "--print-settings", "--output", "--format", "--threads",
                                   "--no-sync",  "--jobs", "--progress", "--help",  "--version"};
 
@@ -129,7 +132,7 @@ class parser {
         for (qsizetype k = first; k <= i_; ++k) o.common_args << args_[k];
       }
     }
-    if (o.help || o.version || o.print_settings) return o;
+    if (o.help || o.version || o.print_settings || o.list_presets) return o;
     if (!o.jobs_file.isEmpty()) {
       if (!o.output.isEmpty()) throw usage_error(QStringLiteral("--jobs names every output: give no -o"));
       return o;
@@ -165,6 +168,10 @@ class parser {
     if (arg == "--settings") o.settings_file = value(arg);
     else if (arg == "--set") o.settings.push_back(parse_setting(value(arg)));
     else if (arg == "--text") o.settings.push_back({QStringLiteral("Font Params"), QStringLiteral("Text"), value(arg)});
+    else if (arg == "--preset") {
+      o.preset = value(arg);
+      if (o.preset.isEmpty()) throw usage_error(QStringLiteral("--preset needs a name: --list-presets lists them"));
+    } else if (arg == "--list-presets") flag(arg, o.list_presets);
     else if (arg == "--mask") o.mask = value(arg);
     else if (arg == "--mask-scale") o.mask_scale = parse_count(arg, value(arg), 1, 16);
     else if (arg == "--strip") {
@@ -214,9 +221,9 @@ class parser {
 
 }  // namespace
 
-QString closest_name(const QString& name, const QStringList& known) {
+QString nearest_name(const QString& name, const QStringList& known, int most) {
   QString best;
-  int best_distance = std::max<int>(2, int(name.size()) / 3) + 1;
+  int best_distance = most + 1;
   for (const QString& k : known) {
     const int d = edit_distance(name, k);
     if (d < best_distance) {
@@ -225,6 +232,10 @@ QString closest_name(const QString& name, const QStringList& known) {
     }
   }
   return best;
+}
+
+QString closest_name(const QString& name, const QStringList& known) {
+  return nearest_name(name, known, std::max<int>(2, int(name.size()) / 3));
 }
 
 render_options parse_options(const QStringList& args) { return parser(args).run(); }

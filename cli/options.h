@@ -33,6 +33,7 @@ enum class image_kind { bmp, png };
 struct render_options {
   QString settings_file;           // empty: every parameter has its default
   QList<set_line> settings;       // --set and --text, in command-line order
+  QString preset;                  // empty: none; applied over the file, under the lines
   QString mask;                    // empty: the text is drawn
   int mask_scale = 1;              // the mask drawn at this many times the output's resolution
   std::optional<QSize> strip;      // empty: just large enough for the text
@@ -40,6 +41,7 @@ struct render_options {
   bool replay = false;
   bool transparent = false;
   bool print_settings = false;
+  bool list_presets = false;
   QString output;                  // "-": standard output
   image_kind kind = image_kind::png;
   std::optional<image_kind> format;  // --format: the kind whatever the name
@@ -69,5 +71,9 @@ render_options parse_options(const QStringList& args);
 
 // The known name closest to name, or an empty text when none is close.
 QString closest_name(const QString& name, const QStringList& known);
+// The known name fewest edits (letters put in, left out or changed, any
+// case) from name, at most most of them; the first of the nearest; empty
+// when known is.
+QString nearest_name(const QString& name, const QStringList& known, int most = 1 << 20);
 
 }  // namespace cli
