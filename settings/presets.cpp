@@ -84,6 +84,27 @@ QString name_form_problem(const QString& name) {
   return {};
 }
 
+// The text without the sections called name. A removed section at the end
+// takes the blank lines before it, which a save put there to set it off.
+platform::ini_text without_section(const platform::ini_text& text, const QString& name, bool& found) {
+  split_text lines = split(text);
+  bool in_section = false;
+  found = false;
+  QList<QByteArray> kept;
+  for (const QByteArray& line : lines.lines) {
+    if (const std::optional<QString> s = section_of(line)) {
+      in_section = same_name(*s, name);
+      found = found || in_section;
+    }
+    if (!in_section) kept << line;
+  }
+  if (!found) return text;
+  if (in_section)
+    while (!kept.isEmpty() && kept.back().trimmed().isEmpty()) kept.removeLast();
+  lines.lines = kept;
+  return join(lines);
+}
+
 // The section names of a text in their order, each once (the first
 // spelling counts, as for lookups), that can be user presets' names.
 QStringList usable_sections(const platform::ini_text& text, const QStringList& built_ins, int most) {
@@ -194,16 +215,8 @@ void save_user_preset(const QString& path, const QString& name, const settings_v
   if (const QString problem = preset_name_problem(name); !problem.isEmpty())
     throw platform::error(QStringLiteral("Cannot save the preset '%1' in %2: %3").arg(name, path, problem));
   platform::ini_file file(path);
-  platform::ini_text text = file.text_for_writing();
-  split_text lines = split(text);
-  bool in_section = false;
-  QList<QByteArray> kept;
-  for (const QByteArray& line : lines.lines) {
-    if (const std::optional<QString> s = section_of(line)) in_section = same_name(*s, name);
-    if (!in_section) kept << line;
-  }
-  lines.lines = kept;
-  text = join(lines);
+  bool found = false;
+  platform::ini_text text = without_section(file.text_for_writing(), name, found);
   const platform::ini_text current(settings_text(v).toUtf8());
   for (const setting_key& k : preset_keys())
     text.write_string(name, k.key, current.value(k.section, k.key).value_or(QString()));
@@ -212,21 +225,10 @@ void save_user_preset(const QString& path, const QString& name, const settings_v
 
 bool delete_user_preset(const QString& path, const QString& name) {
   platform::ini_file file(path);
-  const platform::ini_text text = file.text_for_writing();
-  split_text lines = split(text);
-  bool in_section = false, found = false;
-  QList<QByteArray> kept;
-  for (const QByteArray& line : lines.lines) {
-    if (const std::optional<QString> s = section_of(line)) {
-      in_section = same_name(*s, name);
-      found = found || in_section;
-    }
-    if (!in_section) kept << line;
-  }
-  if (!found) return false;
-  lines.lines = kept;
-  file.replace(join(lines));
-  return true;
+  bool found = false;
+  const platform::ini_text text = without_section(file.text_for_writing(), name, found);
+  if (found) file.replace(text);
+  return found;
 }
 
 }  // namespace settings
