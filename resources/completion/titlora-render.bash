@@ -31,6 +31,16 @@ _titlora_render() {
       COMPREPLY=($(compgen -W 'png bmp' -- "$cur"))
       return
       ;;
+    --preset)
+      # Names hold spaces: one candidate a line, escaped as for --set.
+      local name word=${cur#[\"\']}
+      COMPREPLY=()
+      while IFS= read -r name; do
+        [[ ${name,,} == "${word,,}"* ]] && COMPREPLY+=("$name")
+      done < <("${words[0]}" --list-presets 2>/dev/null)
+      [[ $cur == [\"\']* ]] || COMPREPLY=("${COMPREPLY[@]// /\\ }")
+      return
+      ;;
     --text | --swatch | --mask-scale | --threads | -j)
       return
       ;;
@@ -56,7 +66,7 @@ _titlora_render() {
       ;;
   esac
 
-  COMPREPLY=($(compgen -W '--settings --set --text --mask --mask-scale --strip --swatch
+  COMPREPLY=($(compgen -W '--settings --set --text --preset --list-presets --mask --mask-scale --strip --swatch
     --replay --transparent --print-settings -o --output --format --threads --no-sync
     --jobs -j --progress -h --help --version' -- "$cur"))
 } &&

@@ -4,6 +4,7 @@
 #include "cli_fixture.h"
 #include "platform/controls.h"
 #include "platform/paint_box.h"
+#include "settings/presets.h"
 
 namespace {
 
@@ -67,3 +68,34 @@ TEST_F(window_match, StylesGiveTheSamePictureInBoth) {
   // pass's two fills and background never would.
   EXPECT_GT(window.convertToFormat(QImage::Format_Indexed8).colorCount(), 16);
 }
+
+// Each preset applied from the window's menu, over a look of the file's
+// own, gives the picture titlora-render makes of the same file with
+// --preset: a preset is the same complete look whatever was held before.
+// One test program run for each preset, as ctest runs them.
+class preset_match : public window_match, public ::testing::WithParamInterface<QString> {};
+
+TEST_P(preset_match, TheWindowAndTheRendererGiveTheSamePicture) {
+  // The shipped textures, where the window looks for them first.
+  const QString textures = QFileInfo(cli_fixture::program()).absolutePath() + "/textures";
+  ASSERT_TRUE(QDir().mkpath(path("textures")));
+  for (const QString& name : QDir(textures).entryList(QDir::Files))
+    ASSERT_TRUE(QFile::copy(textures + '/' + name, path("textures/" + name))) << name.toStdString();
+  write_settings(QByteArray(window_place) +
+                 "[Fill Params]\nOutside Width=3\nDiffusion=5\nInside Plain Colr=0\n"
+                 "[Font Params]\nText=Preset\nSize=30\n"
+                 "[Style Params]\nStroke 4 Width=6\nInner Glow Size=3\nInside Gradient=1\n");
+  show();
+  QAction* apply = window().findChild<QAction*>("preset:" + GetParam());
+  ASSERT_NE(apply, nullptr);
+  apply->trigger();
+  const QImage window = render_picture();
+  const QImage headless = render_headless({"--preset", GetParam()});
+  ASSERT_EQ(headless.size(), window.size());
+  EXPECT_TRUE(headless == window);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPreset, preset_match, ::testing::ValuesIn(settings::built_in_preset_names()),
+                         [](const ::testing::TestParamInfo<QString>& info) {
+                           return info.param.toStdString();
+                         });
