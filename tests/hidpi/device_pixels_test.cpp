@@ -60,6 +60,9 @@ TEST_F(device_pixels_test, AScreenOfRatioTwoRendersAStripOfTwiceThePixels) {
     // renderer's at size 40 on the strip's pixels.
     ASSERT_TRUE(render_and_wait());
     EXPECT_EQ(w.model().font.size, 20);
+    // Shown one canvas pixel to one screen pixel, not scaled again.
+    const QImage canvas = output_strip()->surface().image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(output_strip()->grab().toImage().convertToFormat(QImage::Format_RGB32) == canvas);
     ASSERT_EQ(save_as(path("window.png"), QStringLiteral("PNG image (*.png)")), QString());
     const QImage saved(path("window.png"));
     EXPECT_EQ(saved.size(), 2 * output_strip()->size());
