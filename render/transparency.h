@@ -31,7 +31,12 @@ QImage style_image(const style::style_output& out, bool transparent);
 
 // The title's bounds in a transparent picture: every pixel with any
 // opacity, so strokes, glows and the shadow's faintest step count. Null
-// when every pixel is transparent.
+// when every pixel is transparent; the whole picture when it has no alpha.
+//
+// The bounds are taken from the picture rather than from the engine's
+// reach (style::margins_needed): the reach is an upper bound, a glow fades
+// out before it, and the classic pass has none of its own; the picture is
+// exactly what was drawn, by either pass, stopped or not.
 QRect title_bounds(const QImage& transparent);
 
 // The margin Crop to Title keeps around the title's bounds, in pixels.
