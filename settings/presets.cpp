@@ -195,6 +195,9 @@ void apply_preset(const preset& p, settings_values& v) {
   const QString text = v.text;
   const window_placement window = v.window;
   const platform::font_spec font = v.model.font;
+  // Every other key as v holds it, the preset's over them.
+  platform::ini_text ini(settings_text(v).toUtf8());
+  overlay_preset(ini, p);
   // The width bars as a new model has them, so that their coupling runs as
   // it does when a file is loaded: start-up lowered their maxima to the old
   // edge width, which would clamp a wider preset.
@@ -202,8 +205,6 @@ void apply_preset(const preset& p, settings_values& v) {
   v.model.outside.set_position(0);
   v.model.trans.set_max(999);
   v.model.outside.set_max(999);
-  platform::ini_text ini;
-  overlay_preset(ini, p);
   load_settings(ini, v, QSize(1024, 768));
   v.text = text;
   v.window = window;

@@ -73,7 +73,8 @@ void overlay_preset(platform::ini_text& ini, const preset& p);
 
 // Applies p to v as loading a settings file with p's fill and style keys
 // would, whatever v held before: the fills and styles change, the text, the
-// font and the window keep their values, and the bars are brought in line.
+// font and every key of the window keep their values, and the bars are
+// brought in line.
 void apply_preset(const preset& p, settings_values& v);
 
 // Saves the fill and style settings of v as the user preset name in the

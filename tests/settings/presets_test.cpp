@@ -51,7 +51,7 @@ const char* const busy_file =
     "[Fill Params]\nMax Edge Width=20\nOutside Width=9\nTransition Width=3\nShadowing=0\nDiffusion=5\n"
     "Inside Plain Colr=0\nInside Bitmap=tile.bmp\nBackground Colr Value=123\n"
     "[Font Params]\nText=Kept Text\nName=DejaVu Serif\nSize=50\nBold=1\nColr=255\n"
-    "[Window]\nX=40\nY=50\nSize X=700\nSize Y=500\n"
+    "[Window]\nX=40\nY=50\nSize X=700\nSize Y=500\nCrop to Title=1\nLive Preview=1\n"
     "[Style Params]\nStroke 3 Width=9\nOuter Glow Size=20\nBevel Style=3\nLight Angle=-45\n";
 
 }  // namespace
@@ -116,6 +116,8 @@ TEST_F(Presets, ApplyingEqualsLoadingTheFileWithThePresetOverIt) {
     EXPECT_EQ(window.model.font.name, "DejaVu Serif");
     EXPECT_EQ(window.model.font.size, 50);
     EXPECT_EQ(window.window.left, 40);
+    EXPECT_TRUE(window.crop_to_title);
+    EXPECT_TRUE(window.live_preview);
   }
 }
 
