@@ -29,6 +29,13 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
     _titlora_render titlora-render Font --set 2>/dev/null
     printf "%s\n" "${COMPREPLY[@]}"' bash "$render" "$src/completion/titlora-render.bash")
   grep -qxF 'Font\ Params/Text=' <<<"$offered" || fail "completing '--set Font' offers: $offered"
+  # Completing "--preset ch": the program's own names, in any case.
+  offered=$(bash -c 'source /usr/share/bash-completion/bash_completion
+    source "$2"
+    COMP_WORDS=("$1" --preset ch); COMP_CWORD=2; COMP_LINE="${COMP_WORDS[*]}"; COMP_POINT=${#COMP_LINE}
+    _titlora_render titlora-render ch --preset 2>/dev/null
+    printf "%s\n" "${COMPREPLY[@]}"' bash "$render" "$src/completion/titlora-render.bash")
+  grep -qxF Chrome <<<"$offered" && ! grep -qxF Candy <<<"$offered" || fail "completing '--preset ch' offers: $offered"
 fi
 
 version=$("$render" --version | sed -n 's/^titlora-render //p')
