@@ -16,7 +16,9 @@ scroll_bar::scroll_bar(Qt::Orientation orientation, scroll_range& range, QWidget
   show_range();
   // The user moved the bar: the range decides what the position becomes.
   connect(this, &QAbstractSlider::valueChanged, this, [this](int v) {
-    if (!showing_) run_guarded([this, v] { range_.set_position(v); });
+    if (showing_) return;
+    run_guarded([this, v] { range_.set_position(v); });
+    emit user_moved();
   });
 }
 
@@ -132,6 +134,14 @@ line_edit::line_edit(QWidget* parent) : QLineEdit(parent) {
   setMaxLength(std::numeric_limits<int>::max());
 }
 
+namespace {
+// Redo as every desktop knows it; Qt's Windows scheme has only Ctrl+Y.
+bool is_redo(const QKeyEvent* ke) {
+  return ke->matches(QKeySequence::Redo) ||
+         (ke->key() == Qt::Key_Z && ke->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+}  // namespace
+
 bool line_edit::event(QEvent* event) {
   // The editing keys of every text field (cut, copy, paste, select all,
   // undo, redo) act on the text; any other key with Ctrl or Alt goes to the
@@ -140,10 +150,14 @@ bool line_edit::event(QEvent* event) {
     auto* ke = static_cast<QKeyEvent*>(event);
     const bool editing = ke->matches(QKeySequence::Cut) || ke->matches(QKeySequence::Copy) ||
                          ke->matches(QKeySequence::Paste) || ke->matches(QKeySequence::SelectAll) ||
-                         ke->matches(QKeySequence::Undo) || ke->matches(QKeySequence::Redo);
+                         ke->matches(QKeySequence::Undo) || is_redo(ke);
     if (!editing && (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
       event->ignore();
       return false;
+    }
+    if (is_redo(ke)) {
+      event->accept();
+      return true;
     }
   }
   return QLineEdit::event(event);
@@ -151,6 +165,11 @@ bool line_edit::event(QEvent* event) {
 
 void line_edit::keyPressEvent(QKeyEvent* event) {
   if (on_key_down) run_guarded([this, event] { on_key_down(event); });
+  if (is_redo(event) && !event->matches(QKeySequence::Redo)) {
+    redo();
+    event->accept();
+    return;
+  }
   QLineEdit::keyPressEvent(event);
 }
 
