@@ -134,14 +134,6 @@ line_edit::line_edit(QWidget* parent) : QLineEdit(parent) {
   setMaxLength(std::numeric_limits<int>::max());
 }
 
-namespace {
-// Redo as every desktop knows it; Qt's Windows scheme has only Ctrl+Y.
-bool is_redo(const QKeyEvent* ke) {
-  return ke->matches(QKeySequence::Redo) ||
-         (ke->key() == Qt::Key_Z && ke->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier));
-}
-}  // namespace
-
 bool line_edit::event(QEvent* event) {
   // The editing keys of every text field (cut, copy, paste, select all,
   // undo, redo) act on the text; any other key with Ctrl or Alt goes to the
@@ -150,14 +142,10 @@ bool line_edit::event(QEvent* event) {
     auto* ke = static_cast<QKeyEvent*>(event);
     const bool editing = ke->matches(QKeySequence::Cut) || ke->matches(QKeySequence::Copy) ||
                          ke->matches(QKeySequence::Paste) || ke->matches(QKeySequence::SelectAll) ||
-                         ke->matches(QKeySequence::Undo) || is_redo(ke);
+                         ke->matches(QKeySequence::Undo) || ke->matches(QKeySequence::Redo);
     if (!editing && (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
       event->ignore();
       return false;
-    }
-    if (is_redo(ke)) {
-      event->accept();
-      return true;
     }
   }
   return QLineEdit::event(event);
@@ -165,11 +153,6 @@ bool line_edit::event(QEvent* event) {
 
 void line_edit::keyPressEvent(QKeyEvent* event) {
   if (on_key_down) run_guarded([this, event] { on_key_down(event); });
-  if (is_redo(event) && !event->matches(QKeySequence::Redo)) {
-    redo();
-    event->accept();
-    return;
-  }
   QLineEdit::keyPressEvent(event);
 }
 

@@ -102,9 +102,8 @@ class glyph_button : public push_button {
 };
 
 // The text box: no length limit; the editing keys (Ctrl+X, Ctrl+C, Ctrl+V,
-// Ctrl+A, Ctrl+Z, and Ctrl+Shift+Z on every keyboard scheme) act on the
-// text, and every other shortcut of the window comes before the box's own
-// keys.
+// Ctrl+A, Ctrl+Z, Ctrl+Shift+Z) act on the text, and every other shortcut of
+// the window comes before the box's own keys.
 class line_edit : public QLineEdit {
   Q_OBJECT
  public:

@@ -34,10 +34,8 @@ void put_look(const look& l, effect_model& m, style_params& s) {
   m.shadowing = l.shadowing;
   m.font = l.font;
   m.tot_wid.set_position(l.max_edge_width - 1);
-  // With Outside at 0 first, Transition can take any value up to the new
-  // maximum, and Outside then fits beside it (T + O stayed below
-  // max_edge_width when the look was taken).
-  m.outside.set_position(0);
+  // T + O stayed below max_edge_width when the look was taken: Outside
+  // may give way as Transition moves, but then fits beside it.
   m.trans.set_position(l.trans);
   m.outside.set_position(l.outside);
   m.diffusion.set_position(l.diffusion);

@@ -41,7 +41,7 @@ look look_of(const effect_model& m, const style_params& s);
 // Puts a look into the model and the styles through the bars' own rules, so
 // that the change handlers run as if the user had set each value: the Tot
 // Width bar first (it sets the width bars' maxima), then the two coupled
-// widths in an order in which neither gives way to the other's old value.
+// widths, which end where the look had them.
 void put_look(const look& l, effect_model& m, style_params& s);
 
 // Where a change came from: the control, and the hold of a mouse button or
