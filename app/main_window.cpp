@@ -321,6 +321,9 @@ void main_window::live_render() {
 void main_window::show_style_dialog() {
   if (!style_dialog_) {
     style_dialog_ = new style_dialog(this);
+    // Its sliders and lists are effect settings too: Ctrl+Z there is the
+    // look's (its number fields keep their own, as the text box does).
+    style_dialog_->addActions({undo_action_, redo_action_});
     connect(style_dialog_, &style_dialog::style_changed, this,
             [this](const settings::style_params& p) { run_guarded([this, &p] { take_style(p); }); });
   }

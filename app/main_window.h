@@ -96,9 +96,12 @@ class main_window : public platform::window_base {
   // The look's history. Every change to what the picture is made of comes
   // through look_changed(): it records the step (from control, during the
   // hold of a button or key under way; see look_history::record) and then
-  // renders as a change does. Undo and redo put a step back without
-  // recording one.
+  // renders as a change does. show_look() puts a whole look into the model,
+  // the controls and the Style dialog, recording and rendering nothing: a
+  // look applied as one step is show_look(l) then look_changed(). Undo and
+  // redo put a step back without recording one.
   void look_changed(const QObject* control = nullptr);
+  void show_look(const settings::look& l);
   void undo_look();
   void redo_look();
   void restore_look(const settings::look& l);

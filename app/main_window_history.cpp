@@ -36,9 +36,8 @@ void main_window::redo_look() {
 // labels and the radio buttons in line; the handlers they run record
 // nothing meanwhile. Then what a change of each would do: the swatches
 // painted again, the depths and the source raster made anew (the deepest
-// edge or the font may differ), the Style dialog shown on the values, and
-// a render under way stopped, or started over with Live Preview.
-void main_window::restore_look(const settings::look& l) {
+// edge or the font may differ), and the Style dialog shown on the values.
+void main_window::show_look(const settings::look& l) {
   {
     restoring_ = true;
     struct done_t {
@@ -53,6 +52,12 @@ void main_window::restore_look(const settings::look& l) {
   tot_wid_left();
   take_text();
   if (style_dialog_ && style_dialog_->isVisible()) style_dialog_->show_on(settings_.style);
+}
+
+// A step put back: a render under way is stopped, or started over with
+// Live Preview.
+void main_window::restore_look(const settings::look& l) {
+  show_look(l);
   update_history_actions();
   if (live_preview())
     live_render();

@@ -4,6 +4,7 @@
 // Ctrl+Z, the picture of a restored look, and the lock during a render.
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QListWidget>
 #include <QSpinBox>
 
 #include "app/style_dialog.h"
@@ -117,11 +118,22 @@ TEST_F(undo_test, EachKindOfChangeUndoesAndRedoes) {
     EXPECT_TRUE(look() == after);
     expect_controls_in_line("redone");
   }
-  // The Style dialog follows the steps while it is open.
-  auto* spin = window_->findChild<QSpinBox*>(QStringLiteral("stroke_1_width_spin"));
+  // The Style dialog follows the steps while it is open, and takes the
+  // keys itself outside its number fields.
+  auto* d = window_->findChild<style_dialog*>(QStringLiteral("style_dialog"));
+  auto* spin = d->findChild<QSpinBox*>(QStringLiteral("stroke_1_width_spin"));
   undo();
   EXPECT_EQ(spin->value(), 0);
   redo();
+  EXPECT_EQ(spin->value(), 4);
+  d->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d, patience_ms));
+  auto* list = d->findChild<QListWidget*>(QStringLiteral("effect_list"));
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(spin->value(), 0);
+  EXPECT_EQ(window().style().stroke_width[0], 0);
+  QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(spin->value(), 4);
   // The text and the window's size are no steps.
   text_edit()->setText(QStringLiteral("Other"));
