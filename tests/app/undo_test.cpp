@@ -239,24 +239,30 @@ TEST_F(undo_test, CtrlZInTheTextBoxIsTheTextsUndo) {
 }
 
 // Undone with Live Preview on, the strip shows what Render drew of the
-// same values before the change; redone, what it drew after.
+// same values before the change, also when the undo comes while a live pass
+// of the step before runs; redone, what it drew after.
 TEST_F(undo_test, ThePictureAfterUndoIsARenderOfTheRestoredValues) {
-  write_settings(QByteArray(styled_window) + "[Style Params]\nSmooth=1\n");
+  write_settings(QByteArray(styled_window) + "[Style Params]\nSmooth=1\nOuter Glow Size=20\n");
   show();
   const QImage before = render_picture();
   bar("tot_wid_bar")->setValue(6);
   choose_colour_in_next_dialog(QColor(250, 240, 20));
   child<QAbstractButton>("inside_select_button")->click();
   style_dialog* d = open_style_dialog();
-  d->findChild<QSpinBox*>(QStringLiteral("outer_glow_size_spin"))->setValue(8);
+  d->findChild<QSpinBox*>(QStringLiteral("stroke_1_width_spin"))->setValue(3);
   d->accept();
   const QImage after = render_picture();
   ASSERT_FALSE(after == before);
 
   action("live_preview_action")->setChecked(true);
   ASSERT_TRUE(wait_idle());
-  for (int i = 0; i < 3; ++i) undo();  // each starts the live render over
+  during_pass([this] {
+    undo();
+    undo();
+  });
+  undo();
   ASSERT_TRUE(wait_idle());
+  EXPECT_TRUE(ran_inside_pass_);
   EXPECT_TRUE(output_strip()->surface().image() == before);
   for (int i = 0; i < 3; ++i) redo();
   ASSERT_TRUE(wait_idle());
