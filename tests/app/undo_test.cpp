@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QListWidget>
+#include <QSlider>
 #include <QSpinBox>
 
 #include "app/style_dialog.h"
@@ -173,8 +174,9 @@ TEST_F(undo_test, SixtyStepsGoBackAndForthAndANewChangeDropsTheRedo) {
   EXPECT_TRUE(look() == seen[55]);
 }
 
-// A bar dragged with the mouse held, or moved by a key held down, is one
-// step however many values it passes; separate presses are separate steps.
+// A bar or a slider dragged with the mouse held, or moved by a key held
+// down, is one step however many values it passes; separate presses are
+// separate steps.
 TEST_F(undo_test, AHeldControlIsOneStep) {
   show();
   platform::scroll_bar* x = bar("x_bar");
@@ -206,6 +208,21 @@ TEST_F(undo_test, AHeldControlIsOneStep) {
   EXPECT_EQ(x->value(), 10);
   undo();
   EXPECT_EQ(x->value(), start);
+  EXPECT_FALSE(action("undo_action")->isEnabled());
+
+  // A slider of the Style dialog dragged likewise.
+  style_dialog* d = open_style_dialog();
+  d->findChild<QListWidget*>(QStringLiteral("effect_list"))->setCurrentRow(2);
+  auto* slider = d->findChild<QSlider*>(QStringLiteral("outer_glow_size_slider"));
+  ASSERT_NE(slider, nullptr);
+  ASSERT_TRUE(slider->isVisible());
+  QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(2, slider->height() / 2));
+  for (int v : {4, 9, 15}) slider->setValue(v);
+  QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(2, slider->height() / 2));
+  ASSERT_EQ(window().style().outer_glow_size, 15);
+  undo();
+  EXPECT_EQ(window().style().outer_glow_size, 0);
+  EXPECT_EQ(slider->value(), 0);
   EXPECT_FALSE(action("undo_action")->isEnabled());
 }
 
