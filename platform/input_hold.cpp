@@ -15,7 +15,7 @@ class hold_watcher final : public QObject {
  public:
   explicit hold_watcher(QObject* parent) : QObject(parent) {}
 
-  unsigned hold() const { return buttons_ != Qt::NoButton || keys_ > 0 ? number_ : 0; }
+  unsigned hold() const { return buttons_ != Qt::NoButton || key_down_ ? number_ : 0; }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
@@ -27,17 +27,16 @@ class hold_watcher final : public QObject {
         ++number_;
         break;
       case QEvent::KeyPress:
-      case QEvent::KeyRelease: {
+      case QEvent::KeyRelease:
         if (static_cast<QKeyEvent*>(event)->isAutoRepeat()) break;
-        keys_ = event->type() == QEvent::KeyPress ? 1 : 0;
+        key_down_ = event->type() == QEvent::KeyPress;
         ++number_;
         break;
-      }
       // Keys and buttons released while another program had the input
       // never report it here.
       case QEvent::ApplicationDeactivate:
         buttons_ = Qt::NoButton;
-        keys_ = 0;
+        key_down_ = false;
         ++number_;
         break;
       default:
@@ -48,7 +47,7 @@ class hold_watcher final : public QObject {
 
  private:
   Qt::MouseButtons buttons_ = Qt::NoButton;
-  int keys_ = 0;
+  bool key_down_ = false;
   unsigned number_ = 1;
 };
 
