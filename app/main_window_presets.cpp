@@ -7,12 +7,9 @@
 #include <QTimer>
 
 #include "app/main_window.h"
-#include "app/style_dialog.h"
 #include "platform/application.h"
-#include "platform/controls.h"
 #include "platform/error.h"
 #include "platform/message_box.h"
-#include "platform/paint_box.h"
 
 using namespace platform;
 
@@ -69,22 +66,20 @@ void main_window::apply_preset_named(const QString& name) {
   apply_preset(*p);
 }
 
-// The one step that applies a preset: the fills and styles change, the
-// text, the font and the window stay, and every control shows the new
-// values. As with the Style dialog, a render under way without Live
-// Preview would mix old values and new: it is stopped.
+// The one step that applies a preset: the look the settings would hold
+// with the preset's keys over them, the text, the font and the window kept,
+// recorded as one step of the history and shown as Undo shows a step.
 void main_window::apply_preset(const settings::preset& p) {
-  settings::apply_preset(p, settings_);
-  shadowing_box_->setChecked(model().shadowing);
-  inside_swatch_->invalidate();
-  outside_swatch_->invalidate();
-  // Max Edge Width may differ: the depths are measured again.
-  tot_wid_left();
-  if (style_dialog_ && style_dialog_->isVisible()) style_dialog_->take_values(settings_.style);
-  if (live_preview())
-    live_render();
-  else
-    stop_rendering();
+  settings::settings_values after;
+  after.window = settings_.window;
+  settings::load_settings(platform::ini_text(settings::settings_text(settings_).toUtf8()), after, QSize(1024, 768));
+  after.model.bring_bars_in_line();
+  settings::apply_preset(p, after);
+  settings::look l = settings::look_of(after.model, after.style);
+  // The font as the window holds it, not as the file would name it.
+  l.font = model().font;
+  if (history_.record(l)) update_history_actions();
+  restore_look(l);
 }
 
 void main_window::save_current_as_preset() {

@@ -247,8 +247,8 @@ void style_dialog::open_on(const style_params& values) {
   activateWindow();
 }
 
-void style_dialog::take_values(const style_params& values) {
-  values_ = opened_with_ = values;
+void style_dialog::show_on(const style_params& values) {
+  values_ = values;
   show_values();
 }
 

@@ -27,10 +27,10 @@ class style_dialog : public QDialog {
 
   // Shows the dialog on values, which Cancel will restore.
   void open_on(const settings::style_params& values);
+  // Shows values that changed elsewhere (an undo) without sending them
+  // back; Cancel still restores those the dialog was opened with.
+  void show_on(const settings::style_params& values);
   const settings::style_params& values() const { return values_; }
-  // Shows values, set elsewhere (a preset), as the ones Cancel restores:
-  // what was changed here before them is theirs now.
-  void take_values(const settings::style_params& values);
 
  signals:
   void style_changed(const settings::style_params& values);

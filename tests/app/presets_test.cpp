@@ -6,6 +6,7 @@
 #include <QSpinBox>
 
 #include "app/style_dialog.h"
+#include "platform/font.h"
 #include "test_files.h"
 #include "window_fixture.h"
 
@@ -91,10 +92,19 @@ TEST_F(presets_test, APresetChangesTheLookButNotTheTextFontOrWindow) {
   EXPECT_EQ(window().model().background_color, want.model.background_color);
   EXPECT_EQ(child<QCheckBox>("shadowing_box")->isChecked(), want.model.shadowing);
   EXPECT_EQ(label_text("outside_value"), QString::number(want.model.outside.position()));
-  // The dialog shows the preset's values, and Cancel keeps them.
+  // The dialog shows the preset's values.
   EXPECT_EQ(dialog->findChild<QSpinBox*>("stroke_1_width_spin")->value(), want.style.stroke_width[0]);
-  static_cast<QDialog*>(dialog)->reject();
+
+  // One step, which Undo takes back whole and Redo makes again.
+  action("undo_action")->trigger();
+  EXPECT_EQ(window().style().stroke_width[2], 9);
+  EXPECT_EQ(window().model().outside.position(), 2);
+  EXPECT_FALSE(child<QCheckBox>("shadowing_box")->isChecked());
+  EXPECT_EQ(dialog->findChild<QSpinBox*>("stroke_3_width_spin")->value(), 9);
+  action("redo_action")->trigger();
   EXPECT_EQ(window().style(), want.style);
+  EXPECT_EQ(window().model().outside.position(), want.model.outside.position());
+  ASSERT_TRUE(wait_idle());
 
   EXPECT_EQ(text_edit()->text(), "Keep");
   EXPECT_EQ(window().model().font.size, 30);
