@@ -46,7 +46,7 @@ bench: build
 # (bench/compare.sh): the tools installed first, then the build configured
 # again so that it finds OpenCV.
 bench-compare: build
-	@bash scripts/setup_bench.sh
+	@bash scripts/setup.sh bench
 	cmake -S . -B $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target titlora-render titlora_opencv_bench titlora_fast_bench
 	bash bench/compare.sh $(BUILD)
