@@ -64,10 +64,12 @@ void check_size(const QString& what, QSize size) {
 // True when some pixel of the picture is not opaque: its alpha then tells
 // the letters from the background.
 bool has_transparency(const QImage& picture) {
-  for (int y = 0; y < picture.height(); ++y) {
+  const int width = picture.width(), height = picture.height();  // QImage's are calls, not inlined
+  for (int y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
-    for (int x = 0; x < picture.width(); ++x)
-      if ((row[x] >> 24) != 0xFF) return true;
+    std::uint32_t all = 0xFF000000u;
+    for (int x = 0; x < width; ++x) all &= row[x];
+    if ((all >> 24) != 0xFF) return true;
   }
   return false;
 }
@@ -85,10 +87,11 @@ void load_mask(const QString& file, platform::canvas& raster) {
   const bool by_alpha = has_transparency(picture);
   const std::uint32_t silver = platform::to_raw(platform::colors::silver);
   raster.reset(picture.width(), picture.height(), platform::colors::silver);
-  for (int y = 0; y < picture.height(); ++y) {
+  const int width = picture.width(), height = picture.height();
+  for (int y = 0; y < height; ++y) {
     const auto* src = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
     std::uint32_t* dst = raster.row(y);
-    for (int x = 0; x < picture.width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       const std::uint32_t p = src[x] | 0xFF000000u;
       if (!by_alpha) dst[x] = p;
       else if ((src[x] >> 24) >= 0x80) dst[x] = p == silver ? 0xFF000000u : p;
