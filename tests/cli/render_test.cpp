@@ -293,7 +293,7 @@ TEST_F(Render, PrintSettingsShowsTheValuesAsStartUpLeavesThem) {
     const run_result r = run({"--settings", name, "--print-settings"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList out = r.out.split('\n');
-    EXPECT_EQ(out.filter(QRegularExpression("^[^\\[].*=")).size(), 32 + 36) << r.out.toStdString();
+    EXPECT_EQ(out.filter(QRegularExpression("^[^\\[].*=")).size(), 33 + 36) << r.out.toStdString();
     for (const char* line : c.lines) EXPECT_TRUE(out.contains(line)) << c.file << " -> " << line << "\n" << r.out.toStdString();
   }
   // The same text that a fresh save would write.
