@@ -130,6 +130,7 @@ void main_window::connect_controls() {
   connect(style_action_, &QAction::triggered, this, guarded([this] { show_style_dialog(); }));
   connect(crop_action_, &QAction::toggled, this, [this](bool on) { settings_.crop_to_title = on; });
   connect(live_preview_action_, &QAction::toggled, this, [this](bool on) {
+    settings_.live_preview = on;
     if (on) run_guarded([this] { live_render(); });
   });
   connect(index_action_, &QAction::triggered, this, guarded([this] { show_help(); }));
@@ -159,6 +160,7 @@ void main_window::load_settings_file() {
   text_edit_->setText(settings_.text);
   shadowing_box_->setChecked(model().shadowing);
   crop_action_->setChecked(settings_.crop_to_title);
+  live_preview_action_->setChecked(settings_.live_preview);
   model().bring_bars_in_line();
 }
 

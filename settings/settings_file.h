@@ -35,6 +35,8 @@ struct settings_values {
   QString text;
   // File > Crop to Title: Save As and Copy write the title's bounds.
   bool crop_to_title = false;
+  // Effects > Live Preview: every change renders again.
+  bool live_preview = false;
 };
 
 // One key of the file, in the fixed order in which keys are read and

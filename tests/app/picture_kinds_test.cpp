@@ -145,7 +145,7 @@ TEST_F(picture_kinds_test, CropToTitleIsACheckItemKeptInTheSettings) {
   crop->trigger();
   window().close();
   EXPECT_TRUE(read_settings().contains("Size Y=")) << read_settings().constData();
-  EXPECT_TRUE(read_settings().contains("\nCrop to Title=1\n\n[Fill Params]\n")) << read_settings().constData();
+  EXPECT_TRUE(read_settings().contains("\nCrop to Title=1\nLive Preview=0\n\n[Fill Params]\n")) << read_settings().constData();
   show();
   EXPECT_TRUE(action("crop_to_title_action")->isChecked());
 }
