@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/application.h"
@@ -27,19 +28,20 @@
 
 using namespace platform;
 
-// The window's side of a pass: the event loop served, and the render switch
-// read, at every call.
+// The window's side of a pass: the event loop served through a pump of the
+// pass's stride, and the render switch read, at every call.
 class main_window::render_progress final : public render::progress {
  public:
-  explicit render_progress(const main_window& w) : w_(w), generation_(w.render_generation_) {}
+  render_progress(const main_window& w, int stride) : w_(w), generation_(w.render_generation_), pump_(stride) {}
   bool serve() override {
-    if (auto* app = application::instance()) app->process_messages();
+    pump_.serve();
     return w_.rendering_ && w_.render_generation_ == generation_;
   }
 
  private:
   const main_window& w_;
   const unsigned generation_;
+  message_pump pump_;
 };
 
 main_window::main_window() {
@@ -398,6 +400,18 @@ platform::font_spec main_window::strip_font() const {
   return platform::scaled_font(settings_.model.font, output_strip_->pixel_ratio());
 }
 
+// A whole ratio of device pixels (2 or 3 on a screen scaled 200 or 300 %):
+// the output strip is the picture of every size that many times larger, as
+// titlora-render --scale draws it, so the title looks as on a screen of
+// ratio 1, only sharper. 1 on other ratios, which draw the text larger alone.
+int main_window::output_scale() const {
+  const double r = output_strip_->pixel_ratio();
+  const int n = int(std::lround(r));
+  const canvas& strip = output_strip_->surface();
+  if (n < 2 || std::abs(r - n) > 1e-9 || strip.width() % n != 0 || strip.height() % n != 0) return 1;
+  return n;
+}
+
 void main_window::paint_output() {
   transparent_ = QImage();
   if (!rendering_) {
@@ -405,13 +419,13 @@ void main_window::paint_output() {
     return;
   }
   try {
-    if (!settings::at_defaults(settings_.style)) {
+    if (!settings::at_defaults(settings_.style) || output_scale() > 1) {
       paint_styled_output();
       return;
     }
     const render::render_inputs in = render::inputs_of(model(), source_strip_->surface(), inside_swatch_->surface(),
                                                        outside_swatch_->surface());
-    render_progress progress(*this);
+    render_progress progress(*this, message_pump::classic_pass_stride);
     const render::pass_result r = render::render_strip(in, cache_, output_strip_->surface(), progress);
     transparent_ = render::transparent_image(source_strip_->surface(), output_strip_->surface(), in);
     // A stopped pass was ended by whoever stopped it.
@@ -431,11 +445,13 @@ void main_window::paint_styled_output() {
   canvas& strip = output_strip_->surface();
   render::paint_output_background(strip, model().background_color);
   render::style::style_output out;
-  render_progress progress(*this);
+  render_progress progress(*this, 1);
   bool fits = false;
+  const int n = output_scale();
+  const platform::font_spec font = n > 1 ? model().font : strip_font();
   const render::style::style_result r = render::render_styled_text(
-      model(), strip_font(), settings_.style, text_edit_->text(), {strip.width(), strip.height()},
-      inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits);
+      model(), font, settings_.style, text_edit_->text(), {strip.width() / n, strip.height() / n},
+      inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits, n);
   // The strip may have changed its size meanwhile; what was drawn for the
   // old one is dropped with it.
   if (out.width == strip.width() && out.height == strip.height()) {

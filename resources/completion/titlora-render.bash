@@ -41,7 +41,7 @@ _titlora_render() {
       [[ $cur == [\"\']* ]] || COMPREPLY=("${COMPREPLY[@]// /\\ }")
       return
       ;;
-    --text | --swatch | --mask-scale | --threads | -j)
+    --text | --swatch | --mask-scale | --scale | --threads | -j)
       return
       ;;
     --set)
@@ -66,7 +66,7 @@ _titlora_render() {
       ;;
   esac
 
-  COMPREPLY=($(compgen -W '--settings --set --text --preset --list-presets --mask --mask-scale --strip --swatch
+  COMPREPLY=($(compgen -W '--settings --set --text --preset --list-presets --mask --mask-scale --strip --swatch --scale
     --replay --transparent --print-settings -o --output --format --threads --no-sync
     --jobs -j --progress -h --help --version' -- "$cur"))
 } &&
