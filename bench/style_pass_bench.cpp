@@ -174,6 +174,14 @@ long status_kib(const char* key) {
     if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
   return -1;
 }
+// The picture's bytes in a line, so that two builds can be compared.
+std::uint64_t digest(const std::vector<std::uint32_t>& pixels) {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (std::uint32_t p : pixels)
+    for (int k = 0; k < 4; ++k) h = (h ^ ((p >> (8 * k)) & 0xFF)) * 1099511628211ull;
+  return h;
+}
+
 long peak_of(const std::function<void()>& f) {
   { std::ofstream("/proc/self/clear_refs") << "5"; }
   const long before = status_kib("VmRSS:");
@@ -217,6 +225,7 @@ int main(int argc, char** argv) {
     s.source = {};
     s.target = {};
   });
+  std::uint64_t mask_digest = 0;
   const long style_kib = peak_of([&] {
     st::coverage_raster cov = st::coverage_from_canvas(s.pristine);
     st::style_inputs in = s.style;
@@ -225,6 +234,7 @@ int main(int argc, char** argv) {
     out.want_argb = false;  // one picture, as the classic pass makes
     render::no_progress p;
     st::style_pass(in, p, out);
+    mask_digest = digest(out.rgb);
   });
 
   std::printf("\nratios\n");
@@ -235,5 +245,7 @@ int main(int argc, char** argv) {
   print_ratio("  of which the distance field", "field mask", "classic mask", "");
   std::printf("%-52s %6.2f  (%ld / %ld MiB)  goal <= 2\n", "peak memory, mask: style / classic",
               double(style_kib) / double(classic_kib), style_kib / 1024, classic_kib / 1024);
+  std::printf("digests: title %016llx, mask %016llx\n", static_cast<unsigned long long>(digest(get(false).out.rgb)),
+              static_cast<unsigned long long>(mask_digest));
   return 0;
 }

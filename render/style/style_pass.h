@@ -52,6 +52,8 @@ struct style_inputs {
   int diffusion_width = 0;  // the classic ramp's B: render::diffusion_width(Diffusion, 12, Max Edge Width)
   int max_edge_width = 13;  // the depth the fill reads is capped here, as in the classic pass
   settings::style_params style;
+  // Threads the pass may run on (1 and up); the bytes are the same for any.
+  int threads = 1;
 };
 
 struct style_output {
