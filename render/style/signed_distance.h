@@ -91,6 +91,7 @@ class signed_distance {
 
  private:
   double sign_at(double px, double py) const;  // +1 inside, -1 outside, by the coverage
+  double sign_at_centre(int x, int y) const;    // sign_at(x + 0.5, y + 0.5), quicker
   double side(std::int32_t s, double px, double py, double qx, double qy) const;
   bool trace(const coverage_raster& c, progress& p);  // false: stopped or too detailed
   bool merge_collinear(progress& p);

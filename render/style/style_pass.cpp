@@ -270,9 +270,13 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
       pixel_context c;
       c.nx = f.nx, c.ny = f.ny;
       if (shadowing) c.shadow = rgba::of(shadow_color, shadow.at(x, y));
-      c.inside = sp.inside_gradient ? inside_gradient.at(x + 0.5, y + 0.5)
-                                    : rgba::opaque(sample_fill(in.inside, x, y, in.anchor_x, in.anchor_y));
-      c.outside = rgba::opaque(sample_fill(in.outside, x, y, in.anchor_x, in.anchor_y));
+      // The fills are read only at delta >= 0, and the pixel is sampled
+      // within 1/sqrt 2 of its centre's delta.
+      if (f.delta > -1) {
+        c.inside = sp.inside_gradient ? inside_gradient.at(x + 0.5, y + 0.5)
+                                      : rgba::opaque(sample_fill(in.inside, x, y, in.anchor_x, in.anchor_y));
+        c.outside = rgba::opaque(sample_fill(in.outside, x, y, in.anchor_x, in.anchor_y));
+      }
       const rgba v = lay.pixel(f.delta, c);
       const double a = std::clamp(v.a, 0.0, 1.0);
       const std::uint32_t alpha = to_byte(a * 255);
