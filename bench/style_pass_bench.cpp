@@ -6,7 +6,8 @@
 // The classic pass runs with the fast depth provider, as the window's full
 // pass does. The style pass's time is from the coverage raster on (the text
 // drawn at 4 times the resolution is timed apart) and makes the one opaque
-// picture the classic pass makes. Single-threaded.
+// picture the classic pass makes. Single-threaded, and the mask once more
+// with both passes on every core.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 
 #include "bench/bench_scene.h"
 #include "cli/headless.h"
+#include "platform/bands.h"
 #include "platform/application.h"
 #include "render/color_ramp.h"
 #include "render/render_pass.h"
@@ -127,18 +129,28 @@ double timed_ns(F&& f) {
 
 std::string name(bool mask) { return mask ? "mask" : "title"; }
 
+// range(1): the threads, 0 for every core.
+int threads_of(const benchmark::State& state) {
+  return state.range(1) > 0 ? int(state.range(1)) : platform::every_core();
+}
+std::string cores(const benchmark::State& state) { return state.range(1) == 1 ? "" : ", every core"; }
+
 void BM_Classic(benchmark::State& state) {
   scene& s = get(state.range(0));
+  s.threads = threads_of(state);
   double ns = 0;
   for (auto _ : state) ns += timed_ns([&] { s.classic(); });
-  results()["classic " + name(state.range(0))] = ns / double(state.iterations());
+  results()["classic " + name(state.range(0)) + cores(state)] = ns / double(state.iterations());
+  s.threads = 1;
 }
 
 void BM_Style(benchmark::State& state) {
   scene& s = get(state.range(0));
+  s.style.threads = threads_of(state);
   double ns = 0;
   for (auto _ : state) ns += timed_ns([&] { s.styled(); });
-  results()["style " + name(state.range(0))] = ns / double(state.iterations());
+  results()["style " + name(state.range(0)) + cores(state)] = ns / double(state.iterations());
+  s.style.threads = 1;
 }
 
 // The distance field alone, at the reach the pass asks of it.
@@ -198,8 +210,8 @@ void print_ratio(const char* what, const std::string& a, const std::string& b, c
 
 }  // namespace
 
-BENCHMARK(BM_Classic)->ArgName("mask")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Style)->ArgName("mask")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Classic)->ArgNames({"mask", "threads"})->Args({0, 1})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({0, 1})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Field)->ArgName("mask")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextCoverage)->Unit(benchmark::kMillisecond);
 
@@ -243,6 +255,7 @@ int main(int argc, char** argv) {
   print_ratio("  the text drawn at 4x included", "coverage + style title", "classic title", "");
   print_ratio("mask, every effect / classic", "style mask", "classic mask", "<= 3");
   print_ratio("  of which the distance field", "field mask", "classic mask", "");
+  print_ratio("mask, every effect / classic, both on every core", "style mask, every core", "classic mask, every core", "");
   std::printf("%-52s %6.2f  (%ld / %ld MiB)  goal <= 2\n", "peak memory, mask: style / classic",
               double(style_kib) / double(classic_kib), style_kib / 1024, classic_kib / 1024);
   std::printf("digests: title %016llx, mask %016llx\n", static_cast<unsigned long long>(digest(get(false).out.rgb)),

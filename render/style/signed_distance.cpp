@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/style/rows.h"
+
 namespace render::style {
 
 double distance_to(const segment& s, double px, double py, double& qx, double& qy) {
@@ -411,7 +413,7 @@ std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double&
   return s;
 }
 
-bool signed_distance::build(const coverage_raster& coverage, double reach, progress& p) {
+bool signed_distance::build(const coverage_raster& coverage, double reach, progress& p, int threads) {
   coverage_ = &coverage;
   width_ = coverage.output_width();
   height_ = coverage.output_height();
@@ -531,8 +533,8 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
 
   // Each pixel keeps its segment and its side: code 2 s + 1 inside, 2 s
   // outside; -2 inside and -1 outside with no segment within reach.
-  for (int y = 0; y < height_; ++y) {
-    if (!p.serve()) return false;
+  // Each row reads only its own pixels' codes and writes only them.
+  const auto settle_row = [&](int y) {
     for (int x = 0; x < width_; ++x) {
       const std::size_t c = cell(x, y);
       const std::int32_t s = nearest_[c];
@@ -548,8 +550,8 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
         nearest_[c] = sign_at_centre(x, y) > 0 ? -2 : -1;
       }
     }
-  }
-  return true;
+  };
+  return for_each_row(height_, threads, p, settle_row);
 }
 
 double signed_distance::delta(int x, int y) const {

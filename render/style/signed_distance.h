@@ -73,8 +73,10 @@ class signed_distance {
   // once per raster row while tracing, every 65536 segments while merging
   // and seeding, and once per row of each sweep and of the sides; false (and an unusable field) when it
   // says stop, or when the outline has more than max_segments
-  // (too_detailed()).
-  bool build(const coverage_raster& coverage, double reach, progress& p);
+  // (too_detailed()). The last stage, each pixel's search round the
+  // segment its sweeps found, runs on threads threads (rows.h); the field is
+  // the same for any number.
+  bool build(const coverage_raster& coverage, double reach, progress& p, int threads = 1);
   bool too_detailed() const { return too_detailed_; }
 
   int width() const { return width_; }
