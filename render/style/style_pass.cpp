@@ -123,7 +123,8 @@ rgba layers::at(double delta, const pixel_context& c) const {
       v = c.inside;
     if (inner_.on) v = rgba::of(inner_.color, inner_.alpha(delta)).over(v);
   }
-  if (bevel_.on()) v = bevel_.light(v, delta, c.nx, c.ny);
+  // Off its slopes the bevel lights nothing.
+  if (bevel_.on() && delta >= bevel_.low() && delta <= bevel_.high()) v = bevel_.light(v, delta, c.nx, c.ny);
   return v;
 }
 

@@ -22,8 +22,9 @@
 // Output: every pixel as straight-alpha ARGB (0xAARRGGBB; the background is
 // transparent, and every layer's opacity is carried) and as the opaque
 // picture over the background colour (0xFFRRGGBB, as platform::canvas rows
-// hold). Exact bytes: single-threaded, fixed order of operations
-// (style_math.h).
+// hold). Exact bytes: a fixed order of operations (style_math.h), and
+// every stage that runs on threads computes each row alone (rows.h), so
+// the bytes are the same for any number of threads.
 #pragma once
 
 #include <cstdint>
