@@ -22,6 +22,7 @@
 #include "platform/paint_box.h"
 #include "render/model_inputs.h"
 #include "render/source_raster.h"
+#include "render/transparency.h"
 
 using namespace platform;
 
@@ -126,7 +127,9 @@ void main_window::connect_controls() {
   connect(copy_action_, &QAction::triggered, this, guarded([this] { copy_picture(); }));
   connect(exit_action_, &QAction::triggered, this, guarded([this] { close(); }));
   connect(style_action_, &QAction::triggered, this, guarded([this] { show_style_dialog(); }));
+  connect(crop_action_, &QAction::toggled, this, [this](bool on) { settings_.crop_to_title = on; });
   connect(live_preview_action_, &QAction::toggled, this, [this](bool on) {
+    settings_.live_preview = on;
     if (on) run_guarded([this] { live_render(); });
   });
   connect(index_action_, &QAction::triggered, this, guarded([this] { show_help(); }));
@@ -155,6 +158,8 @@ void main_window::load_settings_file() {
   apply_placement(settings_.window);
   text_edit_->setText(settings_.text);
   shadowing_box_->setChecked(model().shadowing);
+  crop_action_->setChecked(settings_.crop_to_title);
+  live_preview_action_->setChecked(settings_.live_preview);
   model().bring_bars_in_line();
 }
 
@@ -361,7 +366,7 @@ void main_window::paint_source() {
     source_strip_->surface().fill(colors::silver);
     return;
   }
-  if (render::paint_source_raster(source_strip_->surface(), text_edit_->text(), model().font) || too_big_box_open_)
+  if (render::paint_source_raster(source_strip_->surface(), text_edit_->text(), strip_font()) || too_big_box_open_)
     return;
   // One box at a time: paints that arrive while it is open show no more.
   too_big_box_open_ = true;
@@ -372,7 +377,14 @@ void main_window::paint_source() {
   show_message(QString::fromLatin1(render::text_too_big_message), this);
 }
 
+// The text as the strips draw it: at the screen's device pixels, larger by
+// their ratio.
+platform::font_spec main_window::strip_font() const {
+  return platform::scaled_font(settings_.model.font, output_strip_->pixel_ratio());
+}
+
 void main_window::paint_output() {
+  transparent_ = QImage();
   if (!rendering_) {
     render::paint_output_background(output_strip_->surface(), model().background_color);
     return;
@@ -386,6 +398,7 @@ void main_window::paint_output() {
                                                        outside_swatch_->surface());
     render_progress progress(*this);
     const render::pass_result r = render::render_strip(in, cache_, output_strip_->surface(), progress);
+    transparent_ = render::transparent_image(source_strip_->surface(), output_strip_->surface(), in);
     // A stopped pass was ended by whoever stopped it.
     if (r.status == render::pass_status::completed) end_render();
     if (r.status == render::pass_status::cache_broken) stop_rendering();
@@ -403,18 +416,18 @@ void main_window::paint_styled_output() {
   canvas& strip = output_strip_->surface();
   render::paint_output_background(strip, model().background_color);
   render::style::style_output out;
-  out.want_argb = false;
   render_progress progress(*this);
   bool fits = false;
-  const render::style::style_result r =
-      render::render_styled_text(model(), settings_.style, text_edit_->text(), {strip.width(), strip.height()},
-                                 inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits);
+  const render::style::style_result r = render::render_styled_text(
+      model(), strip_font(), settings_.style, text_edit_->text(), {strip.width(), strip.height()},
+      inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits);
   // The strip may have changed its size meanwhile; what was drawn for the
   // old one is dropped with it.
   if (out.width == strip.width() && out.height == strip.height()) {
     for (int y = 0; y < out.height; ++y)
       std::memcpy(strip.row(y), out.rgb.data() + std::size_t(y) * out.width, std::size_t(out.width) * 4);
     strip.mark_dirty(0, 0, out.width, out.height);
+    transparent_ = render::style_image(out, true);
   }
   if (r.status == render::style::style_status::too_detailed)
     throw error(QStringLiteral("The title's outline is too detailed for the styles."));

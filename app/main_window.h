@@ -14,6 +14,7 @@
 // on changing them; each change starts it over.
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include "platform/color.h"
@@ -96,6 +97,7 @@ class main_window : public platform::window_base {
   void paint_output();
   void paint_styled_output();
   void paint_swatch(bool inside);
+  platform::font_spec strip_font() const;
 
   // The effect controls.
   void choose_inside_fill();
@@ -112,6 +114,8 @@ class main_window : public platform::window_base {
   // The output and help commands.
   void save_picture();
   void copy_picture();
+  QImage transparent_picture() const;
+  QRect kept_rect(const QImage& transparent) const;
   void show_help();
   void show_about();
 
@@ -150,6 +154,7 @@ class main_window : public platform::window_base {
   QMenu* file_menu_;
   QAction* save_as_action_;
   QAction* copy_action_;
+  QAction* crop_action_;
   QAction* exit_action_;
   QMenu* effects_menu_;
   QAction* style_action_;
@@ -166,6 +171,10 @@ class main_window : public platform::window_base {
   // the widgets when saved.
   settings::settings_values settings_;
   render::depth_cache cache_;
+  // What the output strip shows, with its background transparent: made as
+  // each paint of the strip ends, from the values that paint took; null
+  // when the strip shows no title.
+  QImage transparent_;
   bool rendering_ = false;
   // Counts the passes started: a pass whose number is no longer the
   // latest stops at its next pixel, as if the switch were cleared.
@@ -177,7 +186,7 @@ class main_window : public platform::window_base {
   QString help_file_;
   // The fill choosers share a folder and a name; Save As keeps its own.
   QString fill_dialog_dir_, fill_dialog_name_;
-  QString save_dialog_dir_, save_dialog_name_;
+  QString save_dialog_dir_, save_dialog_name_, save_dialog_filter_;
 
   double scale_ = 1.0;
   int bottom_panel_top_ = 0;

@@ -143,6 +143,10 @@ void main_window::create_layout() {
   place(text_edit_, 184, 7, 397, 23);
   text_label->setBuddy(text_edit_);
   output_strip_ = new paint_box(client);
+  // The strips hold the screen's pixels, so that on a screen scaled above
+  // 100 % the title is drawn at its resolution rather than enlarged.
+  source_strip_->set_device_pixels(true);
+  output_strip_->set_device_pixels(true);
 
   render_timer_ = new interval_timer(400, this);
   typing_timer_ = new QTimer(this);
@@ -188,6 +192,9 @@ void main_window::create_menu() {
   save_as_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   copy_action_ = file_menu_->addAction(QStringLiteral("&Copy To Clipboard"));
   copy_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  // Both of the commands above write the title's bounds while it is on.
+  crop_action_ = file_menu_->addAction(QStringLiteral("Crop to &Title"));
+  crop_action_->setCheckable(true);
   exit_action_ = file_menu_->addAction(QStringLiteral("E&xit"));
   // Ctrl+Q is the desktop's key to quit.
   exit_action_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
@@ -206,6 +213,7 @@ void main_window::create_menu() {
     act->setShortcutContext(Qt::WindowShortcut);
   save_as_action_->setObjectName(QStringLiteral("save_as_action"));
   copy_action_->setObjectName(QStringLiteral("copy_action"));
+  crop_action_->setObjectName(QStringLiteral("crop_to_title_action"));
   exit_action_->setObjectName(QStringLiteral("exit_action"));
   index_action_->setObjectName(QStringLiteral("index_action"));
   about_action_->setObjectName(QStringLiteral("about_action"));

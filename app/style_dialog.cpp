@@ -161,7 +161,8 @@ style_dialog::style_dialog(QWidget* parent) : QDialog(parent) {
 style_dialog::~style_dialog() = default;
 
 void style_dialog::build_page(effect& e) {
-  auto* page = new QGroupBox(QString::fromLatin1(e.name), pages_);
+  // A group box reads "&" as the mark of a shortcut key: doubled, it shows.
+  auto* page = new QGroupBox(QString::fromLatin1(e.name).replace(QLatin1Char('&'), QLatin1String("&&")), pages_);
   auto* form = new QFormLayout(page);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   for (const style_row* r : e.rows) add_key(page, form, *r);

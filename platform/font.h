@@ -35,6 +35,11 @@ struct font_spec {
 // canvas can sensibly draw.
 QFont to_qfont(const font_spec& face);
 
+// The face at ratio times its size, rounded to whole points (a size of 0 is
+// taken as the 8 points it draws at); a ratio of 1 gives face unchanged.
+// Surfaces of a screen's device pixels draw their text with it.
+font_spec scaled_font(const font_spec& face, double ratio);
+
 // A font chosen in a dialog, as the program holds it (colour as given).
 font_spec from_qfont(const QFont& font, bgr_color color);
 
