@@ -79,7 +79,8 @@ struct style_result {
 // every stage, and at the start of every output row: per raster row while
 // the outline is traced, per row of the distance field's two sweeps, of the
 // shadow's casting and of both passes of its blur, of the letters'
-// box for the gradient, then per output row. When serve() says false it
+// box for the gradient, then per output row (on several threads, the rows
+// of each block of rows before the block: rows.h). When serve() says false it
 // returns stopped at once, leaving the output rows done so far (the rest
 // transparent, and the background colour in rgb). No coverage, an empty one, a scale outside
 // 1..16 or pixels that do not fill width x height: an empty output (0 x 0),
