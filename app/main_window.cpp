@@ -18,6 +18,7 @@
 #include "platform/controls.h"
 #include "platform/data_files.h"
 #include "platform/error.h"
+#include "platform/input_hold.h"
 #include "platform/message_box.h"
 #include "platform/paint_box.h"
 #include "render/model_inputs.h"
@@ -26,22 +27,24 @@
 
 using namespace platform;
 
-// The window's side of a pass: the event loop served, and the render switch
-// read, at every call.
+// The window's side of a pass: the event loop served through a pump of the
+// pass's stride, and the render switch read, at every call.
 class main_window::render_progress final : public render::progress {
  public:
-  explicit render_progress(const main_window& w) : w_(w), generation_(w.render_generation_) {}
+  render_progress(const main_window& w, int stride) : w_(w), generation_(w.render_generation_), pump_(stride) {}
   bool serve() override {
-    if (auto* app = application::instance()) app->process_messages();
+    pump_.serve();
     return w_.rendering_ && w_.render_generation_ == generation_;
   }
 
  private:
   const main_window& w_;
   const unsigned generation_;
+  message_pump pump_;
 };
 
 main_window::main_window() {
+  watch_input_holds();
   create_layout();
   create_menu();
   connect_controls();
@@ -99,15 +102,17 @@ void main_window::connect_controls() {
   connect(shadow_button_, &QPushButton::clicked, this, guarded([this] { choose_shadow_colour(); }));
   connect(shadowing_box_, &QCheckBox::toggled, this, [this](bool on) {
     model().shadowing = on;
-    live_render();
+    run_guarded([this] { look_changed(shadowing_box_); });
   });
+  // A bar moved by the coupling rules is part of the move that caused it:
+  // one step, recorded once every bar shows where the rules put it.
   for (scroll_bar* bar : {tot_wid_bar_, trans_bar_, outside_bar_, diffusion_bar_, x_bar_, y_bar_})
-    connect(bar, &QScrollBar::valueChanged, this, [this] { live_render(); });
+    connect(bar, &scroll_bar::user_moved, this, guarded([this, bar] { look_changed(bar); }));
 
-  model().inside_plain.on_click = [this] { inside_swatch_->invalidate(); live_render(); };
-  model().inside_bmp.on_click = [this] { inside_swatch_->invalidate(); live_render(); };
-  model().outside_plain.on_click = [this] { outside_swatch_->invalidate(); live_render(); };
-  model().outside_bmp.on_click = [this] { outside_swatch_->invalidate(); live_render(); };
+  model().inside_plain.on_click = [this] { inside_swatch_->invalidate(); look_changed(inside_plain_button_); };
+  model().inside_bmp.on_click = [this] { inside_swatch_->invalidate(); look_changed(inside_bmp_button_); };
+  model().outside_plain.on_click = [this] { outside_swatch_->invalidate(); look_changed(outside_plain_button_); };
+  model().outside_bmp.on_click = [this] { outside_swatch_->invalidate(); look_changed(outside_bmp_button_); };
   model().show_value = [this](settings::value_label which, int v) { show_value(which, v); };
 
   tot_wid_bar_->on_exit = [this] { tot_wid_left(); };
@@ -132,6 +137,8 @@ void main_window::connect_controls() {
     settings_.live_preview = on;
     if (on) run_guarded([this] { live_render(); });
   });
+  connect(undo_action_, &QAction::triggered, this, guarded([this] { undo_look(); }));
+  connect(redo_action_, &QAction::triggered, this, guarded([this] { redo_look(); }));
   connect(index_action_, &QAction::triggered, this, guarded([this] { show_help(); }));
   connect(about_action_, &QAction::triggered, this, guarded([this] { show_about(); }));
 
@@ -161,6 +168,9 @@ void main_window::load_settings_file() {
   crop_action_->setChecked(settings_.crop_to_title);
   live_preview_action_->setChecked(settings_.live_preview);
   model().bring_bars_in_line();
+  // What was read is where the history starts.
+  history_.reset(settings::look_of(model(), settings_.style));
+  update_history_actions();
 }
 
 settings::window_placement main_window::placement() const {
@@ -257,6 +267,8 @@ bool main_window::save_settings_on_close() {
 // Save As, Copy, the Help menu, both group boxes, the font button and the
 // text box, in this order.
 void main_window::set_locked_controls_enabled(bool enabled) {
+  controls_locked_ = !enabled;
+  update_history_actions();
   save_as_action_->setEnabled(enabled);
   copy_action_->setEnabled(enabled);
   help_menu_->menuAction()->setEnabled(enabled);
@@ -315,6 +327,9 @@ void main_window::live_render() {
 void main_window::show_style_dialog() {
   if (!style_dialog_) {
     style_dialog_ = new style_dialog(this);
+    // Its sliders and lists are effect settings too: Ctrl+Z there is the
+    // look's (its number fields keep their own, as the text box does).
+    style_dialog_->addActions({undo_action_, redo_action_});
     connect(style_dialog_, &style_dialog::style_changed, this,
             [this](const settings::style_params& p) { run_guarded([this, &p] { take_style(p); }); });
   }
@@ -331,10 +346,8 @@ void main_window::show_style_dialog() {
 void main_window::take_style(const settings::style_params& p) {
   if (p == settings_.style) return;
   settings_.style = p;
-  if (live_preview())
-    live_render();
-  else
-    stop_rendering();
+  look_changed(style_dialog_);
+  if (!live_preview()) stop_rendering();
 }
 
 void main_window::end_render() {
@@ -396,7 +409,7 @@ void main_window::paint_output() {
     }
     const render::render_inputs in = render::inputs_of(model(), source_strip_->surface(), inside_swatch_->surface(),
                                                        outside_swatch_->surface());
-    render_progress progress(*this);
+    render_progress progress(*this, message_pump::classic_pass_stride);
     const render::pass_result r = render::render_strip(in, cache_, output_strip_->surface(), progress);
     transparent_ = render::transparent_image(source_strip_->surface(), output_strip_->surface(), in);
     // A stopped pass was ended by whoever stopped it.
@@ -416,7 +429,7 @@ void main_window::paint_styled_output() {
   canvas& strip = output_strip_->surface();
   render::paint_output_background(strip, model().background_color);
   render::style::style_output out;
-  render_progress progress(*this);
+  render_progress progress(*this, 1);
   bool fits = false;
   const render::style::style_result r = render::render_styled_text(
       model(), strip_font(), settings_.style, text_edit_->text(), {strip.width(), strip.height()},

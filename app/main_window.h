@@ -12,6 +12,11 @@
 // pauses) renders again: a pass under way is stopped and a new one started.
 // Such a live render leaves the controls enabled, so that the user can go
 // on changing them; each change starts it over.
+//
+// Every such change, apart from the text and the window's size, is a step
+// of the look's history, which Effects > Undo and Redo walk. Like the
+// controls they act on, both are locked while a render the user started
+// runs.
 #pragma once
 
 #include <QImage>
@@ -21,6 +26,7 @@
 #include "platform/window_base.h"
 #include "render/depth_cache.h"
 #include "render/render_pass.h"
+#include "settings/look_history.h"
 #include "settings/settings_file.h"
 #include "settings/settings_location.h"
 
@@ -87,6 +93,20 @@ class main_window : public platform::window_base {
   void set_locked_controls_enabled(bool enabled);
   void live_render();
   void begin_render_state();
+
+  // The look's history. Every change to what the picture is made of comes
+  // through look_changed(): it records the step (from control, during the
+  // hold of a button or key under way; see look_history::record) and then
+  // renders as a change does. show_look() puts a whole look into the model,
+  // the controls and the Style dialog, recording and rendering nothing: a
+  // look applied as one step is show_look(l) then look_changed(). Undo and
+  // redo put a step back without recording one.
+  void look_changed(const QObject* control = nullptr);
+  void show_look(const settings::look& l);
+  void undo_look();
+  void redo_look();
+  void restore_look(const settings::look& l);
+  void update_history_actions();
 
   // The Style dialog.
   void show_style_dialog();
@@ -159,6 +179,8 @@ class main_window : public platform::window_base {
   QMenu* effects_menu_;
   QAction* style_action_;
   QAction* live_preview_action_;
+  QAction* undo_action_;
+  QAction* redo_action_;
   style_dialog* style_dialog_ = nullptr;
   // Typing's pause before a live render takes the text.
   QTimer* typing_timer_;
@@ -180,6 +202,11 @@ class main_window : public platform::window_base {
   // latest stops at its next pixel, as if the switch were cleared.
   unsigned render_generation_ = 0;
   bool closing_ = false;
+  settings::look_history history_;
+  // Set while a step is put back: the handlers it runs record nothing.
+  bool restoring_ = false;
+  // The locked controls are disabled: a render the user started runs.
+  bool controls_locked_ = false;
 
   settings::settings_location settings_where_;
   QString settings_path_;

@@ -204,12 +204,20 @@ void main_window::create_menu() {
   live_preview_action_ = effects_menu_->addAction(QStringLiteral("&Live Preview"));
   live_preview_action_->setCheckable(true);
   live_preview_action_->setChecked(false);
+  effects_menu_->addSeparator();
+  undo_action_ = effects_menu_->addAction(QStringLiteral("&Undo"));
+  undo_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  redo_action_ = effects_menu_->addAction(QStringLiteral("&Redo"));
+  redo_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  undo_action_->setEnabled(false);
+  redo_action_->setEnabled(false);
   help_menu_ = menuBar()->addMenu(QStringLiteral("&Help"));
   index_action_ = help_menu_->addAction(QStringLiteral("&Index..."));
   index_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
   about_action_ = help_menu_->addAction(QStringLiteral("&About..."));
   about_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-  for (QAction* act : {save_as_action_, copy_action_, exit_action_, style_action_, index_action_, about_action_})
+  for (QAction* act : {save_as_action_, copy_action_, exit_action_, style_action_, undo_action_, redo_action_,
+                       index_action_, about_action_})
     act->setShortcutContext(Qt::WindowShortcut);
   save_as_action_->setObjectName(QStringLiteral("save_as_action"));
   copy_action_->setObjectName(QStringLiteral("copy_action"));
@@ -220,6 +228,8 @@ void main_window::create_menu() {
   help_menu_->setObjectName(QStringLiteral("help_menu"));
   style_action_->setObjectName(QStringLiteral("style_action"));
   live_preview_action_->setObjectName(QStringLiteral("live_preview_action"));
+  undo_action_->setObjectName(QStringLiteral("undo_action"));
+  redo_action_->setObjectName(QStringLiteral("redo_action"));
   effects_menu_->setObjectName(QStringLiteral("effects_menu"));
 }
 

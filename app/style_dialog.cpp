@@ -247,6 +247,11 @@ void style_dialog::open_on(const style_params& values) {
   activateWindow();
 }
 
+void style_dialog::show_on(const style_params& values) {
+  values_ = values;
+  show_values();
+}
+
 void style_dialog::reject() {
   const bool changed_since = values_ != opened_with_;
   values_ = opened_with_;
