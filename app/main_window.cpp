@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/application.h"
@@ -396,6 +397,18 @@ platform::font_spec main_window::strip_font() const {
   return platform::scaled_font(settings_.model.font, output_strip_->pixel_ratio());
 }
 
+// A whole ratio of device pixels (2 or 3 on a screen scaled 200 or 300 %):
+// the output strip is the picture of every size that many times larger, as
+// titlora-render --scale draws it, so the title looks as on a screen of
+// ratio 1, only sharper. 1 on other ratios, which draw the text larger alone.
+int main_window::output_scale() const {
+  const double r = output_strip_->pixel_ratio();
+  const int n = int(std::lround(r));
+  const canvas& strip = output_strip_->surface();
+  if (n < 2 || std::abs(r - n) > 1e-9 || strip.width() % n != 0 || strip.height() % n != 0) return 1;
+  return n;
+}
+
 void main_window::paint_output() {
   transparent_ = QImage();
   if (!rendering_) {
@@ -403,7 +416,7 @@ void main_window::paint_output() {
     return;
   }
   try {
-    if (!settings::at_defaults(settings_.style)) {
+    if (!settings::at_defaults(settings_.style) || output_scale() > 1) {
       paint_styled_output();
       return;
     }
@@ -431,9 +444,11 @@ void main_window::paint_styled_output() {
   render::style::style_output out;
   render_progress progress(*this, 1);
   bool fits = false;
+  const int n = output_scale();
+  const platform::font_spec font = n > 1 ? model().font : strip_font();
   const render::style::style_result r = render::render_styled_text(
-      model(), strip_font(), settings_.style, text_edit_->text(), {strip.width(), strip.height()},
-      inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits);
+      model(), font, settings_.style, text_edit_->text(), {strip.width() / n, strip.height() / n},
+      inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits, n);
   // The strip may have changed its size meanwhile; what was drawn for the
   // old one is dropped with it.
   if (out.width == strip.width() && out.height == strip.height()) {

@@ -118,6 +118,7 @@ class main_window : public platform::window_base {
   void paint_styled_output();
   void paint_swatch(bool inside);
   platform::font_spec strip_font() const;
+  int output_scale() const;
 
   // The effect controls.
   void choose_inside_fill();
