@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/application.h"
+#include "platform/bands.h"
 #include "platform/controls.h"
 #include "platform/data_files.h"
 #include "platform/error.h"
@@ -448,7 +449,7 @@ void main_window::paint_styled_output() {
   const platform::font_spec font = n > 1 ? model().font : strip_font();
   const render::style::style_result r = render::render_styled_text(
       model(), font, settings_.style, text_edit_->text(), {strip.width() / n, strip.height() / n},
-      inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits, n);
+      inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits, n, platform::every_core());
   // The strip may have changed its size meanwhile; what was drawn for the
   // old one is dropped with it.
   if (out.width == strip.width() && out.height == strip.height()) {

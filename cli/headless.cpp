@@ -29,6 +29,11 @@ using platform::canvas;
 
 namespace {
 
+// The threads a render may use: --threads, or every core.
+int wanted_threads(const render_options& options) {
+  return options.threads > 0 ? options.threads : platform::every_core();
+}
+
 QSize screen_size() {
   const QScreen* s = QGuiApplication::primaryScreen();
   return s ? s->size() : QSize(1024, 768);
@@ -236,7 +241,7 @@ QImage render_styled(const render_options& options, settings::settings_values& v
   if (!options.mask.isEmpty()) {
     const st::coverage_raster coverage = scaled_mask(mask_coverage(options.mask, options.mask_scale), options);
     result = render::render_styled(values.model, values.style, coverage, inside, outside, run_through, out,
-                                   options.scale);
+                                   options.scale, wanted_threads(options));
   } else {
     const QSize size = options.strip ? *options.strip : auto_strip_size(values.model, values.text, values.style);
     check_size(QStringLiteral("the strip"), size);
@@ -244,7 +249,7 @@ QImage render_styled(const render_options& options, settings::settings_values& v
     if (options.scale > 1) check_size(QStringLiteral("the strip at --scale %1").arg(options.scale), size * options.scale);
     bool fits = false;
     result = render::render_styled_text(values.model, values.style, values.text, size, inside, outside, run_through,
-                                        out, fits, options.scale);
+                                        out, fits, options.scale, wanted_threads(options));
     if (!fits) throw too_big(size);
   }
   if (result.status == st::style_status::too_detailed)
@@ -282,8 +287,7 @@ QImage render_title(const render_options& options, settings::settings_values& va
   const render::render_inputs in = render::inputs_of(model, source, inside, outside);
   render::depth_cache cache;
   render::no_progress run_through;
-  const int threads = platform::threads_for(qint64(source.width()) * source.height(),
-                                            options.threads > 0 ? options.threads : platform::every_core());
+  const int threads = platform::threads_for(qint64(source.width()) * source.height(), wanted_threads(options));
   render::render_strip(in, cache, target, run_through, threads);
   if (options.replay) render::render_strip(in, cache, target, run_through, threads);
   if (options.transparent) return render::transparent_image(source, target, in);
@@ -293,8 +297,7 @@ QImage render_title(const render_options& options, settings::settings_values& va
 void render_to_output(const render_options& options, settings::settings_values& values) {
   if (!options.mask.isEmpty()) check_readable(QStringLiteral("mask"), options.mask);
   const QImage picture = render_title(options, values);
-  const int threads = platform::threads_for(qint64(picture.width()) * picture.height(),
-                                            options.threads > 0 ? options.threads : platform::every_core());
+  const int threads = platform::threads_for(qint64(picture.width()) * picture.height(), wanted_threads(options));
   write_image(picture, options.output, options.kind, threads, options.sync);
 }
 
