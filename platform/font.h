@@ -32,8 +32,9 @@ struct font_spec {
 
 // The font to draw with, at 96 pixels per inch. A face that does not exist
 // falls back to the platform's nearest match; sizes are kept within what a
-// canvas can sensibly draw.
-QFont to_qfont(const font_spec& face);
+// canvas can sensibly draw. letter_spacing pixels are added after each
+// character (negative ones draw the characters closer).
+QFont to_qfont(const font_spec& face, int letter_spacing = 0);
 
 // A font chosen in a dialog, as the program holds it (colour as given).
 font_spec from_qfont(const QFont& font, bgr_color color);

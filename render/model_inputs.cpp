@@ -68,7 +68,7 @@ style::style_result render_styled_text(const settings::effect_model& model, cons
                                        const platform::canvas& outside_swatch, progress& progress,
                                        style::style_output& out, bool& fits) {
   const style::coverage_raster coverage =
-      style::draw_text_coverage(text, model.font, size.width(), size.height(), 4, fits);
+      style::draw_text_coverage(text, model.font, size.width(), size.height(), 4, fits, layout_of(style));
   if (!fits) return {};
   return style::style_pass(style_inputs_of(model, style, coverage, inside_swatch, outside_swatch), progress, out);
 }

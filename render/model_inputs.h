@@ -33,7 +33,8 @@ style::style_inputs style_inputs_of(const settings::effect_model& model, const s
                                     const platform::canvas& outside_swatch);
 
 // The style pass over the text as the source raster would place it in a
-// strip of size: the text drawn four times finer, then the pass. fits is
+// strip of size, its lines laid out by the style's layout keys: the text
+// drawn four times finer, then the pass. fits is
 // false, and nothing drawn, when the source raster would refuse the text
 // as too big.
 style::style_result render_styled_text(const settings::effect_model& model, const settings::style_params& style,

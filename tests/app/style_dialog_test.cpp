@@ -78,7 +78,7 @@ TEST_F(style_dialog_test, EffectsMenuSitsBetweenFileAndHelpWithItsTwoItems) {
   open_dialog();
   EXPECT_EQ(window().findChildren<style_dialog*>().size(), 1);
   const QStringList names = {"Smooth edges", "Strokes", "Outer glow", "Inner glow", "Blurred shadow", "Bevel & emboss",
-                             "Gradient fill"};
+                             "Gradient fill", "Text layout"};
   auto* list = in_dialog<QListWidget>("effect_list");
   ASSERT_EQ(list->count(), names.size());
   for (int i = 0; i < list->count(); ++i) {
@@ -94,6 +94,9 @@ TEST_F(style_dialog_test, EffectsMenuSitsBetweenFileAndHelpWithItsTwoItems) {
   }
   EXPECT_EQ(in_dialog<QComboBox>("bevel_style_combo")->count(), 5);
   EXPECT_EQ(in_dialog<QComboBox>("bevel_technique_combo")->itemText(1), QStringLiteral("Chisel hard"));
+  EXPECT_EQ(in_dialog<QComboBox>("align_combo")->itemText(2), QStringLiteral("Right"));
+  // The layout is no effect to switch: its entry has no check box.
+  EXPECT_FALSE(list->item(7)->flags() & Qt::ItemIsUserCheckable);
 }
 
 // Turn a stroke on, pick its colour, OK, Render: the picture changes, is the

@@ -285,6 +285,9 @@ TEST_F(Render, PrintSettingsShowsTheValuesAsStartUpLeavesThem) {
       // Tile sizes as read; an empty name leaves the layout's.
       {"[Fill Params]\nInside Bitmap Width=-4\n[Font Params]\nName=\nSize=0x10\n",
        {"Inside Bitmap Width=-4", "Name=MS Sans Serif", "Size=16"}},
+      // A title of two lines printed as stored; the layout keys clamped.
+      {"[Font Params]\nText=One\\nTwo\n[Style Params]\nAlign=7\nLetter Spacing=-99\n",
+       {"Text=One\\nTwo", "Align=2", "Letter Spacing=-20"}},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -293,7 +296,7 @@ TEST_F(Render, PrintSettingsShowsTheValuesAsStartUpLeavesThem) {
     const run_result r = run({"--settings", name, "--print-settings"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList out = r.out.split('\n');
-    EXPECT_EQ(out.filter(QRegularExpression("^[^\\[].*=")).size(), 32 + 36) << r.out.toStdString();
+    EXPECT_EQ(out.filter(QRegularExpression("^[^\\[].*=")).size(), 32 + 39) << r.out.toStdString();
     for (const char* line : c.lines) EXPECT_TRUE(out.contains(line)) << c.file << " -> " << line << "\n" << r.out.toStdString();
   }
   // The same text that a fresh save would write.
