@@ -9,8 +9,8 @@
 
 namespace {
 
-// The return symbol: it reads as a line break, and no title of one line
-// needs it, so the box's text maps back to the title exactly.
+// The return symbol reads as a line break and is next to never part of a
+// title; one that a title does hold comes back from the box as a break.
 const QChar line_mark(0x23CE);
 
 }  // namespace
