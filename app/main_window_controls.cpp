@@ -1,5 +1,6 @@
 // The main window's effect controls: the colour, bitmap and font dialogs,
-// the text box's Enter, the Tot Width bar's focus and the value labels.
+// the text box's Enter and the title's editor, the Tot Width bar's focus and
+// the value labels.
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
