@@ -19,11 +19,13 @@
 #include "platform/controls.h"
 #include "platform/data_files.h"
 #include "platform/error.h"
+#include "platform/input_hold.h"
 #include "platform/message_box.h"
 #include "platform/paint_box.h"
 #include "render/model_inputs.h"
 #include "render/source_raster.h"
 #include "render/text_block.h"
+#include "render/transparency.h"
 
 using namespace platform;
 
@@ -43,6 +45,7 @@ class main_window::render_progress final : public render::progress {
 };
 
 main_window::main_window() {
+  watch_input_holds();
   create_layout();
   create_menu();
   connect_controls();
@@ -100,15 +103,17 @@ void main_window::connect_controls() {
   connect(shadow_button_, &QPushButton::clicked, this, guarded([this] { choose_shadow_colour(); }));
   connect(shadowing_box_, &QCheckBox::toggled, this, [this](bool on) {
     model().shadowing = on;
-    live_render();
+    run_guarded([this] { look_changed(shadowing_box_); });
   });
+  // A bar moved by the coupling rules is part of the move that caused it:
+  // one step, recorded once every bar shows where the rules put it.
   for (scroll_bar* bar : {tot_wid_bar_, trans_bar_, outside_bar_, diffusion_bar_, x_bar_, y_bar_})
-    connect(bar, &QScrollBar::valueChanged, this, [this] { live_render(); });
+    connect(bar, &scroll_bar::user_moved, this, guarded([this, bar] { look_changed(bar); }));
 
-  model().inside_plain.on_click = [this] { inside_swatch_->invalidate(); live_render(); };
-  model().inside_bmp.on_click = [this] { inside_swatch_->invalidate(); live_render(); };
-  model().outside_plain.on_click = [this] { outside_swatch_->invalidate(); live_render(); };
-  model().outside_bmp.on_click = [this] { outside_swatch_->invalidate(); live_render(); };
+  model().inside_plain.on_click = [this] { inside_swatch_->invalidate(); look_changed(inside_plain_button_); };
+  model().inside_bmp.on_click = [this] { inside_swatch_->invalidate(); look_changed(inside_bmp_button_); };
+  model().outside_plain.on_click = [this] { outside_swatch_->invalidate(); look_changed(outside_plain_button_); };
+  model().outside_bmp.on_click = [this] { outside_swatch_->invalidate(); look_changed(outside_bmp_button_); };
   model().show_value = [this](settings::value_label which, int v) { show_value(which, v); };
 
   tot_wid_bar_->on_exit = [this] { tot_wid_left(); };
@@ -133,9 +138,13 @@ void main_window::connect_controls() {
   connect(copy_action_, &QAction::triggered, this, guarded([this] { copy_picture(); }));
   connect(exit_action_, &QAction::triggered, this, guarded([this] { close(); }));
   connect(style_action_, &QAction::triggered, this, guarded([this] { show_style_dialog(); }));
+  connect(crop_action_, &QAction::toggled, this, [this](bool on) { settings_.crop_to_title = on; });
   connect(live_preview_action_, &QAction::toggled, this, [this](bool on) {
+    settings_.live_preview = on;
     if (on) run_guarded([this] { live_render(); });
   });
+  connect(undo_action_, &QAction::triggered, this, guarded([this] { undo_look(); }));
+  connect(redo_action_, &QAction::triggered, this, guarded([this] { redo_look(); }));
   connect(index_action_, &QAction::triggered, this, guarded([this] { show_help(); }));
   connect(about_action_, &QAction::triggered, this, guarded([this] { show_about(); }));
 
@@ -162,7 +171,12 @@ void main_window::load_settings_file() {
   apply_placement(settings_.window);
   text_edit_->setText(title_for_box(settings_.text));
   shadowing_box_->setChecked(model().shadowing);
+  crop_action_->setChecked(settings_.crop_to_title);
+  live_preview_action_->setChecked(settings_.live_preview);
   model().bring_bars_in_line();
+  // What was read is where the history starts.
+  history_.reset(settings::look_of(model(), settings_.style));
+  update_history_actions();
 }
 
 settings::window_placement main_window::placement() const {
@@ -263,6 +277,8 @@ bool main_window::save_settings_on_close() {
 // Save As, Copy, the Help menu, both group boxes, the font button and the
 // text box, in this order.
 void main_window::set_locked_controls_enabled(bool enabled) {
+  controls_locked_ = !enabled;
+  update_history_actions();
   save_as_action_->setEnabled(enabled);
   copy_action_->setEnabled(enabled);
   help_menu_->menuAction()->setEnabled(enabled);
@@ -324,6 +340,9 @@ void main_window::live_render() {
 void main_window::show_style_dialog() {
   if (!style_dialog_) {
     style_dialog_ = new style_dialog(this);
+    // Its sliders and lists are effect settings too: Ctrl+Z there is the
+    // look's (its number fields keep their own, as the text box does).
+    style_dialog_->addActions({undo_action_, redo_action_});
     connect(style_dialog_, &style_dialog::style_changed, this,
             [this](const settings::style_params& p) { run_guarded([this, &p] { take_style(p); }); });
   }
@@ -346,10 +365,8 @@ void main_window::take_style(const settings::style_params& p) {
     cache_.invalidate();
     source_strip_->invalidate();
   }
-  if (live_preview())
-    live_render();
-  else
-    stop_rendering();
+  look_changed(style_dialog_);
+  if (!live_preview()) stop_rendering();
 }
 
 void main_window::end_render() {
@@ -381,7 +398,7 @@ void main_window::paint_source() {
     source_strip_->surface().fill(colors::silver);
     return;
   }
-  if (render::paint_source_raster(source_strip_->surface(), title(), model().font, render::layout_of(settings_.style)) ||
+  if (render::paint_source_raster(source_strip_->surface(), title(), strip_font(), render::layout_of(settings_.style)) ||
       too_big_box_open_)
     return;
   // One box at a time: paints that arrive while it is open show no more.
@@ -393,7 +410,14 @@ void main_window::paint_source() {
   show_message(QString::fromLatin1(render::text_too_big_message), this);
 }
 
+// The text as the strips draw it: at the screen's device pixels, larger by
+// their ratio.
+platform::font_spec main_window::strip_font() const {
+  return platform::scaled_font(settings_.model.font, output_strip_->pixel_ratio());
+}
+
 void main_window::paint_output() {
+  transparent_ = QImage();
   if (!rendering_) {
     render::paint_output_background(output_strip_->surface(), model().background_color);
     return;
@@ -407,6 +431,7 @@ void main_window::paint_output() {
                                                        outside_swatch_->surface());
     render_progress progress(*this);
     const render::pass_result r = render::render_strip(in, cache_, output_strip_->surface(), progress);
+    transparent_ = render::transparent_image(source_strip_->surface(), output_strip_->surface(), in);
     // A stopped pass was ended by whoever stopped it.
     if (r.status == render::pass_status::completed) end_render();
     if (r.status == render::pass_status::cache_broken) stop_rendering();
@@ -424,18 +449,18 @@ void main_window::paint_styled_output() {
   canvas& strip = output_strip_->surface();
   render::paint_output_background(strip, model().background_color);
   render::style::style_output out;
-  out.want_argb = false;
   render_progress progress(*this);
   bool fits = false;
-  const render::style::style_result r =
-      render::render_styled_text(model(), settings_.style, title(), {strip.width(), strip.height()},
-                                 inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits);
+  const render::style::style_result r = render::render_styled_text(
+      model(), strip_font(), settings_.style, title(), {strip.width(), strip.height()},
+      inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits);
   // The strip may have changed its size meanwhile; what was drawn for the
   // old one is dropped with it.
   if (out.width == strip.width() && out.height == strip.height()) {
     for (int y = 0; y < out.height; ++y)
       std::memcpy(strip.row(y), out.rgb.data() + std::size_t(y) * out.width, std::size_t(out.width) * 4);
     strip.mark_dirty(0, 0, out.width, out.height);
+    transparent_ = render::style_image(out, true);
   }
   if (r.status == render::style::style_status::too_detailed)
     throw error(QStringLiteral("The title's outline is too detailed for the styles."));

@@ -12,14 +12,21 @@
 // pauses) renders again: a pass under way is stopped and a new one started.
 // Such a live render leaves the controls enabled, so that the user can go
 // on changing them; each change starts it over.
+//
+// Every such change, apart from the text and the window's size, is a step
+// of the look's history, which Effects > Undo and Redo walk. Like the
+// controls they act on, both are locked while a render the user started
+// runs.
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include "platform/color.h"
 #include "platform/window_base.h"
 #include "render/depth_cache.h"
 #include "render/render_pass.h"
+#include "settings/look_history.h"
 #include "settings/settings_file.h"
 #include "settings/settings_location.h"
 
@@ -89,6 +96,20 @@ class main_window : public platform::window_base {
   void live_render();
   void begin_render_state();
 
+  // The look's history. Every change to what the picture is made of comes
+  // through look_changed(): it records the step (from control, during the
+  // hold of a button or key under way; see look_history::record) and then
+  // renders as a change does. show_look() puts a whole look into the model,
+  // the controls and the Style dialog, recording and rendering nothing: a
+  // look applied as one step is show_look(l) then look_changed(). Undo and
+  // redo put a step back without recording one.
+  void look_changed(const QObject* control = nullptr);
+  void show_look(const settings::look& l);
+  void undo_look();
+  void redo_look();
+  void restore_look(const settings::look& l);
+  void update_history_actions();
+
   // The Style dialog.
   void show_style_dialog();
   void take_style(const settings::style_params& p);
@@ -98,6 +119,7 @@ class main_window : public platform::window_base {
   void paint_output();
   void paint_styled_output();
   void paint_swatch(bool inside);
+  platform::font_spec strip_font() const;
 
   // The effect controls.
   void choose_inside_fill();
@@ -115,6 +137,8 @@ class main_window : public platform::window_base {
   // The output and help commands.
   void save_picture();
   void copy_picture();
+  QImage transparent_picture() const;
+  QRect kept_rect(const QImage& transparent) const;
   void show_help();
   void show_about();
 
@@ -154,10 +178,13 @@ class main_window : public platform::window_base {
   QMenu* file_menu_;
   QAction* save_as_action_;
   QAction* copy_action_;
+  QAction* crop_action_;
   QAction* exit_action_;
   QMenu* effects_menu_;
   QAction* style_action_;
   QAction* live_preview_action_;
+  QAction* undo_action_;
+  QAction* redo_action_;
   style_dialog* style_dialog_ = nullptr;
   // Typing's pause before a live render takes the text.
   QTimer* typing_timer_;
@@ -170,18 +197,27 @@ class main_window : public platform::window_base {
   // the widgets when saved.
   settings::settings_values settings_;
   render::depth_cache cache_;
+  // What the output strip shows, with its background transparent: made as
+  // each paint of the strip ends, from the values that paint took; null
+  // when the strip shows no title.
+  QImage transparent_;
   bool rendering_ = false;
   // Counts the passes started: a pass whose number is no longer the
   // latest stops at its next pixel, as if the switch were cleared.
   unsigned render_generation_ = 0;
   bool closing_ = false;
+  settings::look_history history_;
+  // Set while a step is put back: the handlers it runs record nothing.
+  bool restoring_ = false;
+  // The locked controls are disabled: a render the user started runs.
+  bool controls_locked_ = false;
 
   settings::settings_location settings_where_;
   QString settings_path_;
   QString help_file_;
   // The fill choosers share a folder and a name; Save As keeps its own.
   QString fill_dialog_dir_, fill_dialog_name_;
-  QString save_dialog_dir_, save_dialog_name_;
+  QString save_dialog_dir_, save_dialog_name_, save_dialog_filter_;
 
   double scale_ = 1.0;
   int bottom_panel_top_ = 0;

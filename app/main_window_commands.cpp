@@ -5,19 +5,21 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScopedPointer>
 #include <QStandardPaths>
 
 #include "app/about_dialog.h"
 #include "app/main_window.h"
 #include "platform/canvas.h"
-#include "platform/error.h"
 #include "platform/bands.h"
+#include "platform/error.h"
 #include "platform/help_viewer.h"
 #include "platform/image_encoder.h"
 #include "platform/message_box.h"
 #include "platform/paint_box.h"
 #include "platform/save_file.h"
+#include "render/transparency.h"
 
 using namespace platform;
 
@@ -25,6 +27,7 @@ namespace {
 
 const QString bmp_filter = QStringLiteral("Windows .bmp files (*.bmp)");
 const QString png_filter = QStringLiteral("PNG image (*.png)");
+const QString transparent_filter = QStringLiteral("PNG image, transparent background (*.png)");
 
 // Where Save As first offers to save: the user's pictures, else home.
 QString first_save_dir() {
@@ -40,16 +43,45 @@ QString with_kind(const QString& name, const QString& filter, QByteArray& kind) 
     kind = suffix.toLatin1();
     return name;
   }
-  kind = filter == png_filter && suffix.isEmpty() ? "png" : "bmp";
+  kind = filter != bmp_filter && suffix.isEmpty() ? "png" : "bmp";
   return name + u'.' + QString::fromLatin1(kind);
+}
+
+// The filter Save As offers: the one last chosen, while the name's kind
+// still fits it.
+QString offered_filter(const QString& last, const QString& name) {
+  const bool png = QFileInfo(name).suffix().toLower() == u"png";
+  if (png) return last == transparent_filter ? last : png_filter;
+  return bmp_filter;
 }
 
 }  // namespace
 
+// The strip with its background transparent: the strip's own pixels at no
+// opacity when it shows no title.
+QImage main_window::transparent_picture() const {
+  const QImage& strip = output_strip_->surface().image();
+  if (transparent_.size() == strip.size()) return transparent_;
+  QImage clear = strip.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < clear.height(); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(clear.scanLine(y));
+    for (int x = 0; x < clear.width(); ++x) row[x] &= 0xFFFFFFu;
+  }
+  return clear;
+}
+
+// What Save As and Copy write of the strip: all of it, or with Crop to
+// Title the title's bounds and their margin.
+QRect main_window::kept_rect(const QImage& transparent) const {
+  return settings_.crop_to_title ? render::title_crop(transparent) : transparent.rect();
+}
+
 void main_window::save_picture() {
   if (rendering_) return;
   // The picture is taken now, before the dialog covers the window.
-  const QImage image = output_strip_->surface().image().copy();
+  const QImage transparent = transparent_picture();
+  const QRect kept = kept_rect(transparent);
+  const QImage opaque = output_strip_->surface().image().copy(kept);
 
   if (save_dialog_dir_.isEmpty()) {
     save_dialog_dir_ = first_save_dir();
@@ -58,25 +90,38 @@ void main_window::save_picture() {
   QFileDialog dlg(this, QStringLiteral("Save Picture As"), save_dialog_dir_);
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setAcceptMode(QFileDialog::AcceptSave);
-  dlg.setNameFilters({bmp_filter, png_filter});
-  dlg.selectNameFilter(QFileInfo(save_dialog_name_).suffix().toLower() == u"png" ? png_filter : bmp_filter);
+  dlg.setNameFilters({bmp_filter, png_filter, transparent_filter});
+  dlg.selectNameFilter(offered_filter(save_dialog_filter_, save_dialog_name_));
   dlg.selectFile(save_dialog_name_);
   // Replacing an existing file is asked first.
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
   QByteArray kind;
-  const QString name = with_kind(dlg.selectedFiles().first(), dlg.selectedNameFilter(), kind);
+  const QString filter = dlg.selectedNameFilter();
+  const QString name = with_kind(dlg.selectedFiles().first(), filter, kind);
   save_dialog_dir_ = QFileInfo(name).absolutePath();
   save_dialog_name_ = QFileInfo(name).fileName();
+  save_dialog_filter_ = filter;
 
   // Written whole or not at all: a failed write leaves any old file as it was.
-  const QByteArray bytes = kind == "bmp" ? encode_bmp(image) : encode_png(image, every_core());
+  QByteArray bytes;
+  if (kind == "bmp")
+    bytes = encode_bmp(opaque);
+  else
+    bytes = encode_png(filter == transparent_filter ? transparent.copy(kept) : opaque, every_core());
   QString reason;
   if (!replace_file(name, bytes, reason)) throw error(QStringLiteral("Cannot create file %1").arg(name));
 }
 
+// Pasted as an image, the picture is opaque, over the background colour;
+// as "image/png" it keeps its transparency, which paint programs take.
 void main_window::copy_picture() {
   if (rendering_) return;
-  QGuiApplication::clipboard()->setImage(output_strip_->surface().image().copy());
+  const QImage transparent = transparent_picture();
+  const QRect kept = kept_rect(transparent);
+  auto* data = new QMimeData;
+  data->setImageData(output_strip_->surface().image().copy(kept));
+  data->setData(QStringLiteral("image/png"), encode_png(transparent.copy(kept), every_core()));
+  QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void main_window::show_help() {

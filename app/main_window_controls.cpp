@@ -49,7 +49,7 @@ void main_window::choose_inside_fill() {
                                                      : choose_fill_bitmap(model().inside_bitmap);
   if (chosen) {
     inside_swatch_->invalidate();
-    live_render();
+    look_changed(inside_select_button_);
   }
 }
 
@@ -58,18 +58,18 @@ void main_window::choose_outside_fill() {
                                                       : choose_fill_bitmap(model().outside_bitmap);
   if (chosen) {
     outside_swatch_->invalidate();
-    live_render();
+    look_changed(outside_select_button_);
   }
 }
 
 // Qt's dialog has no dithered colours, so the background's "solid colours
 // only" needs nothing more.
 void main_window::choose_background() {
-  if (choose_color(model().background_color, QStringLiteral("Background Colour"))) live_render();
+  if (choose_color(model().background_color, QStringLiteral("Background Colour"))) look_changed(background_button_);
 }
 
 void main_window::choose_shadow_colour() {
-  if (choose_color(model().shadow_color, QStringLiteral("Colour"))) live_render();
+  if (choose_color(model().shadow_color, QStringLiteral("Colour"))) look_changed(shadow_button_);
 }
 
 namespace {
@@ -101,7 +101,7 @@ void main_window::choose_font() {
   if (chosen.family() == initial.family()) face.name = model().font.name;
   model().font = face;
   take_text();
-  live_render();
+  look_changed(font_button_);
 }
 
 // The text and the font as the source raster should show them: a change

@@ -146,6 +146,10 @@ void main_window::create_layout() {
   multiline_button_ = button(bottom_panel_, "...", 184 + 397 - 23, 7, 23, 23);
   multiline_button_->setToolTip(QStringLiteral("Edit the title's lines (Shift+Enter)"));
   output_strip_ = new paint_box(client);
+  // The strips hold the screen's pixels, so that on a screen scaled above
+  // 100 % the title is drawn at its resolution rather than enlarged.
+  source_strip_->set_device_pixels(true);
+  output_strip_->set_device_pixels(true);
 
   render_timer_ = new interval_timer(400, this);
   typing_timer_ = new QTimer(this);
@@ -192,6 +196,9 @@ void main_window::create_menu() {
   save_as_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   copy_action_ = file_menu_->addAction(QStringLiteral("&Copy To Clipboard"));
   copy_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  // Both of the commands above write the title's bounds while it is on.
+  crop_action_ = file_menu_->addAction(QStringLiteral("Crop to &Title"));
+  crop_action_->setCheckable(true);
   exit_action_ = file_menu_->addAction(QStringLiteral("E&xit"));
   // Ctrl+Q is the desktop's key to quit.
   exit_action_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
@@ -201,21 +208,32 @@ void main_window::create_menu() {
   live_preview_action_ = effects_menu_->addAction(QStringLiteral("&Live Preview"));
   live_preview_action_->setCheckable(true);
   live_preview_action_->setChecked(false);
+  effects_menu_->addSeparator();
+  undo_action_ = effects_menu_->addAction(QStringLiteral("&Undo"));
+  undo_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  redo_action_ = effects_menu_->addAction(QStringLiteral("&Redo"));
+  redo_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  undo_action_->setEnabled(false);
+  redo_action_->setEnabled(false);
   help_menu_ = menuBar()->addMenu(QStringLiteral("&Help"));
   index_action_ = help_menu_->addAction(QStringLiteral("&Index..."));
   index_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
   about_action_ = help_menu_->addAction(QStringLiteral("&About..."));
   about_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-  for (QAction* act : {save_as_action_, copy_action_, exit_action_, style_action_, index_action_, about_action_})
+  for (QAction* act : {save_as_action_, copy_action_, exit_action_, style_action_, undo_action_, redo_action_,
+                       index_action_, about_action_})
     act->setShortcutContext(Qt::WindowShortcut);
   save_as_action_->setObjectName(QStringLiteral("save_as_action"));
   copy_action_->setObjectName(QStringLiteral("copy_action"));
+  crop_action_->setObjectName(QStringLiteral("crop_to_title_action"));
   exit_action_->setObjectName(QStringLiteral("exit_action"));
   index_action_->setObjectName(QStringLiteral("index_action"));
   about_action_->setObjectName(QStringLiteral("about_action"));
   help_menu_->setObjectName(QStringLiteral("help_menu"));
   style_action_->setObjectName(QStringLiteral("style_action"));
   live_preview_action_->setObjectName(QStringLiteral("live_preview_action"));
+  undo_action_->setObjectName(QStringLiteral("undo_action"));
+  redo_action_->setObjectName(QStringLiteral("redo_action"));
   effects_menu_->setObjectName(QStringLiteral("effects_menu"));
 }
 

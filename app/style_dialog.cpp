@@ -168,7 +168,8 @@ style_dialog::style_dialog(QWidget* parent) : QDialog(parent) {
 style_dialog::~style_dialog() = default;
 
 void style_dialog::build_page(effect& e) {
-  auto* page = new QGroupBox(QString::fromLatin1(e.name), pages_);
+  // A group box reads "&" as the mark of a shortcut key: doubled, it shows.
+  auto* page = new QGroupBox(QString::fromLatin1(e.name).replace(QLatin1Char('&'), QLatin1String("&&")), pages_);
   auto* form = new QFormLayout(page);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   for (const style_row* r : e.rows) add_key(page, form, *r);
@@ -254,6 +255,11 @@ void style_dialog::open_on(const style_params& values) {
   show();
   raise();
   activateWindow();
+}
+
+void style_dialog::show_on(const style_params& values) {
+  values_ = values;
+  show_values();
 }
 
 void style_dialog::reject() {

@@ -27,6 +27,9 @@ class style_dialog : public QDialog {
 
   // Shows the dialog on values, which Cancel will restore.
   void open_on(const settings::style_params& values);
+  // Shows values that changed elsewhere (an undo) without sending them
+  // back; Cancel still restores those the dialog was opened with.
+  void show_on(const settings::style_params& values);
   const settings::style_params& values() const { return values_; }
 
  signals:

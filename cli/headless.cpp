@@ -1,7 +1,6 @@
 #include "cli/headless.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -9,7 +8,6 @@
 #include <QScreen>
 
 #include "cli/image_output.h"
-#include "cli/transparency.h"
 #include "platform/bands.h"
 #include "platform/canvas.h"
 #include "platform/error.h"
@@ -23,6 +21,7 @@
 #include "render/style/signed_distance.h"
 #include "render/style/style_pass.h"
 #include "render/style/text_coverage.h"
+#include "render/transparency.h"
 
 namespace cli {
 
@@ -229,11 +228,7 @@ QImage render_styled(const render_options& options, settings::settings_values& v
     throw platform::error(QStringLiteral("the mask's outline is too detailed for the styles (more than %1 "
                                          "segments): give a mask of fewer, larger shapes")
                               .arg(st::signed_distance::max_segments));
-  QImage image(out.width, out.height, options.transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  const std::vector<std::uint32_t>& pixels = options.transparent ? out.argb : out.rgb;
-  for (int y = 0; y < out.height; ++y)
-    std::memcpy(image.scanLine(y), pixels.data() + std::size_t(y) * out.width, std::size_t(out.width) * 4);
-  return image;
+  return render::style_image(out, options.transparent);
 }
 
 }  // namespace
@@ -270,7 +265,7 @@ QImage render_title(const render_options& options, settings::settings_values& va
                                             options.threads > 0 ? options.threads : platform::every_core());
   render::render_strip(in, cache, target, run_through, threads);
   if (options.replay) render::render_strip(in, cache, target, run_through, threads);
-  if (options.transparent) return transparent_image(source, target, in);
+  if (options.transparent) return render::transparent_image(source, target, in);
   return target.image().copy();
 }
 

@@ -16,7 +16,9 @@ scroll_bar::scroll_bar(Qt::Orientation orientation, scroll_range& range, QWidget
   show_range();
   // The user moved the bar: the range decides what the position becomes.
   connect(this, &QAbstractSlider::valueChanged, this, [this](int v) {
-    if (!showing_) run_guarded([this, v] { range_.set_position(v); });
+    if (showing_) return;
+    run_guarded([this, v] { range_.set_position(v); });
+    emit user_moved();
   });
 }
 

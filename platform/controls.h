@@ -29,6 +29,13 @@ class scroll_bar : public QScrollBar {
   std::function<void()> on_enter;
   std::function<void()> on_exit;
 
+ signals:
+  // The bar was moved from outside the range (the user, or a program
+  // setting the widget's value as the user would), once the range's rules
+  // have run: every bar they moved shows its new position by then. A
+  // position the range itself moves (a lowered maximum) sends nothing.
+  void user_moved();
+
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -95,8 +102,8 @@ class glyph_button : public push_button {
 };
 
 // The text box: no length limit; the editing keys (Ctrl+X, Ctrl+C, Ctrl+V,
-// Ctrl+A, Ctrl+Z) act on the text, and every other shortcut of the window
-// comes before the box's own keys.
+// Ctrl+A, Ctrl+Z, Ctrl+Shift+Z) act on the text, and every other shortcut of
+// the window comes before the box's own keys.
 class line_edit : public QLineEdit {
   Q_OBJECT
  public:

@@ -33,6 +33,15 @@ QFont to_qfont(const font_spec& face, int letter_spacing) {
   return f;
 }
 
+font_spec scaled_font(const font_spec& face, double ratio) {
+  if (ratio == 1.0) return face;
+  font_spec f = face;
+  const double size = face.size == 0 ? 8.0 : double(face.size);
+  // Far beyond what to_qfont draws, and within an int.
+  f.size = static_cast<int>(std::lround(std::clamp(size * ratio, -1e6, 1e6)));
+  return f;
+}
+
 font_spec from_qfont(const QFont& font, bgr_color color) {
   font_spec s;
   s.name = font.family();

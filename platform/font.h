@@ -36,6 +36,11 @@ struct font_spec {
 // character (negative ones draw the characters closer).
 QFont to_qfont(const font_spec& face, int letter_spacing = 0);
 
+// The face at ratio times its size, rounded to whole points (a size of 0 is
+// taken as the 8 points it draws at); a ratio of 1 gives face unchanged.
+// Surfaces of a screen's device pixels draw their text with it.
+font_spec scaled_font(const font_spec& face, double ratio);
+
 // A font chosen in a dialog, as the program holds it (colour as given).
 font_spec from_qfont(const QFont& font, bgr_color color);
 

@@ -6,6 +6,7 @@
 #include "platform/application.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace platform {
@@ -44,6 +45,14 @@ bgr_color paint_box::face_color() const {
   return from_qcolor(p->palette().color(QPalette::Window));
 }
 
+void paint_box::set_device_pixels(bool on) {
+  if (device_pixels_ == on) return;
+  device_pixels_ = on;
+  resizeEvent(nullptr);
+}
+
+double paint_box::pixel_ratio() const { return ratio_; }
+
 void paint_box::invalidate() {
   if (pending_) return;
   pending_ = true;
@@ -75,17 +84,32 @@ void paint_box::run_paint() {
 
 void paint_box::flush() {
   const QRect r = surface_.take_dirty();
-  if (!r.isEmpty()) update(r);
+  if (r.isEmpty()) return;
+  const double ratio = pixel_ratio();
+  if (ratio == 1.0)
+    update(r);
+  else
+    update(QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio).toAlignedRect());
 }
 
 void paint_box::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QRect r = event->rect();
-  p.drawImage(r.topLeft(), surface_.image(), r);
+  const double ratio = pixel_ratio();
+  if (ratio == 1.0)
+    p.drawImage(r.topLeft(), surface_.image(), r);
+  else
+    p.drawImage(QRectF(r), surface_.image(),
+                QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
   // Whatever lies beyond the canvas (a resize not yet painted) shows the face.
-  const QRect img(0, 0, surface_.width(), surface_.height());
+  const QRect img = QRectF(0, 0, surface_.width() / ratio, surface_.height() / ratio).toRect();
   const QRegion rest = QRegion(r) - QRegion(img);
   for (const QRect& x : rest) p.fillRect(x, to_qcolor(face_color()));
+}
+
+bool paint_box::event(QEvent* event) {
+  if (event->type() == QEvent::ScreenChangeInternal && device_pixels_) resizeEvent(nullptr);
+  return QWidget::event(event);
 }
 
 void paint_box::resizeEvent(QResizeEvent*) {
@@ -99,8 +123,12 @@ void paint_box::resizeEvent(QResizeEvent*) {
 
 void paint_box::apply_size() {
   size_deferred_ = false;
-  if (width() == surface_.width() && height() == surface_.height()) return;
-  surface_.reset(width(), height(), face_color());
+  const double ratio = device_pixels_ ? devicePixelRatioF() : 1.0;
+  const QSize size = ratio == 1.0 ? this->size()
+                                  : QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+  if (ratio == ratio_ && size.width() == surface_.width() && size.height() == surface_.height()) return;
+  ratio_ = ratio;
+  surface_.reset(size.width(), size.height(), face_color());
   invalidate();
 }
 

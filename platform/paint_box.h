@@ -11,6 +11,11 @@
 // - While any paint box runs on_paint, no canvas is replaced: a size change
 //   that arrives meanwhile (a render serves the event loop from on_paint and
 //   reads other boxes' canvases) is applied once the last paint returns.
+// - With device pixels on, the canvas has the screen's pixels rather than
+//   the widget's: width() * ratio by height() * ratio, rounded up, where the
+//   ratio is the screen's device pixel ratio (2 on a screen scaled 200 %).
+//   It is shown one canvas pixel to one screen pixel, so what is drawn on it
+//   is sharp. On a screen of ratio 1 the canvas is the widget's size.
 #pragma once
 
 #include <functional>
@@ -40,11 +45,19 @@ class paint_box : public QWidget {
   // The face colour the canvas is cleared to before each paint.
   bgr_color face_color() const;
 
+  // Device pixels on or off (off when made); a change makes a new canvas.
+  void set_device_pixels(bool on);
+  // Canvas pixels per widget pixel: the screen's device pixel ratio when
+  // the canvas was made with device pixels on, else 1.
+  double pixel_ratio() const;
+
   std::function<void(paint_box&)> on_paint;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // A move to a screen of another ratio makes a canvas of its pixels.
+  bool event(QEvent* event) override;
 
  private:
   void run_paint();
@@ -57,6 +70,8 @@ class paint_box : public QWidget {
   bool pending_ = false;
   bool painting_ = false;
   bool size_deferred_ = false;
+  bool device_pixels_ = false;
+  double ratio_ = 1.0;  // the canvas's pixels per widget pixel
 };
 
 }  // namespace platform

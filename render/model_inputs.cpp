@@ -67,8 +67,15 @@ style::style_result render_styled_text(const settings::effect_model& model, cons
                                        const QString& text, QSize size, const platform::canvas& inside_swatch,
                                        const platform::canvas& outside_swatch, progress& progress,
                                        style::style_output& out, bool& fits) {
+  return render_styled_text(model, model.font, style, text, size, inside_swatch, outside_swatch, progress, out, fits);
+}
+
+style::style_result render_styled_text(const settings::effect_model& model, const platform::font_spec& font,
+                                       const settings::style_params& style, const QString& text, QSize size,
+                                       const platform::canvas& inside_swatch, const platform::canvas& outside_swatch,
+                                       progress& progress, style::style_output& out, bool& fits) {
   const style::coverage_raster coverage =
-      style::draw_text_coverage(text, model.font, size.width(), size.height(), 4, fits, layout_of(style));
+      style::draw_text_coverage(text, font, size.width(), size.height(), 4, fits, layout_of(style));
   if (!fits) return {};
   return style::style_pass(style_inputs_of(model, style, coverage, inside_swatch, outside_swatch), progress, out);
 }

@@ -41,5 +41,11 @@ style::style_result render_styled_text(const settings::effect_model& model, cons
                                        const QString& text, QSize size, const platform::canvas& inside_swatch,
                                        const platform::canvas& outside_swatch, progress& progress,
                                        style::style_output& out, bool& fits);
+// The same with the text in font rather than the model's: the window's
+// strips, at a screen's device pixels, draw it larger.
+style::style_result render_styled_text(const settings::effect_model& model, const platform::font_spec& font,
+                                       const settings::style_params& style, const QString& text, QSize size,
+                                       const platform::canvas& inside_swatch, const platform::canvas& outside_swatch,
+                                       progress& progress, style::style_output& out, bool& fits);
 
 }  // namespace render

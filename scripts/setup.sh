@@ -3,9 +3,10 @@
 # run and test Titlora. Does nothing when everything is there already.
 set -euo pipefail
 
-packages=(qt6-base-dev zlib1g-dev fonts-liberation2 xvfb xauth xdotool imagemagick
+packages=(qt6-base-dev zlib1g-dev fonts-liberation2 xvfb xauth xdotool imagemagick openbox wmctrl
           libgtest-dev libbenchmark-dev cmake g++ make clang-14 libclang-rt-14-dev
           dpkg-dev lintian appstream desktop-file-utils man-db bash-completion)
+# openbox, wmctrl: the window under a decorating window manager.
 # dpkg-dev: shlibdeps for `make deb`; lintian: checks the package; appstream,
 # desktop-file-utils, man-db, bash-completion: the tests of what it installs.
 

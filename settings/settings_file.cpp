@@ -60,6 +60,14 @@ const key_row rows[] = {
     {"Window", "Size Y", e_kind::integer, {.of_screen = [](QSize s) { return s.height() - 30; }},
      [](h_t& h, const row_value& v) { h.window.height = v.number; },
      [](const h_t& h) { return num(h.window.height); }, true},
+    // Added after the first release: a file without them crops nothing and
+    // renders only on Render.
+    {"Window", "Crop to Title", e_kind::flag, {0},
+     [](h_t& h, const row_value& v) { h.crop_to_title = v.number != 0; },
+     [](const h_t& h) { return flag(h.crop_to_title); }},
+    {"Window", "Live Preview", e_kind::flag, {0},
+     [](h_t& h, const row_value& v) { h.live_preview = v.number != 0; },
+     [](const h_t& h) { return flag(h.live_preview); }},
 
     {"Fill Params", "Background Colr Value", e_kind::integer, {0xC0C0C0},
      [](h_t& h, const row_value& v) { h.model.background_color = v.number; },

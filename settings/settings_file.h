@@ -1,5 +1,5 @@
 // The settings file: every effect parameter, the text, the font and the
-// window's state, place and size, in three sections ("Window", "Fill Params",
+// window's state, place, size and options, in three sections ("Window", "Fill Params",
 // "Font Params") of one ini file, and the styles in a fourth ("Style
 // Params"). Every key has a default, so a missing file,
 // section or key, or a value that is not a number where one is expected, is
@@ -33,6 +33,10 @@ struct settings_values {
   style_params style;
   window_placement window;
   QString text;
+  // File > Crop to Title: Save As and Copy write the title's bounds.
+  bool crop_to_title = false;
+  // Effects > Live Preview: every change renders again.
+  bool live_preview = false;
 };
 
 // One key of the file, in the fixed order in which keys are read and
@@ -55,7 +59,7 @@ void load_settings(const platform::ini_text& ini, settings_values& v, QSize scre
 // key takes its default).
 void load_settings(const QString& path, settings_values& v, QSize screen);
 
-// Writes all 32 keys and the styles' in the same order into the file's text, and the file
+// Writes all 33 keys and the styles' in the same order into the file's text, and the file
 // once: a failed save, or one killed part way, leaves the old file as it
 // was. Raises platform::error "Unable to write to <path>" when the file
 // cannot be written.

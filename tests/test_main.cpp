@@ -11,6 +11,10 @@
 int main(int argc, char** argv) {
   // Test discovery runs this program outside the test environment.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#ifdef TITLORA_TEST_SCALE_FACTOR
+  // A program whose tests see a screen scaled as a user's screen may be.
+  setenv("QT_SCALE_FACTOR", TITLORA_TEST_SCALE_FACTOR, 1);
+#endif
   // A configuration home of this run's own: Qt's file dialog opens first in
   // the folder last visited by any program of the user (QtProject.conf), and
   // one in /proc makes it read /proc/kmsg, which never ends for root.

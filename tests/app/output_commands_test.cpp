@@ -121,8 +121,8 @@ TEST_F(output_commands_test, SaveAsOffersThePicturesFolderThenItsOwnLastChoice) 
 
   save_offer offer = next_save_offer();
   EXPECT_EQ(offer.file, home + "/Pictures/title.bmp");
-  EXPECT_EQ(offer.filters,
-            (QStringList{QStringLiteral("Windows .bmp files (*.bmp)"), QStringLiteral("PNG image (*.png)")}));
+  EXPECT_EQ(offer.filters, (QStringList{QStringLiteral("Windows .bmp files (*.bmp)"), QStringLiteral("PNG image (*.png)"),
+                                         QStringLiteral("PNG image, transparent background (*.png)")}));
   EXPECT_EQ(offer.filter, QStringLiteral("Windows .bmp files (*.bmp)"));
 
   // Cancelled, it writes nothing and offers the same again; after a save,
@@ -134,6 +134,11 @@ TEST_F(output_commands_test, SaveAsOffersThePicturesFolderThenItsOwnLastChoice) 
   offer = next_save_offer();
   EXPECT_EQ(offer.file, path("out/kept.png"));
   EXPECT_EQ(offer.filter, QStringLiteral("PNG image (*.png)"));
+  // The transparent kind, once chosen, is offered again.
+  EXPECT_EQ(save_as(path("out/clear"), QStringLiteral("PNG image, transparent background (*.png)")), QString());
+  offer = next_save_offer();
+  EXPECT_EQ(offer.file, path("out/clear.png"));
+  EXPECT_EQ(offer.filter, QStringLiteral("PNG image, transparent background (*.png)"));
   EXPECT_TRUE(QImage(path("fill.bmp")) == tile);
 }
 

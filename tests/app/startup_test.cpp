@@ -30,10 +30,10 @@ TEST_F(window_test, FirstRunWithoutAFileTakesTheDefaultsAndSavesEveryKey) {
   EXPECT_TRUE(ini.startsWith("[Window]\nState=0\nX=15\nY=15\n")) << ini.constData();
   EXPECT_TRUE(ini.contains(QByteArray("Size X=") + QByteArray::number(screen.width() - 30) + "\n"));
   EXPECT_TRUE(ini.contains("[Font Params]\nText=Titlora!\nColr=0\nName=Arial\nSize=36\nBold=0\n"));
-  // The 32 keys of the window, the effect and the font, then the styles.
+  // The 34 keys of the window, the effect and the font, then the styles.
   const qsizetype styles = ini.indexOf("\n[Style Params]\n");
   ASSERT_GT(styles, 0) << ini.constData();
-  EXPECT_EQ(ini.left(styles).count('='), 32);
+  EXPECT_EQ(ini.left(styles).count('='), 34);
 }
 
 TEST_F(window_test, StoredValuesAreClampedAndCoupledAtStartUp) {

@@ -316,6 +316,20 @@ TEST_F(style_dialog_test, LivePreviewRendersAfterEveryChange) {
   EXPECT_FALSE(render_picture() == last);
 }
 
+// Live Preview is kept in [Window] of the settings file, off until turned on.
+TEST_F(style_dialog_test, LivePreviewIsKeptInTheSettings) {
+  show();
+  turn_live_preview_on();
+  window().close();
+  EXPECT_TRUE(read_settings().contains("\nCrop to Title=0\nLive Preview=1\n\n[Fill Params]\n"))
+      << read_settings().constData();
+  show();
+  EXPECT_TRUE(action("live_preview_action")->isChecked());
+  action("live_preview_action")->setChecked(false);
+  window().close();
+  EXPECT_TRUE(read_settings().contains("\nLive Preview=0\n")) << read_settings().constData();
+}
+
 // A change while a pass runs stops it and starts a new one: the picture
 // that ends is the one of the new values.
 TEST_F(style_dialog_test, AChangeDuringALivePassStartsItOver) {

@@ -196,14 +196,20 @@ class window_test : public ::testing::Test {
 
   // --- Save As.
 
-  // Save As to name, as the user does it: File > Save As, the name typed in
-  // the dialog and accepted, a question about replacing a file answered Yes.
-  // Gives the text of the message box that followed, if any.
-  QString save_as(const QString& name) {
+  // Save As to name, as the user does it: File > Save As, the kind of file
+  // chosen (when filter is given), the name typed in the dialog and
+  // accepted, a question about replacing a file answered Yes. Gives the
+  // text of the message box that followed, if any.
+  QString save_as(const QString& name, const QString& filter = QString()) {
     QString shown;
-    on_next_dialog([&shown, name](QWidget* w) {
+    on_next_dialog([&shown, name, filter](QWidget* w) {
       auto* dlg = qobject_cast<QFileDialog*>(w);
       ASSERT_NE(dlg, nullptr) << w->metaObject()->className();
+      if (!filter.isEmpty()) {
+        ASSERT_TRUE(dlg->nameFilters().contains(filter)) << filter.toStdString();
+        dlg->selectNameFilter(filter);
+        ASSERT_EQ(dlg->selectedNameFilter(), filter);
+      }
       dlg->selectFile(name);
       answer_boxes_after(dlg, &shown);
       static_cast<QDialog*>(dlg)->accept();

@@ -43,7 +43,7 @@ ini="$work/titlora.ini"
 # styles' section.
 grep -qx '\[Style Params\]' "$ini" || { echo "no [Style Params] section written"; cat "$ini"; exit 1; }
 keys=$(sed '/^\[Style Params\]$/,$d' "$ini" | grep -E '^[^[;].*=' | cut -d= -f1 | paste -sd'|')
-want='State|X|Y|Size X|Size Y|Background Colr Value|Inside Plain Colr|Inside Colr Value|Inside Bitmap|Inside Bitmap Width|Inside Bitmap Height|Outside Plain Colr|Outside Colr Value|Outside Bitmap|Outside Bitmap Width|Outside Bitmap Height|Max Edge Width|Transition Width|Outside Width|Shadowing|Shadow X|Shadow Y|Shadow Colr Value|Diffusion|Text|Colr|Name|Size|Bold|Italic|Underline|Strikeout'
+want='State|X|Y|Size X|Size Y|Crop to Title|Live Preview|Background Colr Value|Inside Plain Colr|Inside Colr Value|Inside Bitmap|Inside Bitmap Width|Inside Bitmap Height|Outside Plain Colr|Outside Colr Value|Outside Bitmap|Outside Bitmap Width|Outside Bitmap Height|Max Edge Width|Transition Width|Outside Width|Shadowing|Shadow X|Shadow Y|Shadow Colr Value|Diffusion|Text|Colr|Name|Size|Bold|Italic|Underline|Strikeout'
 if [ "$keys" != "$want" ]; then
   echo "settings keys differ:"; echo " got:  $keys"; echo " want: $want"; cat "$ini"; exit 1
 fi

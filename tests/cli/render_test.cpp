@@ -6,6 +6,7 @@
 #include "cli/headless.h"
 #include "cli_fixture.h"
 #include "platform/canvas.h"
+#include "settings/settings_file.h"
 
 using cli_fixture::colour_at;
 using cli_fixture::run_result;
@@ -296,7 +297,8 @@ TEST_F(Render, PrintSettingsShowsTheValuesAsStartUpLeavesThem) {
     const run_result r = run({"--settings", name, "--print-settings"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList out = r.out.split('\n');
-    EXPECT_EQ(out.filter(QRegularExpression("^[^\\[].*=")).size(), 32 + 39) << r.out.toStdString();
+    // Every key of the file, once.
+    EXPECT_EQ(out.filter(QRegularExpression("^[^\\[].*=")).size(), settings::setting_keys().size()) << r.out.toStdString();
     for (const char* line : c.lines) EXPECT_TRUE(out.contains(line)) << c.file << " -> " << line << "\n" << r.out.toStdString();
   }
   // The same text that a fresh save would write.

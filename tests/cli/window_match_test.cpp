@@ -7,6 +7,7 @@
 #include "cli_fixture.h"
 #include "platform/controls.h"
 #include "platform/paint_box.h"
+#include "test_files.h"
 
 namespace {
 
@@ -114,4 +115,30 @@ TEST_F(window_match, ATitleOfSeveralLinesFromTheEditorGivesTheSamePictureInBoth)
   ASSERT_EQ(headless.size(), window_picture.size());
   EXPECT_TRUE(headless == window_picture);
   EXPECT_TRUE(headless_before_save == window_picture);
+}
+
+// Save As's transparent PNG is the file titlora-render --transparent writes
+// for the same settings and strip, byte for byte: the classic pass's
+// shadow steps and the style pass's layers alike.
+TEST_F(window_match, TheTransparentPngIsTitloraRendersTransparentFile) {
+  const struct {
+    const char* what;
+    const char* settings;
+  } cases[] = {
+      {"classic", "[Fill Params]\nOutside Width=2\nDiffusion=6\nShadow X=3\nShadow Y=2\n"
+                  "[Font Params]\nText=Wy&Q!\nSize=30\n"},
+      {"styled", "[Fill Params]\nOutside Width=2\n[Font Params]\nText=Styled\nSize=30\nBold=1\n"
+                 "[Style Params]\nSmooth=1\nStroke 1 Width=3\nOuter Glow Size=6\nShadow Blur=4\nBevel Style=1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_settings(QByteArray(window_place) + c.settings);
+    show();
+    ASSERT_TRUE(render_and_wait());
+    ASSERT_EQ(save_as(path("window.png"), QStringLiteral("PNG image, transparent background (*.png)")), QString());
+    render_headless({"--transparent"});
+    const QByteArray headless = test_files::contents(path("headless.png"));
+    EXPECT_TRUE(QImage::fromData(headless, "PNG").hasAlphaChannel());
+    EXPECT_TRUE(test_files::contents(path("window.png")) == headless);
+  }
 }

@@ -50,7 +50,7 @@ class Settings : public ::testing::Test {
 };
 
 const char* const fresh_file =
-    "[Window]\nState=0\nX=15\nY=15\nSize X=994\nSize Y=738\n\n"
+    "[Window]\nState=0\nX=15\nY=15\nSize X=994\nSize Y=738\nCrop to Title=0\nLive Preview=0\n\n"
     "[Fill Params]\nBackground Colr Value=12632256\nInside Plain Colr=1\nInside Colr Value=65535\n"
     "Inside Bitmap=Jade.bmp\nInside Bitmap Width=10\nInside Bitmap Height=10\nOutside Plain Colr=1\n"
     "Outside Colr Value=255\nOutside Bitmap=Marble.bmp\nOutside Bitmap Width=10\nOutside Bitmap Height=10\n"

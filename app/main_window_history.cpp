@@ -1,0 +1,71 @@
+// The main window's Undo and Redo: the look's steps recorded as the user
+// changes it, and put back into the model, the controls and the Style
+// dialog.
+#include <QAction>
+
+#include "app/main_window.h"
+#include "app/style_dialog.h"
+#include "platform/controls.h"
+#include "platform/input_hold.h"
+#include "platform/paint_box.h"
+
+using namespace platform;
+
+void main_window::look_changed(const QObject* control) {
+  if (restoring_) return;
+  if (history_.record(settings::look_of(model(), settings_.style), {control, current_hold()}))
+    update_history_actions();
+  live_render();
+}
+
+// A render the user started reads the locked values at every pixel; they
+// change only once it is stopped, by Stop or Esc, as the bars do.
+void main_window::undo_look() {
+  if (controls_locked_ || !history_.can_undo()) return;
+  const settings::look l = history_.undo();
+  restore_look(l);
+}
+
+void main_window::redo_look() {
+  if (controls_locked_ || !history_.can_redo()) return;
+  const settings::look l = history_.redo();
+  restore_look(l);
+}
+
+// The values go in through the model's rules, which bring the bars, their
+// labels and the radio buttons in line; the handlers they run record
+// nothing meanwhile. Then what a change of each would do: the swatches
+// painted again, the depths and the source raster made anew (the deepest
+// edge or the font may differ), and the Style dialog shown on the values.
+void main_window::show_look(const settings::look& l) {
+  {
+    restoring_ = true;
+    struct done_t {
+      bool& flag;
+      ~done_t() { flag = false; }
+    } done{restoring_};
+    settings::put_look(l, model(), settings_.style);
+    shadowing_box_->setChecked(model().shadowing);
+  }
+  inside_swatch_->invalidate();
+  outside_swatch_->invalidate();
+  tot_wid_left();
+  take_text();
+  if (style_dialog_ && style_dialog_->isVisible()) style_dialog_->show_on(settings_.style);
+}
+
+// A step put back: a render under way is stopped, or started over with
+// Live Preview.
+void main_window::restore_look(const settings::look& l) {
+  show_look(l);
+  update_history_actions();
+  if (live_preview())
+    live_render();
+  else
+    stop_rendering();
+}
+
+void main_window::update_history_actions() {
+  undo_action_->setEnabled(!controls_locked_ && history_.can_undo());
+  redo_action_->setEnabled(!controls_locked_ && history_.can_redo());
+}

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Takes the README's pictures of the window: docs/screenshot.png (the window
+# after a render) and docs/style_dialog.png (the same with the Style dialog
+# open), under Xvfb and the openbox window manager, from a copy of the build
+# with a settings file of its own.
+# Usage: scripts/make_screenshots.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+for tool in Xvfb openbox wmctrl xdotool import; do
+  command -v $tool >/dev/null || { echo "needs $tool: run make setup" >&2; exit 1; }
+done
+work=$(mktemp -d)
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+cp "$build/titlora" "$build/Titlora.hlp" "$work/"
+cp -r "$build/textures" "$work/"
+[ -d "$build/presets" ] && cp -r "$build/presets" "$work/"
+# A styled title in a window of a tidy size.
+cat > "$work/titlora.ini" <<'INI'
+[Window]
+State=0
+X=12
+Y=32
+Size X=900
+Size Y=440
+[Fill Params]
+Inside Plain Colr=0
+Inside Bitmap=Marble.bmp
+Outside Colr Value=3355443
+Transition Width=4
+Outside Width=2
+Max Edge Width=13
+Shadow X=4
+Shadow Y=4
+[Font Params]
+Text=Titlora
+Name=DejaVu Sans
+Size=72
+Bold=1
+[Style Params]
+Smooth=1
+Stroke 1 Width=3
+Stroke 1 Colr Value=1118481
+Outer Glow Size=14
+Outer Glow Colr Value=16777215
+Outer Glow Opacity=60
+Shadow Blur=8
+Shadow Opacity=70
+Bevel Style=1
+Bevel Size=5
+INI
+
+Xvfb -displayfd 3 -screen 0 1320x780x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=:$(head -n 1 "$work/display")
+unset QT_QPA_PLATFORM
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+HOME=$work openbox >/dev/null 2>&1 &
+pids+=($!)
+# openbox is up once it names itself to the other clients.
+for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+HOME=$work "$work/titlora" >/dev/null 2>&1 &
+pids+=($!)
+win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Titlora$' | head -n 1)
+sleep 1
+xdotool windowactivate --sync "$win" key alt+r
+sleep 4
+# The window with its frame.
+import -window root -crop 926x502+0+0 +repage docs/screenshot.png
+xdotool key ctrl+e
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Style$' | head -n 1)
+xdotool windowmove "$dialog" 700 250
+# The bevel's page: the fullest of them.
+for _ in 1 2 3 4 5; do xdotool key Down; done
+sleep 1
+# The black desktop behind the windows made a quiet blue.
+import -window root "$work/both.png"
+convert "$work/both.png" -fill '#56708a' -draw 'color 1319,779 floodfill' docs/style_dialog.png
+echo "wrote docs/screenshot.png and docs/style_dialog.png"
