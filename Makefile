@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZERS := ini settings bitmap mask options
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-asan fuzz-smoke bench clean install deb
+.PHONY: setup build run test test-asan fuzz-smoke bench bench-compare clean install deb
 
 setup:
 	@bash scripts/setup.sh
@@ -40,7 +40,16 @@ fuzz-smoke: setup
 	done
 
 bench: build
-	$(BUILD)/bench/titlora_bench
+	$(BUILD)/titlora_bench
+
+# titlora-render against OpenCV, ImageMagick and single runs under xargs
+# (bench/compare.sh): the tools installed first, then the build configured
+# again so that it finds OpenCV.
+bench-compare: build
+	@bash scripts/setup.sh bench
+	cmake -S . -B $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target titlora-render titlora_opencv_bench titlora_fast_bench
+	bash bench/compare.sh $(BUILD)
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),$(HOME)/.local)

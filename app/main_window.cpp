@@ -29,19 +29,20 @@
 
 using namespace platform;
 
-// The window's side of a pass: the event loop served, and the render switch
-// read, at every call.
+// The window's side of a pass: the event loop served through a pump of the
+// pass's stride, and the render switch read, at every call.
 class main_window::render_progress final : public render::progress {
  public:
-  explicit render_progress(const main_window& w) : w_(w), generation_(w.render_generation_) {}
+  render_progress(const main_window& w, int stride) : w_(w), generation_(w.render_generation_), pump_(stride) {}
   bool serve() override {
-    if (auto* app = application::instance()) app->process_messages();
+    pump_.serve();
     return w_.rendering_ && w_.render_generation_ == generation_;
   }
 
  private:
   const main_window& w_;
   const unsigned generation_;
+  message_pump pump_;
 };
 
 main_window::main_window() {
@@ -429,7 +430,7 @@ void main_window::paint_output() {
     }
     const render::render_inputs in = render::inputs_of(model(), source_strip_->surface(), inside_swatch_->surface(),
                                                        outside_swatch_->surface());
-    render_progress progress(*this);
+    render_progress progress(*this, message_pump::classic_pass_stride);
     const render::pass_result r = render::render_strip(in, cache_, output_strip_->surface(), progress);
     transparent_ = render::transparent_image(source_strip_->surface(), output_strip_->surface(), in);
     // A stopped pass was ended by whoever stopped it.
@@ -449,7 +450,7 @@ void main_window::paint_styled_output() {
   canvas& strip = output_strip_->surface();
   render::paint_output_background(strip, model().background_color);
   render::style::style_output out;
-  render_progress progress(*this);
+  render_progress progress(*this, 1);
   bool fits = false;
   const render::style::style_result r = render::render_styled_text(
       model(), strip_font(), settings_.style, title(), {strip.width(), strip.height()},

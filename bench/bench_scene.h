@@ -31,20 +31,22 @@ inline void use_benchmark_effect(settings::effect_model& params) {
 }
 
 // How a pass serves the event loop: not at all, at every call
-// (processEvents), or as the window does (at most every 2 ms).
+// (processEvents), or as the window does (at most every 2 ms, the clock read
+// every classic_pass_stride calls).
 enum class serving { never, always, as_window };
 
 class serving_progress final : public render::progress {
  public:
-  explicit serving_progress(serving how) : how_(how) {}
+  explicit serving_progress(serving how) : how_(how), pump_(platform::message_pump::classic_pass_stride) {}
   bool serve() override {
     if (how_ == serving::always) QCoreApplication::processEvents();
-    if (how_ == serving::as_window) platform::application::instance()->process_messages();
+    if (how_ == serving::as_window) pump_.serve();
     return true;
   }
 
  private:
   serving how_;
+  platform::message_pump pump_;
 };
 
 // The engine state of one render, as the window holds it.

@@ -16,6 +16,7 @@
 #include "platform/picture.h"
 #include "render/model_inputs.h"
 #include "render/render_pass.h"
+#include "render/scaled_inputs.h"
 #include "render/source_raster.h"
 #include "render/text_block.h"
 #include "render/style/signed_distance.h"
@@ -63,10 +64,12 @@ void check_size(const QString& what, QSize size) {
 // True when some pixel of the picture is not opaque: its alpha then tells
 // the letters from the background.
 bool has_transparency(const QImage& picture) {
-  for (int y = 0; y < picture.height(); ++y) {
+  const int width = picture.width(), height = picture.height();  // QImage's are calls, not inlined
+  for (int y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
-    for (int x = 0; x < picture.width(); ++x)
-      if ((row[x] >> 24) != 0xFF) return true;
+    std::uint32_t all = 0xFF000000u;
+    for (int x = 0; x < width; ++x) all &= row[x];
+    if ((all >> 24) != 0xFF) return true;
   }
   return false;
 }
@@ -84,10 +87,11 @@ void load_mask(const QString& file, platform::canvas& raster) {
   const bool by_alpha = has_transparency(picture);
   const std::uint32_t silver = platform::to_raw(platform::colors::silver);
   raster.reset(picture.width(), picture.height(), platform::colors::silver);
-  for (int y = 0; y < picture.height(); ++y) {
+  const int width = picture.width(), height = picture.height();
+  for (int y = 0; y < height; ++y) {
     const auto* src = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
     std::uint32_t* dst = raster.row(y);
-    for (int x = 0; x < picture.width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       const std::uint32_t p = src[x] | 0xFF000000u;
       if (!by_alpha) dst[x] = p;
       else if ((src[x] >> 24) >= 0x80) dst[x] = p == silver ? 0xFF000000u : p;
@@ -202,8 +206,26 @@ render::style::coverage_raster mask_coverage(const QString& file, int scale) {
   return render::style::coverage_from_image(picture, scale);
 }
 
+// The mask's coverage standing for its output --scale times larger, which
+// must be a size that can be rendered, from a raster of at most as many
+// samples as the largest strip's text is drawn over.
+render::style::coverage_raster scaled_mask(render::style::coverage_raster coverage, const render_options& options) {
+  if (options.scale <= 1) return coverage;
+  const int n = options.scale, k = coverage.scale;
+  check_size(QStringLiteral("the mask %1 at --scale %2").arg(options.mask).arg(n),
+             QSize(int((qint64(coverage.width) * n + k - 1) / k), int((qint64(coverage.height) * n + k - 1) / k)));
+  constexpr qint64 most = 16 * max_pixels;
+  if (render::magnified_samples(coverage, n) > most)
+    throw platform::error(QStringLiteral("the mask %1 at --scale %2 would be drawn over more than %3 samples: "
+                                         "give a --mask-scale that %2 divides, or a smaller mask")
+                              .arg(options.mask)
+                              .arg(n)
+                              .arg(most));
+  return render::magnified(coverage, n);
+}
+
 // The picture of the style pass: the text drawn four times finer than the
-// strip, or the mask at its scale.
+// strip, or the mask at its scale; either --scale times larger.
 QImage render_styled(const render_options& options, settings::settings_values& values, const canvas& inside,
                      const canvas& outside) {
   namespace st = render::style;
@@ -213,15 +235,17 @@ QImage render_styled(const render_options& options, settings::settings_values& v
   render::no_progress run_through;
   st::style_result result;
   if (!options.mask.isEmpty()) {
-    const st::coverage_raster coverage = mask_coverage(options.mask, options.mask_scale);
-    result = st::style_pass(render::style_inputs_of(values.model, values.style, coverage, inside, outside),
-                            run_through, out);
+    const st::coverage_raster coverage = scaled_mask(mask_coverage(options.mask, options.mask_scale), options);
+    result = render::render_styled(values.model, values.style, coverage, inside, outside, run_through, out,
+                                   options.scale);
   } else {
     const QSize size = options.strip ? *options.strip : auto_strip_size(values.model, values.text, values.style);
     check_size(QStringLiteral("the strip"), size);
+    // Each side is at most max_side, so times max_scale it stays an int.
+    if (options.scale > 1) check_size(QStringLiteral("the strip at --scale %1").arg(options.scale), size * options.scale);
     bool fits = false;
     result = render::render_styled_text(values.model, values.style, values.text, size, inside, outside, run_through,
-                                        out, fits);
+                                        out, fits, options.scale);
     if (!fits) throw too_big(size);
   }
   if (result.status == st::style_status::too_detailed)
@@ -240,10 +264,11 @@ QImage render_title(const render_options& options, settings::settings_values& va
   outside.reset(options.swatch.width(), options.swatch.height(), platform::colors::white);
   paint_fill(inside, render::fill_area::inside, model);
   paint_fill(outside, render::fill_area::outside, model);
-  // Any style, a title of several lines, or a mask finer than the output,
-  // takes the style pass.
+  // Any style, a title of several lines, a mask finer than the output, or a
+  // larger picture takes the style pass (render/scaled_inputs.h says why the
+  // classic one cannot scale).
   if (render::takes_style_pass(values.style, options.mask.isEmpty() ? values.text : QString()) ||
-      options.mask_scale > 1)
+      options.mask_scale > 1 || options.scale > 1)
     return render_styled(options, values, inside, outside);
 
   if (!options.mask.isEmpty()) {

@@ -87,11 +87,6 @@ job job_of(int line, const QJsonObject& fields) {
         j.error = QStringLiteral("\"preset\": no presets are known to this version");
         return j;
       }
-      if (name == u"scale" && as_argument(v) != u"1") {
-        j.error = QStringLiteral("\"scale\": only 1 is rendered by this version");
-        return j;
-      }
-      if (name == u"scale") continue;
       j.args << (name == u"output" ? QStringLiteral("-o") : QStringLiteral("--") + name) << as_argument(v);
       if (name == u"output") j.output = as_argument(v);
     } else {

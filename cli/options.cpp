@@ -29,6 +29,9 @@ const char* const usage_text =
     "  --strip WxH|auto       size of the source raster when the text is drawn (default auto:\n"
     "                         the text with a margin and room for the shadow)\n"
     "  --swatch WxH           size of the two fill swatches (default 59x44)\n"
+    "  --scale N              every size times N (1-8), for @2x and @3x pictures: the font,\n"
+    "                         the widths, the shadow's offset, every style's size, the strip\n"
+    "                         and the swatches (default 1)\n"
     "  --replay               render a second time, as the window's next Render would\n"
     "  --transparent          PNG only: transparent background, the shadow as opacity\n"
     "  --print-settings       print the effective settings and exit without rendering;\n"
@@ -55,9 +58,10 @@ const char* const usage_text =
 
 namespace {
 
-const QStringList option_names = {"--settings", "--set",   "--text",           "--mask",   "--mask-scale", "--strip", "--swatch",
-                                  "--replay",   "--transparent", "--print-settings", "--output", "--format", "--threads",
-                                  "--no-sync",  "--jobs", "--progress", "--help",  "--version"};
+const QStringList option_names = {"--settings", "--set",     "--text",        "--mask",           "--mask-scale",
+                                  "--strip",    "--swatch",  "--scale",       "--replay",         "--transparent",
+                                  "--print-settings", "--output", "--format", "--threads",       "--no-sync",
+                                  "--jobs",     "--progress", "--help",       "--version"};
 
 int edit_distance(const QString& a, const QString& b) {
   std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
@@ -176,6 +180,7 @@ class parser {
     else if (arg == "--text") o.settings.push_back({QStringLiteral("Font Params"), QStringLiteral("Text"), title_setting(value(arg))});
     else if (arg == "--mask") o.mask = value(arg);
     else if (arg == "--mask-scale") o.mask_scale = parse_count(arg, value(arg), 1, 16);
+    else if (arg == "--scale") o.scale = parse_count(arg, value(arg), 1, max_scale);
     else if (arg == "--strip") {
       const QString v = value(arg);
       if (v == "auto") o.strip.reset();

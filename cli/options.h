@@ -35,6 +35,7 @@ struct render_options {
   QList<set_line> settings;       // --set and --text, in command-line order
   QString mask;                    // empty: the text is drawn
   int mask_scale = 1;              // the mask drawn at this many times the output's resolution
+  int scale = 1;                   // --scale: every size times this (1..max_scale), for @2x and @3x assets
   std::optional<QSize> strip;      // empty: just large enough for the text
   QSize swatch{59, 44};
   bool replay = false;
@@ -59,6 +60,8 @@ struct render_options {
 // The largest raster, strip or swatch side, and the most pixels in one.
 inline constexpr int max_side = 32767;
 inline constexpr qint64 max_pixels = qint64{1} << 26;
+// The largest --scale.
+inline constexpr int max_scale = 8;
 
 extern const char* const usage_text;
 

@@ -9,6 +9,7 @@
 //   handler); the program goes on.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 
 #include <QApplication>
@@ -63,6 +64,31 @@ class application : public QApplication {
 
  private:
   QElapsedTimer since_served_;
+};
+
+// Serves the event loop from a loop that calls serve() very often. Reading
+// the clock costs more than a text pixel of the classic pass, which calls it
+// at every one, so the pump asks process_messages() only every stride-th
+// call. A stride must keep stride calls far below the serving interval: the
+// classic pass's calls are at most a row of background apart (some 50 us on
+// the widest strip), so classic_pass_stride of them stay under a
+// millisecond; a caller whose calls are far apart (the style pass serves
+// once per row of its stages) takes 1.
+class message_pump {
+ public:
+  static constexpr int classic_pass_stride = 16;
+
+  explicit message_pump(int stride = 1) : app_(application::instance()), stride_(std::max(stride, 1)) {}
+  void serve() {
+    if (--left_ > 0) return;
+    left_ = stride_;
+    if (app_) app_->process_messages();
+  }
+
+ private:
+  application* const app_;
+  const int stride_;
+  int left_ = 1;
 };
 
 }  // namespace platform

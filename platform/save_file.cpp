@@ -1,6 +1,9 @@
 #include "platform/save_file.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include <cerrno>
 #include <csignal>
@@ -73,24 +76,46 @@ pid_t pid_of_leftover(const QByteArray& rest) {
   return ok_pid && ok_n && pid > 0 && pid == pid_t(pid) ? pid_t(pid) : 0;
 }
 
+// The names in dir that may be temporary files (".<name>.<pid>.<n>.tmp"),
+// read once in this process: a batch that saves thousands of pictures into
+// one directory would otherwise read all of it for every picture, in time
+// that grows with the square of their number, every save waiting for the
+// directory while another reads it. A leftover of a process killed after
+// the reading is removed by the next process that saves there. Call with
+// candidates_lock held.
+std::mutex candidates_lock;
+std::vector<QByteArray>& leftover_candidates(const QByteArray& dir) {
+  static std::map<QByteArray, std::vector<QByteArray>> listed;
+  const auto found = listed.find(dir);
+  if (found != listed.end()) return found->second;
+  std::vector<QByteArray>& names = listed[dir];
+  if (DIR* d = opendir(dir.isEmpty() ? "." : dir.constData())) {
+    while (const dirent* e = readdir(d)) {
+      const QByteArray name(e->d_name);
+      if (name.startsWith('.') && name.endsWith(".tmp")) names.push_back(name);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
 // Removes the temporary files of earlier replaces of this file that a kill
 // left behind. A process that may not be signalled (another user's) counts
 // as running.
 void remove_leftovers(const temp_place& place) {
-  DIR* d = opendir(place.dir.isEmpty() ? "." : place.dir.constData());
-  if (!d) return;
-  while (const dirent* e = readdir(d)) {
-    const QByteArray name(e->d_name);
-    if (!name.startsWith(place.prefix)) continue;
+  const std::lock_guard<std::mutex> lock(candidates_lock);
+  std::vector<QByteArray>& names = leftover_candidates(place.dir);
+  std::erase_if(names, [&](const QByteArray& name) {
+    if (!name.startsWith(place.prefix)) return false;
     const pid_t pid = pid_of_leftover(name.mid(place.prefix.size()));
-    if (pid == 0) continue;
+    if (pid == 0) return false;
     const QByteArray path = place.dir + name;
     struct stat st {};
-    if (lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
     const bool gone = pid == getpid() ? st.st_mtime < process_start : kill(pid, 0) != 0 && errno == ESRCH;
     if (gone) unlink(path.constData());
-  }
-  closedir(d);
+    return gone;
+  });
 }
 
 bool write_all(int fd, const QByteArray& data, int& error) {

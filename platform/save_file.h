@@ -13,7 +13,10 @@
 // file removes such leftovers: those whose process is gone, or that carry
 // this process's id but are older than this process (the id was reused).
 // Files of other names, and a temporary file of a process still running,
-// are left alone.
+// are left alone. A process reads each directory for leftovers once, at its
+// first replace there, so that a batch of thousands of files into one
+// directory does not read it again for every file: what a process killed
+// later leaves is found by the next process.
 //
 // Names are taken as the system's bytes (platform/local_file.h).
 #pragma once

@@ -2,6 +2,7 @@
 
 #include "platform/data_files.h"
 #include "render/color_ramp.h"
+#include "render/scaled_inputs.h"
 #include "render/style/text_coverage.h"
 
 namespace render {
@@ -63,21 +64,33 @@ style::style_inputs style_inputs_of(const settings::effect_model& model, const s
   return in;
 }
 
+style::style_result render_styled(const settings::effect_model& model, const settings::style_params& style,
+                                  const style::coverage_raster& coverage, const platform::canvas& inside_swatch,
+                                  const platform::canvas& outside_swatch, progress& progress,
+                                  style::style_output& out, int scale) {
+  style::style_inputs in = style_inputs_of(model, style, coverage, inside_swatch, outside_swatch);
+  if (scale <= 1) return style::style_pass(in, progress, out);
+  const platform::canvas inside = magnified(inside_swatch, scale), outside = magnified(outside_swatch, scale);
+  scale_inputs(in, scale, inside, outside);
+  return style::style_pass(in, progress, out);
+}
+
 style::style_result render_styled_text(const settings::effect_model& model, const settings::style_params& style,
                                        const QString& text, QSize size, const platform::canvas& inside_swatch,
                                        const platform::canvas& outside_swatch, progress& progress,
-                                       style::style_output& out, bool& fits) {
-  return render_styled_text(model, model.font, style, text, size, inside_swatch, outside_swatch, progress, out, fits);
+                                       style::style_output& out, bool& fits, int scale) {
+  return render_styled_text(model, model.font, style, text, size, inside_swatch, outside_swatch, progress, out, fits,
+                            scale);
 }
 
 style::style_result render_styled_text(const settings::effect_model& model, const platform::font_spec& font,
                                        const settings::style_params& style, const QString& text, QSize size,
                                        const platform::canvas& inside_swatch, const platform::canvas& outside_swatch,
-                                       progress& progress, style::style_output& out, bool& fits) {
+                                       progress& progress, style::style_output& out, bool& fits, int scale) {
   const style::coverage_raster coverage =
-      style::draw_text_coverage(text, font, size.width(), size.height(), 4, fits, layout_of(style));
+      style::draw_text_coverage(text, font, size.width(), size.height(), 4, fits, scale, layout_of(style));
   if (!fits) return {};
-  return style::style_pass(style_inputs_of(model, style, coverage, inside_swatch, outside_swatch), progress, out);
+  return render_styled(model, style, coverage, inside_swatch, outside_swatch, progress, out, scale);
 }
 
 }  // namespace render

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever this machine still lacks to build,
-# run and test Titlora. Does nothing when everything is there already.
+# run and test Titlora (or, with "bench", to run the comparison benchmarks).
+# Does nothing when everything is there already.
 set -euo pipefail
 
-packages=(qt6-base-dev zlib1g-dev fonts-liberation2 xvfb xauth xdotool imagemagick openbox wmctrl
+packages=(qt6-base-dev zlib1g-dev fonts-liberation2 xvfb xauth xdotool imagemagick openbox wmctrl x11-utils
           libgtest-dev libbenchmark-dev cmake g++ make clang-14 libclang-rt-14-dev
           dpkg-dev lintian appstream desktop-file-utils man-db bash-completion)
-# openbox, wmctrl: the window under a decorating window manager.
+# openbox, wmctrl, x11-utils: the window under a decorating window manager.
 # dpkg-dev: shlibdeps for `make deb`; lintian: checks the package; appstream,
 # desktop-file-utils, man-db, bash-completion: the tests of what it installs.
+
+# "setup.sh bench": the tools the comparison benchmarks (make bench-compare)
+# measure titlora-render against, and GNU parallel for the README's example
+# of shards; the tests need none of them.
+if [ "${1:-}" = bench ]; then
+  packages=(libopencv-dev python3-opencv python3-numpy imagemagick parallel)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

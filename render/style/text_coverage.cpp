@@ -9,12 +9,13 @@
 namespace render::style {
 
 coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& font, int width, int height,
-                                   int scale, bool& fits, const text_layout& layout) {
+                                   int scale, bool& fits, int magnify, const text_layout& layout) {
   coverage_raster c;
   scale = std::clamp(scale, 1, 16);
+  magnify = std::max(magnify, 1);
   c.scale = scale;
-  c.width = std::max(width, 0) * scale;
-  c.height = std::max(height, 0) * scale;
+  c.width = std::max(width, 0) * scale * magnify;
+  c.height = std::max(height, 0) * scale * magnify;
   c.pixels.assign(std::size_t(c.width) * std::size_t(c.height), 0);
   fits = false;
   if (width <= 0 || height <= 0) return c;
@@ -37,7 +38,7 @@ coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& 
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.scale(scale, scale);
+    p.scale(scale * magnify, scale * magnify);
     p.setFont(f);
     p.setPen(Qt::black);
     for (const text_line& line : block.lines)

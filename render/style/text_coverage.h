@@ -17,8 +17,11 @@ namespace render::style {
 // scaled, so that the ink lands where the source raster has it. fits is
 // false, and the raster all background, when the source raster would
 // refuse the text as too big.
+// With magnify above 1 everything is drawn magnify times larger, the strip
+// and its layout included: the raster is (width x height) * magnify * scale
+// and the output it stands for magnify times the strip.
 coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& font, int width, int height,
-                                   int scale, bool& fits, const text_layout& layout = {});
+                                   int scale, bool& fits, int magnify = 1, const text_layout& layout = {});
 
 // A mask image as coverage at the given scale: its alpha when it has an
 // alpha channel, otherwise 255 wherever it is not silver.

@@ -31,7 +31,7 @@ _titlora_render() {
       COMPREPLY=($(compgen -W 'png bmp' -- "$cur"))
       return
       ;;
-    --text | --swatch | --mask-scale | --threads | -j)
+    --text | --swatch | --mask-scale | --scale | --threads | -j)
       return
       ;;
     --set)
@@ -56,7 +56,7 @@ _titlora_render() {
       ;;
   esac
 
-  COMPREPLY=($(compgen -W '--settings --set --text --mask --mask-scale --strip --swatch
+  COMPREPLY=($(compgen -W '--settings --set --text --mask --mask-scale --strip --swatch --scale
     --replay --transparent --print-settings -o --output --format --threads --no-sync
     --jobs -j --progress -h --help --version' -- "$cur"))
 } &&

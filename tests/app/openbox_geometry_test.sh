@@ -7,7 +7,7 @@
 # Usage: openbox_geometry_test.sh PATH_TO_TITLORA
 set -euo pipefail
 exe=$1
-for tool in openbox wmctrl xdotool Xvfb; do
+for tool in openbox wmctrl xdotool xwininfo Xvfb; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
@@ -35,14 +35,18 @@ for run in 1 2 3 4; do
   "$work/titlora" &
   app_pid=$!
   win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Titlora$' | head -n 1)
-  # The place the window manager gave it, once it has stopped moving.
+  # The place on screen, once the window manager has framed the window
+  # (the client then sits inside the frame, below its title bar).
   place=
-  for _ in $(seq 100); do
-    now=$(xdotool getwindowgeometry "$win" 2>/dev/null | sed -n 's/^ *\(Position\|Geometry\): //p' | paste -sd' ')
-    [ -n "$now" ] && [ "$now" = "$place" ] && break
-    place=$now
-    sleep 0.1
+  for _ in $(seq 200); do
+    info=$(xwininfo -id "$win" 2>/dev/null || true)
+    if [ "$(sed -n 's/^ *Relative upper-left Y: *//p' <<<"$info")" != "0" ] && grep -q 'IsViewable' <<<"$info"; then
+      place=$(sed -n 's/^ *\(Absolute upper-left [XY]\|Width\|Height\): *//p' <<<"$info" | paste -sd' ')
+      break
+    fi
+    sleep 0.05
   done
+  [ -n "$place" ] || { echo "run $run: the window manager never framed the window"; exit 1; }
   wmctrl -c Titlora
   for _ in $(seq 200); do kill -0 $app_pid 2>/dev/null || break; sleep 0.05; done
   if kill -0 $app_pid 2>/dev/null; then echo "run $run: the window did not close"; exit 1; fi

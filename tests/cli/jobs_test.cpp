@@ -44,8 +44,8 @@ TEST_F(Jobs, EachJobIsTheSameBytesAsTheSameOptionsAlone) {
        {"--text", "Hi", "--transparent", "--strip", "200x60", "--replay", "-o", "c1.png"}},
       {R"({"output": "d.png", "mask": "mask.png", "swatch": "20x20", "format": "bmp", "no-sync": true})",
        {"--mask", "mask.png", "--swatch", "20x20", "--format", "bmp", "-o", "d1.png"}},
-      {R"({"output": "e.png", "mask": "mask.png", "mask-scale": 2, "scale": 1, "threads": 3})",
-       {"--mask", "mask.png", "--mask-scale", "2", "-o", "e1.png"}},
+      {R"({"output": "e.png", "mask": "mask.png", "mask-scale": 2, "scale": 3, "threads": 3})",
+       {"--mask", "mask.png", "--mask-scale", "2", "--scale", "3", "-o", "e1.png"}},
       {R"({"output": "f.png", "text": "Glow", "set": {"Style Params/Smooth": 1, "Style Params/Outer Glow Size": 6}})",
        {"--text", "Glow", "--set", "Style Params/Smooth=1", "--set", "Style Params/Outer Glow Size=6", "-o", "f1.png"}},
   };
@@ -75,15 +75,17 @@ TEST_F(Jobs, FailedJobsAndRefusedFiles) {
              "{\"output\": \"bad2.png\", \"set\": {\"Fill Params/Nope\": 1}}\n"
              "{\"text\": \"no output\"}\n"
              "{\"output\": \"bad3.png\", \"transparent\": \"yes\"}\n"
-             "{\"output\": \"bad4.png\", \"mask\": \"missing.png\"}\n");
+             "{\"output\": \"bad4.png\", \"mask\": \"missing.png\"}\n"
+             "{\"output\": \"bad5.png\", \"scale\": 9}\n");
   const cli_fixture::run_result r = run({"--jobs", "jobs.txt"});
   EXPECT_EQ(r.code, 1);
   const QList<QJsonObject> lines = report(r.out);
-  ASSERT_EQ(lines.size(), 6) << r.out.toStdString();
+  ASSERT_EQ(lines.size(), 7) << r.out.toStdString();
   EXPECT_TRUE(lines[0]["ok"].toBool());
   const char* says[] = {"did you mean \"set\"", "no setting 'Fill Params/Nope'", "no \"output\"",
-                        "\"transparent\" wants true or false", "cannot read mask missing.png"};
-  for (int i = 1; i < 6; ++i) {
+                        "\"transparent\" wants true or false", "cannot read mask missing.png",
+                        "--scale wants a whole number from 1 to 8, not '9'"};
+  for (int i = 1; i < 7; ++i) {
     EXPECT_FALSE(lines[i]["ok"].toBool());
     EXPECT_TRUE(lines[i]["error"].toString().contains(says[i - 1])) << lines[i]["error"].toString().toStdString();
   }

@@ -52,7 +52,7 @@ std::vector<ink_box> ink_runs(int width, int height, const std::function<bool(in
 
 std::vector<ink_box> coverage_runs(const QString& text, const text_layout& layout, int w = 240, int h = 200) {
   bool fits = false;
-  const render::style::coverage_raster c = render::style::draw_text_coverage(text, mono(), w, h, k, fits, layout);
+  const render::style::coverage_raster c = render::style::draw_text_coverage(text, mono(), w, h, k, fits, 1, layout);
   EXPECT_TRUE(fits) << text.toStdString();
   return ink_runs(c.width, c.height, [&](int x, int y) { return c.at(x, y) > 127; });
 }
