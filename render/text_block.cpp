@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QFontMetrics>
+
 namespace render {
 
 text_layout layout_of(const settings::style_params& style) {
@@ -19,11 +21,13 @@ text_block lay_out_text(const QString& title, const platform::font_spec& font, c
   probe.font = font;
   const int line_height = probe.text_height(QStringLiteral("X"));
   const int pitch = (line_height * layout.line_spacing + 50) / 100;
+  // Measured unclamped: close spacing may take a line's advance below 0
+  // before the last character's spacing is taken back.
+  const QFontMetrics spaced(platform::to_qfont(font, layout.letter_spacing), &probe.image());
   const QStringList lines = title.split(u'\n');
   int width = 0;
   for (const QString& text : lines) {
-    int w = probe.text_width(text, layout.letter_spacing);
-    if (!text.isEmpty()) w = std::max(w - layout.letter_spacing, 0);
+    const int w = text.isEmpty() ? 0 : std::max(spaced.horizontalAdvance(text) - layout.letter_spacing, 0);
     width = std::max(width, w);
     block.lines.push_back({text, {0, pitch * int(block.lines.size())}, w});
   }

@@ -67,6 +67,11 @@ TEST(TextBlock, TheMonospacedFontMeasuresAsAssumed) {
   EXPECT_EQ(b.size, QSize(4 * advance + 3 * 5, line_height + 69));
   // "II" is 2 advances and one spacing wide, at the block's right.
   EXPECT_EQ(b.lines[1].cell, QPoint((4 * advance + 3 * 5) - (2 * advance + 5), 69));
+  // Spacing closer than the letters are wide leaves a line of no width.
+  EXPECT_EQ(render::lay_out_text(QStringLiteral("IIII"), mono(), {1, 100, -20}).size.width(), 4 * advance - 3 * 20);
+  platform::font_spec small = mono();
+  small.size = 6;
+  EXPECT_EQ(render::lay_out_text(QStringLiteral("IIII"), small, {1, 100, -20}).size.width(), 0);
 }
 
 // The shorter line stands at the left, centre or right of the longer one;
