@@ -6,6 +6,17 @@
 
 namespace render {
 
+namespace {
+
+// Far beyond any strip that can be drawn, and far from overflowing: a
+// title of a million lines at the largest size measures this tall, and is
+// refused as too big like any other.
+constexpr qint64 max_extent = qint64{1} << 24;
+
+int capped(qint64 v) { return int(std::min(v, max_extent)); }
+
+}  // namespace
+
 text_layout layout_of(const settings::style_params& style) {
   return {style.align, style.line_spacing, style.letter_spacing};
 }
@@ -29,13 +40,13 @@ text_block lay_out_text(const QString& title, const platform::font_spec& font, c
   for (const QString& text : lines) {
     const int w = text.isEmpty() ? 0 : std::max(spaced.horizontalAdvance(text) - layout.letter_spacing, 0);
     width = std::max(width, w);
-    block.lines.push_back({text, {0, pitch * int(block.lines.size())}, w});
+    block.lines.push_back({text, {0, capped(qint64(pitch) * qint64(block.lines.size()))}, w});
   }
   for (text_line& line : block.lines) {
     if (layout.align == 0) continue;
     line.cell.setX(layout.align == 2 ? width - line.width : width / 2 - line.width / 2);
   }
-  block.size = QSize(width, line_height + pitch * int(lines.size() - 1));
+  block.size = QSize(width, capped(line_height + qint64(pitch) * (lines.size() - 1)));
   return block;
 }
 
