@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/application.h"
@@ -399,8 +400,7 @@ void main_window::paint_source() {
     source_strip_->surface().fill(colors::silver);
     return;
   }
-  if (render::paint_source_raster(source_strip_->surface(), title(), strip_font(), render::layout_of(settings_.style)) ||
-      too_big_box_open_)
+  if (render::paint_source_raster(source_strip_->surface(), title(), strip_font(), strip_layout()) || too_big_box_open_)
     return;
   // One box at a time: paints that arrive while it is open show no more.
   too_big_box_open_ = true;
@@ -417,6 +417,26 @@ platform::font_spec main_window::strip_font() const {
   return platform::scaled_font(settings_.model.font, output_strip_->pixel_ratio());
 }
 
+// The layout of the title's lines at the strips' pixels: the letter spacing
+// grows with the font.
+render::text_layout main_window::strip_layout() const {
+  render::text_layout l = render::layout_of(settings_.style);
+  l.letter_spacing = int(std::lround(l.letter_spacing * output_strip_->pixel_ratio()));
+  return l;
+}
+
+// A whole ratio of device pixels (2 or 3 on a screen scaled 200 or 300 %):
+// the output strip is the picture of every size that many times larger, as
+// titlora-render --scale draws it, so the title looks as on a screen of
+// ratio 1, only sharper. 1 on other ratios, which draw the text larger alone.
+int main_window::output_scale() const {
+  const double r = output_strip_->pixel_ratio();
+  const int n = int(std::lround(r));
+  const canvas& strip = output_strip_->surface();
+  if (n < 2 || std::abs(r - n) > 1e-9 || strip.width() % n != 0 || strip.height() % n != 0) return 1;
+  return n;
+}
+
 void main_window::paint_output() {
   transparent_ = QImage();
   if (!rendering_) {
@@ -424,7 +444,7 @@ void main_window::paint_output() {
     return;
   }
   try {
-    if (render::takes_style_pass(settings_.style, title())) {
+    if (render::takes_style_pass(settings_.style, title()) || output_scale() > 1) {
       paint_styled_output();
       return;
     }
@@ -452,9 +472,14 @@ void main_window::paint_styled_output() {
   render::style::style_output out;
   render_progress progress(*this, 1);
   bool fits = false;
+  const int n = output_scale();
+  const platform::font_spec font = n > 1 ? model().font : strip_font();
+  // Drawn larger alone, the text keeps its letters' spacing to its size.
+  settings::style_params style = settings_.style;
+  if (n == 1) style.letter_spacing = strip_layout().letter_spacing;
   const render::style::style_result r = render::render_styled_text(
-      model(), strip_font(), settings_.style, title(), {strip.width(), strip.height()},
-      inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits);
+      model(), font, style, title(), {strip.width() / n, strip.height() / n},
+      inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits, n);
   // The strip may have changed its size meanwhile; what was drawn for the
   // old one is dropped with it.
   if (out.width == strip.width() && out.height == strip.height()) {

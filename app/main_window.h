@@ -26,6 +26,7 @@
 #include "platform/window_base.h"
 #include "render/depth_cache.h"
 #include "render/render_pass.h"
+#include "render/text_block.h"
 #include "settings/look_history.h"
 #include "settings/settings_file.h"
 #include "settings/settings_location.h"
@@ -120,6 +121,8 @@ class main_window : public platform::window_base {
   void paint_styled_output();
   void paint_swatch(bool inside);
   platform::font_spec strip_font() const;
+  render::text_layout strip_layout() const;
+  int output_scale() const;
 
   // The effect controls.
   void choose_inside_fill();
