@@ -354,29 +354,33 @@ TEST(StylePass, SameBytesTwiceWithEveryEffect) {
 }
 
 TEST(StylePass, StopsAtTheRowProgressRefusesAndReportsBounds) {
-  bar_scene s;
-  s.in.style.stroke_width[0] = 3;
-  style_output out;
-  fixture::counting_progress all;
-  const style_result done = style_pass(s.in, all, out);
-  EXPECT_EQ(done.status, style_status::completed);
-  EXPECT_GE(all.served, 3 * 70);  // the field's two sweeps and the output, at least
-  // The output rows come last, one serve each: refusing the 46th from the
-  // end stops the pass before row 25.
-  fixture::counting_progress stop_early(all.served - 45);
-  const style_result r = style_pass(s.in, stop_early, out);
-  EXPECT_EQ(r.status, style_status::stopped);
-  EXPECT_EQ(alpha(at(out, 50, 24, false)), 255);  // drawn
-  EXPECT_EQ(alpha(at(out, 50, 30, false)), 0);    // not reached
-  EXPECT_EQ(at(out, 50, 30), 0xFF000000u);         // the background, in the opaque picture
-  // Stopping anywhere before ends as stopped.
-  for (int allowed : {0, 5, 100, 150}) {
-    fixture::counting_progress stop(allowed);
-    EXPECT_EQ(style_pass(s.in, stop, out).status, style_status::stopped) << allowed;
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    bar_scene s;
+    s.in.style.stroke_width[0] = 3;
+    s.in.threads = threads;  // progress is served as often, and rows stop at the same one
+    style_output out;
+    fixture::counting_progress all;
+    const style_result done = style_pass(s.in, all, out);
+    EXPECT_EQ(done.status, style_status::completed);
+    EXPECT_GE(all.served, 3 * 70);  // the field's two sweeps and the output, at least
+    // The output rows come last, one serve each: refusing the 46th from the
+    // end stops the pass before row 25.
+    fixture::counting_progress stop_early(all.served - 45);
+    const style_result r = style_pass(s.in, stop_early, out);
+    EXPECT_EQ(r.status, style_status::stopped);
+    EXPECT_EQ(alpha(at(out, 50, 24, false)), 255);  // drawn
+    EXPECT_EQ(alpha(at(out, 50, 30, false)), 0);    // not reached
+    EXPECT_EQ(at(out, 50, 30), 0xFF000000u);         // the background, in the opaque picture
+    // Stopping anywhere before ends as stopped.
+    for (int allowed : {0, 5, 100, 150}) {
+      fixture::counting_progress stop(allowed);
+      EXPECT_EQ(style_pass(s.in, stop, out).status, style_status::stopped) << allowed;
+    }
+    // Rows 17..42: the bar (20..40) and its stroke, 3 each side.
+    EXPECT_EQ(done.bounds.top(), 17);
+    EXPECT_EQ(done.bounds.bottom(), 42);
   }
-  // Rows 17..42: the bar (20..40) and its stroke, 3 each side.
-  EXPECT_EQ(done.bounds.top(), 17);
-  EXPECT_EQ(done.bounds.bottom(), 42);
 }
 
 TEST(StylePass, MarginsAreTheSumOfTheReaches) {
