@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include "settings/settings_file.h"
+
 namespace cli {
 
 const char* const usage_text =
@@ -17,7 +19,8 @@ const char* const usage_text =
     "  --set \"SECTION/KEY=VALUE\"\n"
     "                         as if KEY=VALUE stood in SECTION of the settings file;\n"
     "                         repeatable, applied over --settings\n"
-    "  --text TEXT            the same as --set \"Font Params/Text=TEXT\"\n"
+    "  --text TEXT            the title, each line break in it starting a new line; the same\n"
+    "                         as --set \"Font Params/Text=TEXT\" with each break written \\n\n"
     "  --mask IMAGE           use IMAGE as the source raster: pixels exactly 0xC0C0C0 are\n"
     "                         background, all others text, or, when it has transparent\n"
     "                         pixels, its alpha; the output has its size\n"
@@ -100,6 +103,12 @@ QSize parse_size(const QString& option, const QString& text) {
   return {w, h};
 }
 
+// --text as the settings file stores a title; a line break typed as "\r\n"
+// is one break.
+QString title_setting(QString title) {
+  return settings::stored_title(title.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
 set_line parse_setting(const QString& text) {
   const qsizetype slash = text.indexOf(u'/');
   const qsizetype eq = slash < 0 ? -1 : text.indexOf(u'=', slash + 1);
@@ -168,7 +177,7 @@ class parser {
     }
     if (arg == "--settings") o.settings_file = value(arg);
     else if (arg == "--set") o.settings.push_back(parse_setting(value(arg)));
-    else if (arg == "--text") o.settings.push_back({QStringLiteral("Font Params"), QStringLiteral("Text"), value(arg)});
+    else if (arg == "--text") o.settings.push_back({QStringLiteral("Font Params"), QStringLiteral("Text"), title_setting(value(arg))});
     else if (arg == "--mask") o.mask = value(arg);
     else if (arg == "--mask-scale") o.mask_scale = parse_count(arg, value(arg), 1, 16);
     else if (arg == "--scale") o.scale = parse_count(arg, value(arg), 1, max_scale);

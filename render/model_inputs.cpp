@@ -97,7 +97,7 @@ style::style_result render_styled_text(const settings::effect_model& model, cons
                                        progress& progress, style::style_output& out, bool& fits, int scale,
                                        int threads) {
   const style::coverage_raster coverage =
-      style::draw_text_coverage(text, font, size.width(), size.height(), 4, fits, scale);
+      style::draw_text_coverage(text, font, size.width(), size.height(), 4, fits, scale, layout_of(style));
   if (!fits) return {};
   return render_styled(model, style, coverage, inside_swatch, outside_swatch, progress, out, scale, threads);
 }

@@ -43,8 +43,9 @@ style::style_result render_styled(const settings::effect_model& model, const set
                                   style::style_output& out, int scale = 1, int threads = 1);
 
 // The style pass over the text as the source raster would place it in a
-// strip of size: the text drawn four times finer, then the pass; with a
-// scale above 1 the strip and everything in it scale times larger. fits is
+// strip of size, its lines laid out by the style's layout keys: the text
+// drawn four times finer, then the pass; with a scale above 1 the strip and
+// everything in it scale times larger. fits is
 // false, and nothing drawn, when the source raster would refuse the text
 // as too big.
 style::style_result render_styled_text(const settings::effect_model& model, const settings::style_params& style,
