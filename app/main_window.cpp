@@ -471,6 +471,18 @@ void main_window::paint_styled_output() {
   canvas& strip = output_strip_->surface();
   render::paint_output_background(strip, model().background_color);
   render::style::style_output out;
+  // Rows are shown as the pass finishes them, while they fit the strip (it
+  // may change its size meanwhile; what was drawn for the old one is
+  // dropped with it).
+  int shown = 0;
+  const auto show_rows = [&](int end) {
+    if (out.width != strip.width() || out.height != strip.height() || out.rgb.empty()) return;
+    for (int y = shown; y < end; ++y)
+      std::memcpy(strip.row(y), out.rgb.data() + std::size_t(y) * out.width, std::size_t(out.width) * 4);
+    if (end > shown) strip.mark_dirty(0, shown, out.width, end);
+    shown = std::max(shown, end);
+  };
+  out.rows_done = show_rows;
   render_progress progress(*this, 1);
   bool fits = false;
   const int n = output_scale();
@@ -481,12 +493,9 @@ void main_window::paint_styled_output() {
   const render::style::style_result r = render::render_styled_text(
       model(), font, style, title(), {strip.width() / n, strip.height() / n},
       inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits, n, platform::every_core());
-  // The strip may have changed its size meanwhile; what was drawn for the
-  // old one is dropped with it.
+  out.rows_done = nullptr;
   if (out.width == strip.width() && out.height == strip.height()) {
-    for (int y = 0; y < out.height; ++y)
-      std::memcpy(strip.row(y), out.rgb.data() + std::size_t(y) * out.width, std::size_t(out.width) * 4);
-    strip.mark_dirty(0, 0, out.width, out.height);
+    if (r.status == render::style::style_status::completed) show_rows(out.height);
     transparent_ = render::style_image(out, true);
   }
   if (r.status == render::style::style_status::too_detailed)

@@ -4,7 +4,9 @@
 // Progress is served on the calling thread only, once before each row: with
 // one thread just before the row, with more for each row of a block of rows
 // before the block is shared out in bands (platform/bands.h). When serve()
-// says false, the rows before the refused one are done and no other.
+// says false, the rows before the refused one are done and no other. done(end)
+// is told, on the calling thread, each time the rows before end are all
+// done: after each row with one thread, after each block with more.
 #pragma once
 
 #include <algorithm>
@@ -14,13 +16,18 @@
 
 namespace render::style {
 
+struct no_rows_done {
+  void operator()(int) const {}
+};
+
 // Runs row(y) for y in [0, rows); false when progress said stop.
-template <class F>
-bool for_each_row(int rows, int threads, progress& p, F&& row) {
+template <class F, class D = no_rows_done>
+bool for_each_row(int rows, int threads, progress& p, F&& row, D&& done = {}) {
   if (threads <= 1) {
     for (int y = 0; y < rows; ++y) {
       if (!p.serve()) return false;
       row(y);
+      done(y + 1);
     }
     return true;
   }
@@ -34,6 +41,7 @@ bool for_each_row(int rows, int threads, progress& p, F&& row) {
     platform::run_bands(platform::bands_of(end - y0, threads), [&](const platform::band& b) {
       for (int y = y0 + b.first_row; y < y0 + b.end_row; ++y) row(y);
     });
+    done(end);
     if (end < y1) return false;
   }
   return true;

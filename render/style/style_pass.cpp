@@ -204,8 +204,10 @@ bool letters_box(const coverage_raster& c, double& x0, double& y0, double& x1, d
 style_result style_pass(const style_inputs& in, progress& p, style_output& out) {
   style_result result;
   const bool want_argb = out.want_argb, want_rgb = out.want_rgb;
+  auto rows_done = std::move(out.rows_done);
   out = style_output{};
   out.want_argb = want_argb, out.want_rgb = want_rgb;
+  out.rows_done = std::move(rows_done);
   if (!in.coverage) return result;
   const coverage_raster& cov = *in.coverage;
   if (cov.width <= 0 || cov.height <= 0 || cov.scale < 1 || cov.scale > 16 ||
@@ -288,7 +290,10 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
     }
     row_x0[std::size_t(y)] = x0, row_x1[std::size_t(y)] = x1;
   };
-  if (!for_each_row(h, in.threads, p, draw_row)) result.status = style_status::stopped;
+  const auto tell_rows = [&out](int end) {
+    if (out.rows_done) out.rows_done(end);
+  };
+  if (!for_each_row(h, in.threads, p, draw_row, tell_rows)) result.status = style_status::stopped;
   int bx0 = w, by0 = h, bx1 = -1, by1 = -1;
   for (int y = 0; y < h; ++y)
     if (row_x1[std::size_t(y)] >= 0)

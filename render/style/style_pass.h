@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QRect>
@@ -59,11 +60,14 @@ struct style_inputs {
 
 struct style_output {
   // Which pictures the caller wants (each takes 4 bytes per pixel); the
-  // pass keeps these and fills the other members.
+  // pass keeps these and rows_done, and fills the other members.
   bool want_argb = true, want_rgb = true;
   int width = 0, height = 0;
   std::vector<std::uint32_t> argb;  // straight alpha, rows of width; empty unless wanted
   std::vector<std::uint32_t> rgb;   // over the background colour; empty unless wanted
+  // Told, on the calling thread, each time the output rows before end are
+  // final, so that a window can show them as they come; may be empty.
+  std::function<void(int end)> rows_done;
 };
 
 // too_detailed: the letters' outline has more than

@@ -1,6 +1,7 @@
 // The style pass against values computed by hand on small shapes: areas,
 // the 16 x 16 grid rule, Smooth = 0, the layer order, the blurred shadow,
 // the bevel's light, gradients, stopping, margins and exact bytes.
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -380,6 +381,36 @@ TEST(StylePass, StopsAtTheRowProgressRefusesAndReportsBounds) {
     // Rows 17..42: the bar (20..40) and its stroke, 3 each side.
     EXPECT_EQ(done.bounds.top(), 17);
     EXPECT_EQ(done.bounds.bottom(), 42);
+  }
+}
+
+// The rows a window may show while the pass runs: told in order, each
+// already as the finished picture has it, the last one the picture's end.
+TEST(StylePass, TellsTheRowsThatAreFinal) {
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    bar_scene s;
+    s.in.style.stroke_width[0] = 3;
+    s.in.threads = threads;
+    fixture::counting_progress all;
+    style_output final_out;
+    style_pass(s.in, all, final_out);
+
+    style_output out;
+    std::vector<int> told;
+    bool rows_final = true;
+    out.rows_done = [&](int end) {
+      told.push_back(end);
+      for (int y = 0; y < end; ++y)
+        for (int x = 0; x < out.width; ++x) rows_final = rows_final && at(out, x, y) == at(final_out, x, y);
+    };
+    fixture::counting_progress p;
+    ASSERT_EQ(style_pass(s.in, p, out).status, style_status::completed);
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), out.height);
+    EXPECT_TRUE(rows_final);
+    EXPECT_GT(told.size(), 1u);  // shown as they come, not only at the end
   }
 }
 
