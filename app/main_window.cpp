@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 
 #include "app/style_dialog.h"
+#include "app/title_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <cstring>
 
 #include "platform/application.h"
+#include "platform/bands.h"
 #include "platform/controls.h"
 #include "platform/data_files.h"
 #include "platform/error.h"
@@ -24,6 +26,7 @@
 #include "platform/paint_box.h"
 #include "render/model_inputs.h"
 #include "render/source_raster.h"
+#include "render/text_block.h"
 #include "render/transparency.h"
 
 using namespace platform;
@@ -117,12 +120,17 @@ void main_window::connect_controls() {
   model().show_value = [this](settings::value_label which, int v) { show_value(which, v); };
 
   tot_wid_bar_->on_exit = [this] { tot_wid_left(); };
+  // Enter takes the text; Shift+Enter opens the title's lines.
   text_edit_->on_key_down = [this](QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-      take_text();
-      live_render();
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return;
+    if (e->modifiers() & Qt::ShiftModifier) {
+      edit_title_lines();
+      return;
     }
+    take_text();
+    live_render();
   };
+  connect(multiline_button_, &QPushButton::clicked, this, guarded([this] { edit_title_lines(); }));
   // Typing renders once it pauses; the timer starts over at every change.
   connect(text_edit_, &QLineEdit::textEdited, this, [this] {
     if (live_preview()) typing_timer_->start();
@@ -166,7 +174,7 @@ void main_window::load_settings_file() {
   const QScreen* s = screen();
   settings::load_settings(settings_path_, settings_, s ? s->availableSize() : QSize(1024, 768));
   apply_placement(settings_.window);
-  text_edit_->setText(settings_.text);
+  text_edit_->setText(title_for_box(settings_.text));
   shadowing_box_->setChecked(model().shadowing);
   crop_action_->setChecked(settings_.crop_to_title);
   live_preview_action_->setChecked(settings_.live_preview);
@@ -236,7 +244,11 @@ void main_window::resize_strips() {
   output_strip_->resize(output_strip_->width(), source_strip_->height());
   bottom_panel_top_ = source_strip_->y() + source_strip_->height() + 2;
   bottom_panel_->move(bottom_panel_->x(), bottom_panel_top_);
-  text_edit_->resize(bottom_panel_->width() - text_edit_->x() - 8, text_edit_->height());
+  // The box takes the panel's width but the margin and the "..." button.
+  const int gap = multiline_button_->x() - text_edit_->x() - text_edit_->width();
+  const int box_width = bottom_panel_->width() - text_edit_->x() - 8 - gap - multiline_button_->width();
+  text_edit_->resize(box_width, text_edit_->height());
+  multiline_button_->move(text_edit_->x() + box_width + gap, multiline_button_->y());
 }
 
 // A close during a render stops it first; the timer asks again once the
@@ -256,7 +268,7 @@ void main_window::ask_to_close(bool& can_close) {
 bool main_window::save_settings_on_close() {
   try {
     settings_.window = placement();
-    settings_.text = text_edit_->text();
+    settings_.text = title();
     settings::make_settings_folder(settings_where_);
     settings::save_settings(settings_path_, settings_);
     return true;
@@ -279,6 +291,7 @@ void main_window::set_locked_controls_enabled(bool enabled) {
   areas_box_->setEnabled(enabled);
   shadows_box_->setEnabled(enabled);
   font_button_->setEnabled(enabled);
+  multiline_button_->setEnabled(enabled);
   text_edit_->setEnabled(enabled);
 }
 
@@ -307,6 +320,8 @@ void main_window::begin_render_state() {
 }
 
 bool main_window::live_preview() const { return live_preview_action_->isChecked(); }
+
+QString main_window::title() const { return title_from_box(text_edit_->text()); }
 
 // A live render: the text taken as Enter takes it, a pass under way stopped
 // (its number is no longer the latest) and a new full pass painted, at once
@@ -349,7 +364,13 @@ void main_window::show_style_dialog() {
 // way would mix the old values and the new: it is stopped.
 void main_window::take_style(const settings::style_params& p) {
   if (p == settings_.style) return;
+  // The layout keys move the letters of the source strip too.
+  const bool moves_letters = render::layout_of(p) != render::layout_of(settings_.style);
   settings_.style = p;
+  if (moves_letters) {
+    cache_.invalidate();
+    source_strip_->invalidate();
+  }
   look_changed(style_dialog_);
   if (!live_preview()) stop_rendering();
 }
@@ -383,7 +404,7 @@ void main_window::paint_source() {
     source_strip_->surface().fill(colors::silver);
     return;
   }
-  if (render::paint_source_raster(source_strip_->surface(), text_edit_->text(), strip_font()) || too_big_box_open_)
+  if (render::paint_source_raster(source_strip_->surface(), title(), strip_font(), strip_layout()) || too_big_box_open_)
     return;
   // One box at a time: paints that arrive while it is open show no more.
   too_big_box_open_ = true;
@@ -398,6 +419,14 @@ void main_window::paint_source() {
 // their ratio.
 platform::font_spec main_window::strip_font() const {
   return platform::scaled_font(settings_.model.font, output_strip_->pixel_ratio());
+}
+
+// The layout of the title's lines at the strips' pixels: the letter spacing
+// grows with the font.
+render::text_layout main_window::strip_layout() const {
+  render::text_layout l = render::layout_of(settings_.style);
+  l.letter_spacing = int(std::lround(l.letter_spacing * output_strip_->pixel_ratio()));
+  return l;
 }
 
 // A whole ratio of device pixels (2 or 3 on a screen scaled 200 or 300 %):
@@ -419,7 +448,7 @@ void main_window::paint_output() {
     return;
   }
   try {
-    if (!settings::at_defaults(settings_.style) || output_scale() > 1) {
+    if (render::takes_style_pass(settings_.style, title()) || output_scale() > 1) {
       paint_styled_output();
       return;
     }
@@ -445,19 +474,31 @@ void main_window::paint_styled_output() {
   canvas& strip = output_strip_->surface();
   render::paint_output_background(strip, model().background_color);
   render::style::style_output out;
+  // Rows are shown as the pass finishes them, while they fit the strip (it
+  // may change its size meanwhile; what was drawn for the old one is
+  // dropped with it).
+  int shown = 0;
+  const auto show_rows = [&](int end) {
+    if (out.width != strip.width() || out.height != strip.height() || out.rgb.empty()) return;
+    for (int y = shown; y < end; ++y)
+      std::memcpy(strip.row(y), out.rgb.data() + std::size_t(y) * out.width, std::size_t(out.width) * 4);
+    if (end > shown) strip.mark_dirty(0, shown, out.width, end);
+    shown = std::max(shown, end);
+  };
+  out.rows_done = show_rows;
   render_progress progress(*this, 1);
   bool fits = false;
   const int n = output_scale();
   const platform::font_spec font = n > 1 ? model().font : strip_font();
+  // Drawn larger alone, the text keeps its letters' spacing to its size.
+  settings::style_params style = settings_.style;
+  if (n == 1) style.letter_spacing = strip_layout().letter_spacing;
   const render::style::style_result r = render::render_styled_text(
-      model(), font, settings_.style, text_edit_->text(), {strip.width() / n, strip.height() / n},
-      inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits, n);
-  // The strip may have changed its size meanwhile; what was drawn for the
-  // old one is dropped with it.
+      model(), font, style, title(), {strip.width() / n, strip.height() / n},
+      inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits, n, platform::every_core());
+  out.rows_done = nullptr;
   if (out.width == strip.width() && out.height == strip.height()) {
-    for (int y = 0; y < out.height; ++y)
-      std::memcpy(strip.row(y), out.rgb.data() + std::size_t(y) * out.width, std::size_t(out.width) * 4);
-    strip.mark_dirty(0, 0, out.width, out.height);
+    if (r.status == render::style::style_status::completed) show_rows(out.height);
     transparent_ = render::style_image(out, true);
   }
   if (r.status == render::style::style_status::too_detailed)

@@ -26,6 +26,7 @@
 #include "platform/window_base.h"
 #include "render/depth_cache.h"
 #include "render/render_pass.h"
+#include "render/text_block.h"
 #include "settings/look_history.h"
 #include "settings/presets.h"
 #include "settings/settings_file.h"
@@ -65,6 +66,8 @@ class main_window : public platform::window_base {
   const QString& settings_path() const { return settings_path_; }
   const settings::style_params& style() const { return settings_.style; }
   bool live_preview() const;
+  // The title, its lines joined by "\n", as the text box holds it.
+  QString title() const;
 
  private:
   class render_progress;
@@ -128,6 +131,7 @@ class main_window : public platform::window_base {
   void paint_styled_output();
   void paint_swatch(bool inside);
   platform::font_spec strip_font() const;
+  render::text_layout strip_layout() const;
   int output_scale() const;
 
   // The effect controls.
@@ -137,6 +141,7 @@ class main_window : public platform::window_base {
   void choose_shadow_colour();
   void choose_font();
   void take_text();
+  void edit_title_lines();
   void tot_wid_left();
   bool choose_color(platform::bgr_color& color, const QString& title);
   bool choose_fill_bitmap(QString& file_name);
@@ -181,6 +186,7 @@ class main_window : public platform::window_base {
   platform::glyph_button* render_button_;
   platform::push_button* font_button_;
   platform::line_edit* text_edit_;
+  platform::push_button* multiline_button_;
   platform::paint_box* output_strip_;
   QMenu* file_menu_;
   QAction* save_as_action_;

@@ -1,5 +1,6 @@
 // The main window's effect controls: the colour, bitmap and font dialogs,
-// the text box's Enter, the Tot Width bar's focus and the value labels.
+// the text box's Enter and the title's editor, the Tot Width bar's focus and
+// the value labels.
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QLabel>
 
 #include "app/main_window.h"
+#include "app/title_dialog.h"
 #include "platform/controls.h"
 #include "platform/paint_box.h"
 #include "platform/picture.h"
@@ -105,7 +107,16 @@ void main_window::choose_font() {
 // The text and the font as the source raster should show them: a change
 // draws the raster again.
 void main_window::take_text() {
-  if (cache_.note_source(text_edit_->text(), model().font)) source_strip_->invalidate();
+  if (cache_.note_source(title(), model().font)) source_strip_->invalidate();
+}
+
+// The title's lines in their editor; OK takes them as Enter takes the text.
+void main_window::edit_title_lines() {
+  title_dialog dlg(title(), this);
+  if (dlg.exec() != QDialog::Accepted) return;
+  text_edit_->setText(title_for_box(dlg.title()));
+  take_text();
+  live_render();
 }
 
 // The deepest edge depth may have changed.

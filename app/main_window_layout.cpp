@@ -141,8 +141,11 @@ void main_window::create_layout() {
   auto* text_label = label(bottom_panel_, "&Text :", 152, 10, 29, 15);
   text_edit_ = new line_edit(bottom_panel_);
   text_edit_->setText(QStringLiteral("text_edit_"));
-  place(text_edit_, 184, 7, 397, 23);
+  place(text_edit_, 184, 7, 397 - 25, 23);
   text_label->setBuddy(text_edit_);
+  // The title editor's button closes the box's line on the right.
+  multiline_button_ = button(bottom_panel_, "...", 184 + 397 - 23, 7, 23, 23);
+  multiline_button_->setToolTip(QStringLiteral("Edit the title's lines (Shift+Enter)"));
   output_strip_ = new paint_box(client);
   // The strips hold the screen's pixels, so that on a screen scaled above
   // 100 % the title is drawn at its resolution rather than enlarged.
@@ -178,7 +181,8 @@ void main_window::create_layout() {
       {y_bar_, "y_bar"},               {y_value_, "y_value"},
       {source_strip_, "source_strip"}, {bottom_panel_, "bottom_panel"},
       {render_button_, "render_button"}, {font_button_, "font_button"},
-      {text_edit_, "text_edit"},       {output_strip_, "output_strip"},
+      {text_edit_, "text_edit"},       {multiline_button_, "multiline_button"},
+      {output_strip_, "output_strip"},
       {areas_box_, "areas_box"},       {shadows_box_, "shadows_box"},
       {render_timer_, "render_timer"}, {typing_timer_, "typing_timer"},
   };
@@ -246,7 +250,8 @@ void main_window::set_tab_order() {
                       outside_bar_,    outside_plain_button_, outside_bmp_button_,
                       outside_select_button_, diffusion_bar_,     shadow_button_,
                       shadowing_box_,   x_bar_,             y_bar_,
-                      render_button_,        font_button_,             text_edit_};
+                      render_button_,        font_button_,             text_edit_,
+                      multiline_button_};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 

@@ -28,7 +28,8 @@ using settings::style_row;
 // An effect: the keys whose names start with one of its prefixes, and the
 // keys that switch it (a value of 0 is off). Switched off, it keeps their
 // values to put back when switched on; a switch that never held a value
-// gets fallback, so that switching on always shows something.
+// gets fallback, so that switching on always shows something. An entry
+// without switches (the text's layout) is always on and has no check box.
 struct style_dialog::effect {
   const char* name;
   std::vector<const char*> prefixes;
@@ -87,6 +88,7 @@ int angle_of_dial(int dial) {
 
 const char* const bevel_styles[] = {"None", "Inner bevel", "Outer bevel", "Emboss", "Pillow emboss"};
 const char* const bevel_techniques[] = {"Smooth", "Chisel hard", "Chisel soft"};
+const char* const alignments[] = {"Left", "Centre", "Right"};
 
 }  // namespace
 
@@ -106,6 +108,7 @@ style_dialog::style_dialog(QWidget* parent) : QDialog(parent) {
       {"Blurred shadow", {"Shadow "}, {"Shadow Blur"}, 4, {}, {}, {}},
       {"Bevel & emboss", {"Bevel ", "Light ", "Highlight ", "Shade "}, {"Bevel Style"}, 1, {}, {}, {}},
       {"Gradient fill", {"Inside Gradient"}, {"Inside Gradient"}, 1, {}, {}, {}},
+      {"Text layout", {"Align", "Line Spacing", "Letter Spacing"}, {}, 0, {}, {}, {}},
   };
   for (const style_row& r : settings::style_rows()) {
     for (effect& e : effects_) {
@@ -125,8 +128,12 @@ style_dialog::style_dialog(QWidget* parent) : QDialog(parent) {
   pages_->setObjectName(QStringLiteral("effect_pages"));
   for (effect& e : effects_) {
     auto* item = new QListWidgetItem(QString::fromLatin1(e.name), list_);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
+    if (e.switches.empty()) {
+      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    } else {
+      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+      item->setCheckState(Qt::Unchecked);
+    }
     build_page(e);
   }
   list_->setFixedWidth(list_->sizeHintForColumn(0) + 40);
@@ -188,11 +195,14 @@ void style_dialog::add_key(QWidget* page, QFormLayout* form, const style_row& ro
       set_key(row, platform::from_qcolor(dlg.selectedColor()));
     });
     form->addRow(caption(row), k.colour);
-  } else if (key == QLatin1String("Bevel Style") || key == QLatin1String("Bevel Technique")) {
+  } else if (key == QLatin1String("Bevel Style") || key == QLatin1String("Bevel Technique") ||
+             key == QLatin1String("Align")) {
     k.combo = new QComboBox(page);
     k.combo->setObjectName(name + QStringLiteral("_combo"));
     if (key == QLatin1String("Bevel Style"))
       for (const char* s : bevel_styles) k.combo->addItem(QString::fromLatin1(s));
+    else if (key == QLatin1String("Align"))
+      for (const char* s : alignments) k.combo->addItem(QString::fromLatin1(s));
     else
       for (const char* s : bevel_techniques) k.combo->addItem(QString::fromLatin1(s));
     connect(k.combo, &QComboBox::currentIndexChanged, this, [this, &row](int i) {
@@ -282,7 +292,7 @@ bool style_dialog::effect_on(const effect& e) const {
 // back, or the fallback when none was kept.
 void style_dialog::switch_effect(std::size_t index, bool on) {
   effect& e = effects_[index];
-  if (on == effect_on(e)) return;
+  if (e.switches.empty() || on == effect_on(e)) return;
   if (!on) {
     for (std::size_t i = 0; i < e.switch_rows.size(); ++i) {
       e.kept[i] = e.switch_rows[i]->value(values_);
@@ -330,6 +340,7 @@ void style_dialog::show_values() {
     }
   }
   for (std::size_t i = 0; i < effects_.size(); ++i)
-    list_->item(int(i))->setCheckState(effect_on(effects_[i]) ? Qt::Checked : Qt::Unchecked);
+    if (!effects_[i].switches.empty())
+      list_->item(int(i))->setCheckState(effect_on(effects_[i]) ? Qt::Checked : Qt::Unchecked);
   showing_ = false;
 }

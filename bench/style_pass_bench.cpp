@@ -6,7 +6,8 @@
 // The classic pass runs with the fast depth provider, as the window's full
 // pass does. The style pass's time is from the coverage raster on (the text
 // drawn at 4 times the resolution is timed apart) and makes the one opaque
-// picture the classic pass makes. Single-threaded.
+// picture the classic pass makes. Single-threaded, and the mask once more
+// with both passes on every core.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "bench/bench_mask.h"
 #include "bench/bench_scene.h"
 #include "cli/headless.h"
+#include "platform/bands.h"
 #include "platform/application.h"
 #include "render/color_ramp.h"
 #include "render/render_pass.h"
@@ -94,18 +96,28 @@ double timed_ns(F&& f) {
 
 std::string name(bool mask) { return mask ? "mask" : "title"; }
 
+// range(1): the threads, 0 for every core.
+int threads_of(const benchmark::State& state) {
+  return state.range(1) > 0 ? int(state.range(1)) : platform::every_core();
+}
+std::string cores(const benchmark::State& state) { return state.range(1) == 1 ? "" : ", every core"; }
+
 void BM_Classic(benchmark::State& state) {
   scene& s = get(state.range(0));
+  s.threads = threads_of(state);
   double ns = 0;
   for (auto _ : state) ns += timed_ns([&] { s.classic(); });
-  results()["classic " + name(state.range(0))] = ns / double(state.iterations());
+  results()["classic " + name(state.range(0)) + cores(state)] = ns / double(state.iterations());
+  s.threads = 1;
 }
 
 void BM_Style(benchmark::State& state) {
   scene& s = get(state.range(0));
+  s.style.threads = threads_of(state);
   double ns = 0;
   for (auto _ : state) ns += timed_ns([&] { s.styled(); });
-  results()["style " + name(state.range(0))] = ns / double(state.iterations());
+  results()["style " + name(state.range(0)) + cores(state)] = ns / double(state.iterations());
+  s.style.threads = 1;
 }
 
 // The distance field alone, at the reach the pass asks of it.
@@ -141,6 +153,14 @@ long status_kib(const char* key) {
     if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::string(key).size());
   return -1;
 }
+// The picture's bytes in a line, so that two builds can be compared.
+std::uint64_t digest(const std::vector<std::uint32_t>& pixels) {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (std::uint32_t p : pixels)
+    for (int k = 0; k < 4; ++k) h = (h ^ ((p >> (8 * k)) & 0xFF)) * 1099511628211ull;
+  return h;
+}
+
 long peak_of(const std::function<void()>& f) {
   { std::ofstream("/proc/self/clear_refs") << "5"; }
   const long before = status_kib("VmRSS:");
@@ -157,8 +177,8 @@ void print_ratio(const char* what, const std::string& a, const std::string& b, c
 
 }  // namespace
 
-BENCHMARK(BM_Classic)->ArgName("mask")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Style)->ArgName("mask")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Classic)->ArgNames({"mask", "threads"})->Args({0, 1})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({0, 1})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Field)->ArgName("mask")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextCoverage)->Unit(benchmark::kMillisecond);
 
@@ -184,6 +204,7 @@ int main(int argc, char** argv) {
     s.source = {};
     s.target = {};
   });
+  std::uint64_t mask_digest = 0;
   const long style_kib = peak_of([&] {
     st::coverage_raster cov = st::coverage_from_canvas(s.pristine);
     st::style_inputs in = s.style;
@@ -192,6 +213,7 @@ int main(int argc, char** argv) {
     out.want_argb = false;  // one picture, as the classic pass makes
     render::no_progress p;
     st::style_pass(in, p, out);
+    mask_digest = digest(out.rgb);
   });
 
   std::printf("\nratios\n");
@@ -200,7 +222,10 @@ int main(int argc, char** argv) {
   print_ratio("  the text drawn at 4x included", "coverage + style title", "classic title", "");
   print_ratio("mask, every effect / classic", "style mask", "classic mask", "<= 3");
   print_ratio("  of which the distance field", "field mask", "classic mask", "");
+  print_ratio("mask, every effect / classic, both on every core", "style mask, every core", "classic mask, every core", "");
   std::printf("%-52s %6.2f  (%ld / %ld MiB)  goal <= 2\n", "peak memory, mask: style / classic",
               double(style_kib) / double(classic_kib), style_kib / 1024, classic_kib / 1024);
+  std::printf("digests: title %016llx, mask %016llx\n", static_cast<unsigned long long>(digest(get(false).out.rgb)),
+              static_cast<unsigned long long>(mask_digest));
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "render/render_pass.h"
 #include "render/scaled_inputs.h"
 #include "render/source_raster.h"
+#include "render/text_block.h"
 #include "render/style/signed_distance.h"
 #include "render/style/style_pass.h"
 #include "render/style/text_coverage.h"
@@ -30,6 +31,11 @@ namespace cli {
 using platform::canvas;
 
 namespace {
+
+// The threads a render may use: --threads, or every core.
+int wanted_threads(const render_options& options) {
+  return options.threads > 0 ? options.threads : platform::every_core();
+}
 
 QSize screen_size() {
   const QScreen* s = QGuiApplication::primaryScreen();
@@ -154,16 +160,17 @@ void load_effective_settings(const render_options& options, settings::settings_v
   values.model.bring_bars_in_line();
 }
 
-// The ink of the text as the source raster draws it, relative to the top-left
-// of its text cell: measured on a raster with room all round.
-QRect ink_rect(const settings::effect_model& model, const QString& text, QSize cell) {
+// The ink of the block as the source raster draws it, relative to the
+// block's top-left: measured on a raster with room all round.
+QRect ink_rect(const settings::effect_model& model, const render::text_block& block) {
+  const QSize cell = block.size;
   const int pad = std::max(cell.height(), 8);
   if (qint64(cell.width() + 2 * pad) * (cell.height() + 2 * pad) > max_pixels) return QRect(QPoint(0, 0), cell);
   canvas probe(cell.width() + 2 * pad, cell.height() + 2 * pad, platform::colors::silver);
   probe.font = model.font;
   probe.font.color = platform::colors::black;
   probe.brush.color = platform::colors::silver;
-  probe.text_out(pad, pad, text);
+  render::draw_block(probe, QPoint(pad, pad), block);
   int left = probe.width(), top = probe.height(), right = -1, bottom = -1;
   for (int y = 0; y < probe.height(); ++y) {
     const std::uint32_t* row = probe.row(y);
@@ -178,9 +185,8 @@ QRect ink_rect(const settings::effect_model& model, const QString& text, QSize c
 }
 
 QSize auto_strip_size(const settings::effect_model& model, const QString& text, const settings::style_params& style) {
-  canvas probe(1, 1);
-  probe.font = model.font;
-  const QSize cell(probe.text_width(text), probe.text_height(QStringLiteral("X")));
+  const render::text_block block = render::lay_out_text(text, model.font, render::layout_of(style));
+  const QSize cell = block.size;
   // How far the picture reaches beyond the ink: the shadow's offset, or
   // every style's reach (strokes, glow, the blurred and moved shadow).
   render::style::style_margins reach{0, 0, model.shadowing ? model.x.position() : 0,
@@ -190,7 +196,7 @@ QSize auto_strip_size(const settings::effect_model& model, const QString& text, 
   constexpr int margin = 4;
   // The cell keeps the margin, and so does ink that reaches beyond it (an
   // italic overhang, a descender below the cell of an X).
-  const QRect ink = ink_rect(model, text, cell);
+  const QRect ink = ink_rect(model, block);
   const int lead_x = margin + reach.left + std::max(0, -ink.left());
   const int lead_y = margin + reach.top + std::max(0, -ink.top());
   const int trail_x = margin + reach.right + std::max(0, ink.right() + 1 - cell.width());
@@ -250,7 +256,7 @@ QImage render_styled(const render_options& options, settings::settings_values& v
   if (!options.mask.isEmpty()) {
     const st::coverage_raster coverage = scaled_mask(mask_coverage(options.mask, options.mask_scale), options);
     result = render::render_styled(values.model, values.style, coverage, inside, outside, run_through, out,
-                                   options.scale);
+                                   options.scale, wanted_threads(options));
   } else {
     const QSize size = options.strip ? *options.strip : auto_strip_size(values.model, values.text, values.style);
     check_size(QStringLiteral("the strip"), size);
@@ -258,7 +264,7 @@ QImage render_styled(const render_options& options, settings::settings_values& v
     if (options.scale > 1) check_size(QStringLiteral("the strip at --scale %1").arg(options.scale), size * options.scale);
     bool fits = false;
     result = render::render_styled_text(values.model, values.style, values.text, size, inside, outside, run_through,
-                                        out, fits, options.scale);
+                                        out, fits, options.scale, wanted_threads(options));
     if (!fits) throw too_big(size);
   }
   if (result.status == st::style_status::too_detailed)
@@ -277,9 +283,11 @@ QImage render_title(const render_options& options, settings::settings_values& va
   outside.reset(options.swatch.width(), options.swatch.height(), platform::colors::white);
   paint_fill(inside, render::fill_area::inside, model);
   paint_fill(outside, render::fill_area::outside, model);
-  // Any style, a mask finer than the output, or a larger picture takes the
-  // style pass (render/scaled_inputs.h says why the classic one cannot scale).
-  if (!settings::at_defaults(values.style) || options.mask_scale > 1 || options.scale > 1)
+  // Any style, a title of several lines, a mask finer than the output, or a
+  // larger picture takes the style pass (render/scaled_inputs.h says why the
+  // classic one cannot scale).
+  if (render::takes_style_pass(values.style, options.mask.isEmpty() ? values.text : QString()) ||
+      options.mask_scale > 1 || options.scale > 1)
     return render_styled(options, values, inside, outside);
 
   if (!options.mask.isEmpty()) {
@@ -288,7 +296,8 @@ QImage render_title(const render_options& options, settings::settings_values& va
     const QSize size = options.strip ? *options.strip : auto_strip_size(model, values.text, values.style);
     check_size(QStringLiteral("the strip"), size);
     source.reset(size.width(), size.height(), platform::colors::silver);
-    if (!render::paint_source_raster(source, values.text, model.font)) throw too_big(size);
+    if (!render::paint_source_raster(source, values.text, model.font, render::layout_of(values.style)))
+      throw too_big(size);
   }
   target.reset(source.width(), source.height(), model.background_color);
 
@@ -296,8 +305,7 @@ QImage render_title(const render_options& options, settings::settings_values& va
   const render::render_inputs in = render::inputs_of(model, source, inside, outside);
   render::depth_cache cache;
   render::no_progress run_through;
-  const int threads = platform::threads_for(qint64(source.width()) * source.height(),
-                                            options.threads > 0 ? options.threads : platform::every_core());
+  const int threads = platform::threads_for(qint64(source.width()) * source.height(), wanted_threads(options));
   render::render_strip(in, cache, target, run_through, threads);
   if (options.replay) render::render_strip(in, cache, target, run_through, threads);
   if (options.transparent) return render::transparent_image(source, target, in);
@@ -307,8 +315,7 @@ QImage render_title(const render_options& options, settings::settings_values& va
 void render_to_output(const render_options& options, settings::settings_values& values) {
   if (!options.mask.isEmpty()) check_readable(QStringLiteral("mask"), options.mask);
   const QImage picture = render_title(options, values);
-  const int threads = platform::threads_for(qint64(picture.width()) * picture.height(),
-                                            options.threads > 0 ? options.threads : platform::every_core());
+  const int threads = platform::threads_for(qint64(picture.width()) * picture.height(), wanted_threads(options));
   write_image(picture, options.output, options.kind, threads, options.sync);
 }
 

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include "settings/settings_file.h"
+
 namespace cli {
 
 const char* const usage_text =
@@ -17,7 +19,8 @@ const char* const usage_text =
     "  --set \"SECTION/KEY=VALUE\"\n"
     "                         as if KEY=VALUE stood in SECTION of the settings file;\n"
     "                         repeatable, applied over --settings\n"
-    "  --text TEXT            the same as --set \"Font Params/Text=TEXT\"\n"
+    "  --text TEXT            the title, each line break in it starting a new line; the same\n"
+    "                         as --set \"Font Params/Text=TEXT\" with each break written \\n\n"
     "  --preset NAME          apply the preset NAME (a built-in one or one saved in the window)\n"
     "                         over --settings and under the --set lines, as the window would\n"
     "  --list-presets         print the presets' names, one a line, built-ins first, and exit\n"
@@ -104,6 +107,12 @@ QSize parse_size(const QString& option, const QString& text) {
   return {w, h};
 }
 
+// --text as the settings file stores a title; a line break typed as "\r\n"
+// is one break.
+QString title_setting(QString title) {
+  return settings::stored_title(title.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
 set_line parse_setting(const QString& text) {
   const qsizetype slash = text.indexOf(u'/');
   const qsizetype eq = slash < 0 ? -1 : text.indexOf(u'=', slash + 1);
@@ -172,7 +181,7 @@ class parser {
     }
     if (arg == "--settings") o.settings_file = value(arg);
     else if (arg == "--set") o.settings.push_back(parse_setting(value(arg)));
-    else if (arg == "--text") o.settings.push_back({QStringLiteral("Font Params"), QStringLiteral("Text"), value(arg)});
+    else if (arg == "--text") o.settings.push_back({QStringLiteral("Font Params"), QStringLiteral("Text"), title_setting(value(arg))});
     else if (arg == "--preset") {
       o.preset = value(arg);
       if (o.preset.isEmpty()) throw usage_error(QStringLiteral("--preset needs a name: --list-presets lists them"));

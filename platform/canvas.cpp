@@ -100,19 +100,19 @@ void canvas::rectangle(int x1, int y1, int x2, int y2) {
   fill_rect(x1 + 1, y1 + 1, x2 - 1, y2 - 1, brush.color);
 }
 
-int canvas::text_width(const QString& s) const {
-  return std::max(QFontMetrics(to_qfont(font), &image_).horizontalAdvance(s), 0);
+int canvas::text_width(const QString& s, int letter_spacing) const {
+  return std::max(QFontMetrics(to_qfont(font, letter_spacing), &image_).horizontalAdvance(s), 0);
 }
 
 int canvas::text_height(const QString&) const {
   return std::max(QFontMetrics(to_qfont(font), &image_).height(), 0);
 }
 
-void canvas::text_out(int x, int y, const QString& s) {
+void canvas::text_out(int x, int y, const QString& s, int letter_spacing) {
   if (image_.isNull()) return;
-  const QFont f = to_qfont(font);
+  const QFont f = to_qfont(font, letter_spacing);
   const QFontMetrics fm(f, &image_);
-  const int w = fm.horizontalAdvance(s);
+  const int w = std::max(fm.horizontalAdvance(s), 0);
   const int h = fm.height();
   {
     QPainter p(&image_);

@@ -73,12 +73,13 @@ class canvas {
   void rectangle(int x1, int y1, int x2, int y2);
   void fill(bgr_color c);
 
-  // Size of a text in the canvas's font; 0 when it cannot be measured.
-  int text_width(const QString& s) const;
+  // Size of a text in the canvas's font, letter_spacing pixels added after
+  // each character; 0 when it cannot be measured.
+  int text_width(const QString& s, int letter_spacing = 0) const;
   int text_height(const QString& s) const;
   // Draws s with the top-left of its text cell at (x, y): glyphs in the font
   // colour on the cell's background in the brush colour.
-  void text_out(int x, int y, const QString& s);
+  void text_out(int x, int y, const QString& s, int letter_spacing = 0);
 
   // Paints a picture at its own size with its top-left at (x, y).
   void draw(int x, int y, const QImage& picture);

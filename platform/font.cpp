@@ -15,7 +15,7 @@ constexpr int max_pixel_size = 8192;
 
 }  // namespace
 
-QFont to_qfont(const font_spec& face) {
+QFont to_qfont(const font_spec& face, int letter_spacing) {
   QFont f(face.name);
   // A size in points at 96 pixels per inch; the pixel size is set directly so
   // that every canvas, on screen or off, draws the same glyphs.
@@ -29,6 +29,7 @@ QFont to_qfont(const font_spec& face) {
   f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
   f.setHintingPreference(QFont::PreferFullHinting);
   f.setKerning(true);
+  if (letter_spacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letter_spacing);
   return f;
 }
 

@@ -32,8 +32,9 @@ struct font_spec {
 
 // The font to draw with, at 96 pixels per inch. A face that does not exist
 // falls back to the platform's nearest match; sizes are kept within what a
-// canvas can sensibly draw.
-QFont to_qfont(const font_spec& face);
+// canvas can sensibly draw. letter_spacing pixels are added after each
+// character (negative ones draw the characters closer).
+QFont to_qfont(const font_spec& face, int letter_spacing = 0);
 
 // The face at ratio times its size, rounded to whole points (a size of 0 is
 // taken as the 8 points it draws at); a ratio of 1 gives face unchanged.

@@ -1,7 +1,10 @@
 #include "render/model_inputs.h"
 
+#include <algorithm>
+
 #include "platform/data_files.h"
 #include "render/color_ramp.h"
+#include "platform/bands.h"
 #include "render/scaled_inputs.h"
 #include "render/style/text_coverage.h"
 
@@ -67,8 +70,13 @@ style::style_inputs style_inputs_of(const settings::effect_model& model, const s
 style::style_result render_styled(const settings::effect_model& model, const settings::style_params& style,
                                   const style::coverage_raster& coverage, const platform::canvas& inside_swatch,
                                   const platform::canvas& outside_swatch, progress& progress,
-                                  style::style_output& out, int scale) {
+                                  style::style_output& out, int scale, int threads) {
   style::style_inputs in = style_inputs_of(model, style, coverage, inside_swatch, outside_swatch);
+  // A style pixel costs about sixteen classic ones: threads pay off on
+  // pictures that much smaller.
+  const int s = std::max(coverage.scale, 1);
+  const qint64 pixels = qint64((coverage.width + s - 1) / s) * ((coverage.height + s - 1) / s);
+  in.threads = platform::threads_for(16 * pixels, threads);
   if (scale <= 1) return style::style_pass(in, progress, out);
   const platform::canvas inside = magnified(inside_swatch, scale), outside = magnified(outside_swatch, scale);
   scale_inputs(in, scale, inside, outside);
@@ -78,19 +86,20 @@ style::style_result render_styled(const settings::effect_model& model, const set
 style::style_result render_styled_text(const settings::effect_model& model, const settings::style_params& style,
                                        const QString& text, QSize size, const platform::canvas& inside_swatch,
                                        const platform::canvas& outside_swatch, progress& progress,
-                                       style::style_output& out, bool& fits, int scale) {
+                                       style::style_output& out, bool& fits, int scale, int threads) {
   return render_styled_text(model, model.font, style, text, size, inside_swatch, outside_swatch, progress, out, fits,
-                            scale);
+                            scale, threads);
 }
 
 style::style_result render_styled_text(const settings::effect_model& model, const platform::font_spec& font,
                                        const settings::style_params& style, const QString& text, QSize size,
                                        const platform::canvas& inside_swatch, const platform::canvas& outside_swatch,
-                                       progress& progress, style::style_output& out, bool& fits, int scale) {
+                                       progress& progress, style::style_output& out, bool& fits, int scale,
+                                       int threads) {
   const style::coverage_raster coverage =
-      style::draw_text_coverage(text, font, size.width(), size.height(), 4, fits, scale);
+      style::draw_text_coverage(text, font, size.width(), size.height(), 4, fits, scale, layout_of(style));
   if (!fits) return {};
-  return render_styled(model, style, coverage, inside_swatch, outside_swatch, progress, out, scale);
+  return render_styled(model, style, coverage, inside_swatch, outside_swatch, progress, out, scale, threads);
 }
 
 }  // namespace render

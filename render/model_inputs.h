@@ -34,26 +34,30 @@ style::style_inputs style_inputs_of(const settings::effect_model& model, const s
 
 // The style pass over coverage with the inputs of the model and the style,
 // every size times scale (render/scaled_inputs.h): the coverage must stand
-// for the larger output already, the swatches are magnified here.
+// for the larger output already, the swatches are magnified here. Up to
+// threads threads, where the picture is large enough to gain; the bytes are
+// the same for any number.
 style::style_result render_styled(const settings::effect_model& model, const settings::style_params& style,
                                   const style::coverage_raster& coverage, const platform::canvas& inside_swatch,
                                   const platform::canvas& outside_swatch, progress& progress,
-                                  style::style_output& out, int scale = 1);
+                                  style::style_output& out, int scale = 1, int threads = 1);
 
 // The style pass over the text as the source raster would place it in a
-// strip of size: the text drawn four times finer, then the pass; with a
-// scale above 1 the strip and everything in it scale times larger. fits is
+// strip of size, its lines laid out by the style's layout keys: the text
+// drawn four times finer, then the pass; with a scale above 1 the strip and
+// everything in it scale times larger. fits is
 // false, and nothing drawn, when the source raster would refuse the text
 // as too big.
 style::style_result render_styled_text(const settings::effect_model& model, const settings::style_params& style,
                                        const QString& text, QSize size, const platform::canvas& inside_swatch,
                                        const platform::canvas& outside_swatch, progress& progress,
-                                       style::style_output& out, bool& fits, int scale = 1);
+                                       style::style_output& out, bool& fits, int scale = 1, int threads = 1);
 // The same with the text in font rather than the model's: the window's
 // strips, at a screen's device pixels, draw it larger.
 style::style_result render_styled_text(const settings::effect_model& model, const platform::font_spec& font,
                                        const settings::style_params& style, const QString& text, QSize size,
                                        const platform::canvas& inside_swatch, const platform::canvas& outside_swatch,
-                                       progress& progress, style::style_output& out, bool& fits, int scale = 1);
+                                       progress& progress, style::style_output& out, bool& fits, int scale = 1,
+                                       int threads = 1);
 
 }  // namespace render

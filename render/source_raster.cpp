@@ -2,7 +2,8 @@
 
 namespace render {
 
-bool paint_source_raster(platform::canvas& canvas, const QString& s, const platform::font_spec& font) {
+bool paint_source_raster(platform::canvas& canvas, const QString& s, const platform::font_spec& font,
+                         const text_layout& layout) {
   const int w = canvas.width(), h = canvas.height();
   // The strip plus a one-pixel outline all round: the default black pen
   // falls just outside it and the whole strip takes the silver brush.
@@ -12,11 +13,10 @@ bool paint_source_raster(platform::canvas& canvas, const QString& s, const platf
 
   canvas.font = font;
   canvas.font.color = platform::colors::black;
-  // Each halving truncates toward zero before the subtraction.
-  const int x = w / 2 - canvas.text_width(s) / 2;
-  const int y = h / 2 - canvas.text_height(QStringLiteral("X")) / 2;
-  if (x < 2 || y < 2) return false;
-  canvas.text_out(x, y, s);
+  const text_block block = lay_out_text(s, canvas.font, layout);
+  const std::optional<QPoint> origin = place_block(block, {w, h});
+  if (!origin) return false;
+  draw_block(canvas, *origin, block);
   return true;
 }
 

@@ -5,15 +5,18 @@
 
 #include "platform/canvas.h"
 #include "platform/font.h"
+#include "render/text_block.h"
 
 namespace render {
 
 inline const char* const text_too_big_message =
     "The text you have specified is too big. Try reducing the font size, or enlarge the main window.";
 
-// Fills the canvas with silver and draws s centred in black in the font.
-// Returns false, having drawn nothing but the silver, when the text does not
-// fit (its cell would start left of x = 2 or above y = 2).
-bool paint_source_raster(platform::canvas& canvas, const QString& s, const platform::font_spec& font);
+// Fills the canvas with silver and draws the lines of s, laid out as one
+// block, centred in black in the font. Returns false, having drawn nothing
+// but the silver, when the text does not fit (its block would start left of
+// x = 2 or above y = 2).
+bool paint_source_raster(platform::canvas& canvas, const QString& s, const platform::font_spec& font,
+                         const text_layout& layout = {});
 
 }  // namespace render

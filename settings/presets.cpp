@@ -16,12 +16,15 @@ const QByteArray utf8_bom = "\xEF\xBB\xBF";
 bool same_name(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // The keys a preset holds: every key of the fill and style sections, in the
-// settings file's order.
+// settings file's order, but the lines' layout, which belongs to the text.
 const QList<setting_key>& preset_keys() {
   static const QList<setting_key> keys = [] {
+    const QStringList layout = {QStringLiteral("Align"), QStringLiteral("Line Spacing"),
+                                QStringLiteral("Letter Spacing")};
     QList<setting_key> k;
     for (const setting_key& s : setting_keys())
-      if (s.section == fill_section || s.section == QLatin1String(style_section)) k.push_back(s);
+      if ((s.section == fill_section || s.section == QLatin1String(style_section)) && !layout.contains(s.key))
+        k.push_back(s);
     return k;
   }();
   return keys;

@@ -1,5 +1,7 @@
 // Presets: named looks made of the fill settings ("[Fill Params]") and the
-// styles ("[Style Params]"), never the text, the font or the window.
+// styles ("[Style Params]"), never the text, the font or the window. The
+// layout of the title's lines ("Align", "Line Spacing", "Letter Spacing" of
+// "[Style Params]") belongs to the text and is no part of a preset either.
 //
 // - A presets file is an ini file with one section per preset, named as the
 //   preset, whose keys are those of the two sections of the settings file,

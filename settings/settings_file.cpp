@@ -143,8 +143,8 @@ const key_row rows[] = {
      [](const h_t& h) { return num(h.model.diffusion.position()); }},
 
     {"Font Params", "Text", e_kind::text, {0, "Titlora!"},
-     [](h_t& h, const row_value& v) { h.text = v.text; },
-     [](const h_t& h) { return txt(h.text); }},
+     [](h_t& h, const row_value& v) { h.text = title_of_stored(v.text); },
+     [](const h_t& h) { return txt(stored_title(h.text)); }},
     {"Font Params", "Colr", e_kind::integer, {0},
      [](h_t& h, const row_value& v) { h.model.font.color = v.number; },
      [](const h_t& h) { return num(h.model.font.color); }},
@@ -199,6 +199,40 @@ void write_rows(platform::ini_writer& out, const h_t& h) {
 }
 
 }  // namespace
+
+QString stored_title(const QString& title) {
+  QString out;
+  out.reserve(title.size());
+  for (qsizetype i = 0; i < title.size(); ++i) {
+    const QChar c = title[i];
+    if (c == u'\n') {
+      out += QStringLiteral("\\n");
+      continue;
+    }
+    out += c;
+    if (c != u'\\') continue;
+    const QChar next = i + 1 < title.size() ? title[i + 1] : QChar(u'\\');
+    if (next == u'n' || next == u'\\' || next == u'\n') out += u'\\';
+  }
+  return out;
+}
+
+QString title_of_stored(const QString& stored) {
+  QString out;
+  out.reserve(stored.size());
+  for (qsizetype i = 0; i < stored.size(); ++i) {
+    const QChar c = stored[i];
+    const QChar next = i + 1 < stored.size() ? stored[i + 1] : QChar();
+    if (c == u'\\' && next == u'n') {
+      out += u'\n';
+      ++i;
+    } else {
+      out += c;
+      if (c == u'\\' && next == u'\\') ++i;
+    }
+  }
+  return out;
+}
 
 const QList<setting_key>& setting_keys() {
   static const QList<setting_key> keys = [] {

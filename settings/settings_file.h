@@ -68,4 +68,15 @@ void save_settings(const QString& path, const settings_values& v);
 // The text a save into a new file would write.
 QString settings_text(const settings_values& v);
 
+// The title as "Font Params/Text" stores it: a line break as the two
+// characters \n, and a backslash as \\ wherever a single one would read back
+// as something else (before an "n" or a backslash, or at the end). Any other
+// backslash stays single, so that a title of one line is stored as files
+// have always held it unless it would be misread.
+QString stored_title(const QString& title);
+// The title a stored text stands for: \n a line break, \\ a backslash, and a
+// backslash before anything else, or at the end, the backslash it always
+// was. A line break in the title is "\n" (a "\r" before it stays a "\r").
+QString title_of_stored(const QString& stored);
+
 }  // namespace settings

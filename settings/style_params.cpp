@@ -51,6 +51,9 @@ const style_row rows[] = {
     {"Inside Gradient Colr 1", any, all, 0x00D7FF, TITLORA_MEMBER(inside_gradient_color_1)},
     {"Inside Gradient Colr 2", any, all, 0x0045FF, TITLORA_MEMBER(inside_gradient_color_2)},
     {"Inside Gradient Angle", -180, 180, 90, TITLORA_MEMBER(inside_gradient_angle)},
+    {"Align", 0, 2, 1, TITLORA_MEMBER(align)},
+    {"Line Spacing", 50, 300, 100, TITLORA_MEMBER(line_spacing)},
+    {"Letter Spacing", -20, 100, 0, TITLORA_MEMBER(letter_spacing)},
 };
 
 #undef TITLORA_MEMBER

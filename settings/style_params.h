@@ -53,10 +53,16 @@ struct style_params {
   std::int32_t inside_gradient_color_2 = 0x0045FF;
   int inside_gradient_angle = 90;  // 90: Colr 1 at the top, Colr 2 at the bottom
 
+  // How the lines of the title are laid out.
+  int align = 1;            // 0 left, 1 centre, 2 right, within the block of lines
+  int line_spacing = 100;   // % of the font's line height from one line to the next
+  int letter_spacing = 0;   // pixels added after each character
+
   bool operator==(const style_params&) const = default;
 };
 
-// true when every value equals its default: the classic pass then runs.
+// true when every value equals its default: a title of one line then takes
+// the classic pass.
 bool at_defaults(const style_params& p);
 
 // One key of the section: its name exactly as in the settings file, its

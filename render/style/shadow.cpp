@@ -1,6 +1,11 @@
 #include "render/style/shadow.h"
 
+#include <algorithm>
 #include <cmath>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "render/style/style_math.h"
 
@@ -26,6 +31,42 @@ std::vector<std::uint32_t> blur_kernel(int blur) {
   return w;
 }
 
+namespace {
+
+// out[x] = (sum over k of w[k] in[k][x] + 2^15) >> 16 for x < n: the taps'
+// inputs are 16-bit, the weights below 2^16 and summing to at most 2^16,
+// so every sum fits 32 bits and the result 16. Eight lanes at a time where
+// the processor has SSE2, the same integers either way.
+void weighted_sum(const std::uint16_t* const* in, const std::uint32_t* w, int taps, std::size_t n,
+                  std::uint16_t* out) {
+  std::size_t x = 0;
+#ifdef __SSE2__
+  const __m128i half = _mm_set1_epi32(32768), bias = _mm_set1_epi16(-32768);
+  for (; x + 8 <= n; x += 8) {
+    __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+    for (int k = 0; k < taps; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[k] + x));
+      const __m128i wk = _mm_set1_epi16(static_cast<short>(w[k]));
+      const __m128i pl = _mm_mullo_epi16(v, wk), ph = _mm_mulhi_epu16(v, wk);
+      lo = _mm_add_epi32(lo, _mm_unpacklo_epi16(pl, ph));
+      hi = _mm_add_epi32(hi, _mm_unpackhi_epi16(pl, ph));
+    }
+    lo = _mm_srli_epi32(_mm_add_epi32(lo, half), 16);
+    hi = _mm_srli_epi32(_mm_add_epi32(hi, half), 16);
+    // 0..65535 packed through the signed range and back.
+    const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(lo, half), _mm_sub_epi32(hi, half));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_xor_si128(packed, bias));
+  }
+#endif
+  for (; x < n; ++x) {
+    std::uint32_t s = 0;
+    for (int k = 0; k < taps; ++k) s += w[k] * std::uint32_t(in[k][x]);
+    out[x] = static_cast<std::uint16_t>((std::uint64_t(s) + 32768) >> 16);
+  }
+}
+
+}  // namespace
+
 bool shadow_map::build(std::vector<std::uint16_t> cast, int width, int height, int blur, int opacity, int dx,
                        int dy, progress& p) {
   width_ = width, height_ = height, dx_ = dx, dy_ = dy;
@@ -36,33 +77,33 @@ bool shadow_map::build(std::vector<std::uint16_t> cast, int width, int height, i
   const std::vector<std::uint32_t> w = blur_kernel(blur);
   const int r = int(w.size() / 2);
   const std::size_t W = std::size_t(width), H = std::size_t(height);
-  // In place, one row then one column at a time through a line buffer. The
-  // shadow is cut at the strip's edges, whose margins hold its reach.
-  std::vector<std::uint16_t> line(std::max(W, H));
-  const auto run = [&](std::uint16_t* data, std::size_t step, int n) {
-    for (int i = 0; i < n; ++i) line[std::size_t(i)] = data[std::size_t(i) * step];
-    for (int i = 0; i < n; ++i) {
-      std::uint64_t s;
-      if (i >= r && i + r < n) {
-        // Away from the ends the kernel's two halves share their weights.
-        const std::uint16_t* l = line.data() + i;
-        s = std::uint64_t(w[std::size_t(r)]) * l[0];
-        for (int k = 1; k <= r; ++k) s += std::uint64_t(w[std::size_t(r + k)]) * (std::uint32_t(l[-k]) + l[k]);
-      } else {
-        s = 0;
-        const int k0 = std::max(-r, -i), k1 = std::min(r, n - 1 - i);
-        for (int k = k0; k <= k1; ++k) s += std::uint64_t(w[std::size_t(k + r)]) * line[std::size_t(i + k)];
-      }
-      data[std::size_t(i) * step] = static_cast<std::uint16_t>((s + 32768) >> 16);
-    }
-  };
+  // The shadow is cut at the strip's edges, whose margins hold its reach.
+  // The sums are integers, so their order is free: the rows are blurred
+  // through a line buffer, the columns a whole row at a time from a ring of
+  // the rows they read. Every sum stays below 2^32, the weights summing to
+  // 2^16.
+  std::vector<std::uint16_t> line(W + 2 * std::size_t(r));
+  std::vector<const std::uint16_t*> taps(w.size());
   for (std::size_t y = 0; y < H; ++y) {
     if (!p.serve()) return false;
-    run(map_.data() + y * W, 1, width);
+    std::uint16_t* row = map_.data() + y * W;
+    if (std::all_of(row, row + W, [](std::uint16_t v) { return v == 0; })) continue;
+    // Padded with zeros: a weight outside the row adds nothing.
+    std::copy(row, row + W, line.begin() + r);
+    for (std::size_t k = 0; k < taps.size(); ++k) taps[k] = line.data() + k;
+    weighted_sum(taps.data(), w.data(), int(taps.size()), W, row);
   }
-  for (std::size_t x = 0; x < W; ++x) {
+  const std::size_t ring = 2 * std::size_t(r) + 1;
+  std::vector<std::uint16_t> rows(ring * W);  // input row y at slot y % ring
+  const auto slot = [&](std::size_t y) { return rows.data() + (y % ring) * W; };
+  for (std::size_t y = 0; y < std::min(H, std::size_t(r)); ++y) std::copy_n(map_.data() + y * W, W, slot(y));
+  for (std::size_t y = 0; y < H; ++y) {
     if (!p.serve()) return false;
-    run(map_.data() + x, W, height);
+    if (y + std::size_t(r) < H) std::copy_n(map_.data() + (y + std::size_t(r)) * W, W, slot(y + std::size_t(r)));
+    // Rows beyond the strip add nothing.
+    const int k0 = std::max(-r, -int(y)), k1 = std::min(r, int(H - 1 - y));
+    for (int k = k0; k <= k1; ++k) taps[std::size_t(k - k0)] = slot(std::size_t(int(y) + k));
+    weighted_sum(taps.data(), w.data() + (k0 + r), k1 - k0 + 1, W, map_.data() + y * W);
   }
   return true;
 }

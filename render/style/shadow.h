@@ -21,7 +21,7 @@ namespace render::style {
 class shadow_map {
  public:
   // cast: each output pixel's casting opacity in 0..65535, rows of width.
-  // Blurs it when blur > 0, serving progress once per row and per column,
+  // Blurs it when blur > 0, serving progress once per row in each pass,
   // then keeps it for at(). false when progress says stop.
   bool build(std::vector<std::uint16_t> cast, int width, int height, int blur, int opacity, int dx, int dy,
              progress& p);

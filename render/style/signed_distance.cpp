@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "render/style/rows.h"
 
 namespace render::style {
 
@@ -49,31 +52,77 @@ double edge_offset(double gx, double gy, double a) {
   return -0.5 * (gx + gy) + std::sqrt(2 * gx * gy * (1 - a));
 }
 
+// The straight edge a partly covered raster pixel shows: its inward normal,
+// from the coverage's gradient (Sobel), and its offset from the pixel's
+// centre, from the coverage. usable is false for a full or empty pixel and
+// where the gradient vanishes.
+struct pixel_edge {
+  double nx = 0, ny = 0, offset = 0;
+  bool usable = false;
+};
+
+pixel_edge edge_of(const coverage_raster& c, int i, int j) {
+  pixel_edge g;
+  const int v = c.at(i, j);
+  if (v == 0 || v == 255) return g;
+  const auto at = [&](int di, int dj) { return c.at(i + di, j + dj) / 255.0; };
+  constexpr double r2 = 1.41421356237309504880;
+  const double gx = (at(1, -1) + r2 * at(1, 0) + at(1, 1)) - (at(-1, -1) + r2 * at(-1, 0) + at(-1, 1));
+  const double gy = (at(-1, 1) + r2 * at(0, 1) + at(1, 1)) - (at(-1, -1) + r2 * at(0, -1) + at(1, -1));
+  const double len = std::sqrt(gx * gx + gy * gy);
+  if (len == 0) return g;
+  g.nx = gx / len, g.ny = gy / len;  // towards the inside
+  g.offset = edge_offset(gx, gy, v / 255.0);
+  g.usable = true;
+  return g;
+}
+
+// The edges of two raster rows, each pixel's found once: every crossing
+// reads the pixels at both its ends, and every pixel lies at the ends of up
+// to four crossings, each traced from both of the cells beside it.
+class edge_rows {
+ public:
+  explicit edge_rows(const coverage_raster& c) : c_(c) {
+    for (int k = 0; k < 2; ++k) edges_[k].resize(std::size_t(c.width)), found_[k].resize(std::size_t(c.width));
+  }
+  const pixel_edge& at(int i, int j) {
+    static const pixel_edge none;
+    if (i < 0 || j < 0 || i >= c_.width || j >= c_.height) return none;
+    const int k = j & 1;
+    if (row_[k] != j) {
+      std::fill(found_[k].begin(), found_[k].end(), std::uint8_t(0));
+      row_[k] = j;
+    }
+    if (!found_[k][std::size_t(i)]) {
+      edges_[k][std::size_t(i)] = edge_of(c_, i, j);
+      found_[k][std::size_t(i)] = 1;
+    }
+    return edges_[k][std::size_t(i)];
+  }
+
+ private:
+  const coverage_raster& c_;
+  std::vector<pixel_edge> edges_[2];
+  std::vector<std::uint8_t> found_[2];
+  int row_[2] = {-2, -2};
+};
+
 // Where the edge crosses from the centre of pixel (ia, ja) to that of its
 // neighbour (ib, jb), one inside and one outside: 0..1 along the way. Each
 // partly covered pixel of the two places the edge by its coverage and the
-// coverage's gradient (Sobel); two such estimates are averaged. With none
+// coverage's gradient (edge_of); two such estimates are averaged. With none
 // (a full pixel beside an empty one) the edge lies halfway.
-double crossing(const coverage_raster& c, int ia, int ja, int ib, int jb) {
+double crossing(const coverage_raster& c, edge_rows& edges, int ia, int ja, int ib, int jb) {
   const double ux = ib - ia, uy = jb - ja;  // the unit step from a to b
   double sum = 0;
   int n = 0;
   for (int e = 0; e < 2; ++e) {
-    const int i = e == 0 ? ia : ib, j = e == 0 ? ja : jb;
-    const int v = c.at(i, j);
-    if (v == 0 || v == 255) continue;
-    const auto at = [&](int di, int dj) { return c.at(i + di, j + dj) / 255.0; };
-    constexpr double r2 = 1.41421356237309504880;
-    const double gx = (at(1, -1) + r2 * at(1, 0) + at(1, 1)) - (at(-1, -1) + r2 * at(-1, 0) + at(-1, 1));
-    const double gy = (at(-1, 1) + r2 * at(0, 1) + at(1, 1)) - (at(-1, -1) + r2 * at(0, -1) + at(1, -1));
-    const double len = std::sqrt(gx * gx + gy * gy);
-    if (len == 0) continue;
-    const double nx = gx / len, ny = gy / len;  // towards the inside
-    const double along = nx * ux + ny * uy;
+    const pixel_edge& g = e == 0 ? edges.at(ia, ja) : edges.at(ib, jb);
+    if (!g.usable) continue;
+    const double along = g.nx * ux + g.ny * uy;
     if (std::fabs(along) < 1e-6) continue;
     // The edge: n.(x - centre) = offset; from a's centre, x = a + f u.
-    const double offset = edge_offset(gx, gy, v / 255.0);
-    sum += e == 0 ? offset / along : 1 + offset / along;
+    sum += e == 0 ? g.offset / along : 1 + g.offset / along;
     ++n;
   }
   if (n == 0) {
@@ -81,6 +130,24 @@ double crossing(const coverage_raster& c, int ia, int ja, int ib, int jb) {
     return std::clamp(c.at(ia, ja) > 127 ? ca + cb - 0.5 : 1.5 - ca - cb, 0.0, 1.0);
   }
   return std::clamp(sum / n, 0.0, 1.0);
+}
+
+// Whether the eight cells from column i on, between two raster rows (null:
+// the background beyond the raster), are all background or all inside:
+// their nine columns of both rows all 0 or all 255.
+bool uniform_run(const std::uint8_t* upper, const std::uint8_t* lower, int i) {
+  const auto load = [i](const std::uint8_t* row, std::uint64_t& eight, int& ninth) {
+    eight = 0, ninth = 0;
+    if (!row) return;
+    std::memcpy(&eight, row + i, 8);
+    ninth = row[i + 8];
+  };
+  std::uint64_t a, b;
+  int na, nb;
+  load(upper, a, na);
+  load(lower, b, nb);
+  if ((a | b) == 0 && (na | nb) == 0) return true;
+  return (a & b) == ~std::uint64_t(0) && (na & nb) == 255;
 }
 
 }  // namespace
@@ -101,6 +168,7 @@ bool signed_distance::trace(const coverage_raster& c, progress& p) {
   // above, and on the right side of the cell to the left.
   const std::size_t cells = std::size_t(c.width) + 1;
   std::vector<std::int32_t> above(cells, -1), below(cells, -1);
+  edge_rows edges(c);
   const auto link = [this](std::int32_t from, std::int32_t to) {
     next_[std::size_t(from)] = to;
     prev_[std::size_t(to)] = from;
@@ -118,6 +186,10 @@ bool signed_distance::trace(const coverage_raster& c, progress& p) {
     const std::uint8_t* lower = j + 1 < c.height ? c.pixels.data() + std::size_t(j + 1) * std::size_t(c.width) : nullptr;
     const auto value = [&](const std::uint8_t* row, int i) { return row && i >= 0 && i < c.width ? int(row[i]) : 0; };
     for (int i = -1; i < c.width; ++i) {
+      while (i >= 0 && i + 8 < c.width && uniform_run(upper, lower, i)) {
+        left = -1;
+        i += 8;
+      }
       const std::size_t col = std::size_t(i + 1);
       const int v[4] = {value(upper, i), value(upper, i + 1), value(lower, i + 1), value(lower, i)};
       // Quick way past the cells all of one kind.
@@ -137,7 +209,7 @@ bool signed_distance::trace(const coverage_raster& c, progress& p) {
       for (int s = 0; s < 4; ++s) {
         const int a = s, b = (s + 1) % 4;
         if (((mask >> a) & 1) == ((mask >> b) & 1)) continue;
-        const double f = crossing(c, i + corner_dx[a], j + corner_dy[a], i + corner_dx[b], j + corner_dy[b]);
+        const double f = crossing(c, edges, i + corner_dx[a], j + corner_dy[a], i + corner_dx[b], j + corner_dy[b]);
         ex[s] = i + corner_dx[a] + f * (corner_dx[b] - corner_dx[a]);
         ey[s] = j + corner_dy[a] + f * (corner_dy[b] - corner_dy[a]);
       }
@@ -293,6 +365,18 @@ bool signed_distance::merge_collinear(progress& p) {
   return true;
 }
 
+// sign_at at the centre of output pixel (x, y), without the general
+// interpolation: there the raster position is whole (odd scale) or half
+// way between raster centres (even scale), where the bilinear value is
+// exactly one pixel's coverage or the mean of four.
+double signed_distance::sign_at_centre(int x, int y) const {
+  const int k = coverage_->scale;
+  const int i = x * k + (k - 1) / 2, j = y * k + (k - 1) / 2;
+  if (k % 2 == 1) return coverage_->at(i, j) > 127.5 ? 1.0 : -1.0;
+  const int four = coverage_->at(i, j) + coverage_->at(i + 1, j) + coverage_->at(i, j + 1) + coverage_->at(i + 1, j + 1);
+  return four > 510 ? 1.0 : -1.0;
+}
+
 double signed_distance::sign_at(double px, double py) const {
   // p in raster pixel-centre units, then bilinear between the four centres.
   const double k = coverage_->scale;
@@ -329,7 +413,7 @@ std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double&
   return s;
 }
 
-bool signed_distance::build(const coverage_raster& coverage, double reach, progress& p) {
+bool signed_distance::build(const coverage_raster& coverage, double reach, progress& p, int threads) {
   coverage_ = &coverage;
   width_ = coverage.output_width();
   height_ = coverage.output_height();
@@ -351,13 +435,11 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   // half a pixel worse than the best is not followed: a neighbour's nearest
   // segment lies within a pixel of this pixel's own, and along a pixel of
   // outline the distance falls by far less.
-  const auto offer = [&](int x, int y, std::int32_t s) {
-    const std::size_t c = cell(x, y);
+  const auto offer = [&](std::size_t c, double px, double py, std::int32_t s) {
     const std::int32_t own = nearest_[c];
     // The pixel's own segment came from a downhill walk, so it is nearer
     // than its neighbours along the outline: those need no second look.
     if (own == s || (own >= 0 && (next_[std::size_t(own)] == s || prev_[std::size_t(own)] == s))) return;
-    const double px = x + 0.5, py = y + 0.5;
     double d2 = distance2(segments_[std::size_t(s)], px, py);  // squared distances
     // d < best + 1/2, without a root: d2 - best2 - 1/4 < best.
     const double b2 = best2[c], over = d2 - b2 - 0.25;
@@ -389,47 +471,70 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
     const segment& g = segments_[s];
     const int x = std::clamp(int(std::floor((double(g.x0) + g.x1) / 2)), 0, width_ - 1);
     const int y = std::clamp(int(std::floor((double(g.y0) + g.y1) / 2)), 0, height_ - 1);
-    offer(x, y, std::int32_t(s));
+    offer(cell(x, y), x + 0.5, y + 0.5, std::int32_t(s));
   }
 
   // A neighbour's segment is offered only when it lies within reach of it.
+  // Offering a pixel the segment it was offered last changes nothing (the
+  // walk from it ends where it did, and the best only fell since), so
+  // neighbours that share a segment offer it once.
   const double limit2 = (reach_ + 1.5) * (reach_ + 1.5);
-  const auto pass_on = [&](int x, int y, int from_x, int from_y) {
-    if (from_x < 0 || from_x >= width_) return;
-    const std::size_t f = cell(from_x, from_y);
-    if (nearest_[f] >= 0 && best2[f] < limit2) offer(x, y, nearest_[f]);
+  const auto pass_on = [&](std::size_t c, double px, double py, std::size_t f, std::int32_t& last) {
+    const std::int32_t s = nearest_[f];
+    if (s < 0 || s == last || !(best2[f] < limit2)) return;
+    last = s;
+    offer(c, px, py, s);
   };
+  // Each sweep offers a pixel its neighbours' segments, those behind it in
+  // the sweep's order: along the row, then along the row backwards.
+  const std::size_t W = std::size_t(width_);
   if (width_ > 0)
     for (int y = 0; y < height_; ++y) {
       if (!p.serve()) return false;
+      const std::size_t row = cell(0, y);
+      const double py = y + 0.5;
       for (int x = 0; x < width_; ++x) {
-        pass_on(x, y, x - 1, y);
+        const std::size_t c = row + std::size_t(x);
+        const double px = x + 0.5;
+        std::int32_t last = -1;
+        if (x > 0) pass_on(c, px, py, c - 1, last);
         if (y > 0) {
-          pass_on(x, y, x - 1, y - 1);
-          pass_on(x, y, x, y - 1);
-          pass_on(x, y, x + 1, y - 1);
+          if (x > 0) pass_on(c, px, py, c - W - 1, last);
+          pass_on(c, px, py, c - W, last);
+          if (x + 1 < width_) pass_on(c, px, py, c - W + 1, last);
         }
       }
-      for (int x = width_ - 2; x >= 0; --x) pass_on(x, y, x + 1, y);
+      for (int x = width_ - 2; x >= 0; --x) {
+        std::int32_t last = -1;
+        pass_on(row + std::size_t(x), x + 0.5, py, row + std::size_t(x) + 1, last);
+      }
     }
   if (width_ > 0)
     for (int y = height_ - 1; y >= 0; --y) {
       if (!p.serve()) return false;
+      const std::size_t row = cell(0, y);
+      const double py = y + 0.5;
       for (int x = width_ - 1; x >= 0; --x) {
-        pass_on(x, y, x + 1, y);
+        const std::size_t c = row + std::size_t(x);
+        const double px = x + 0.5;
+        std::int32_t last = -1;
+        if (x + 1 < width_) pass_on(c, px, py, c + 1, last);
         if (y + 1 < height_) {
-          pass_on(x, y, x + 1, y + 1);
-          pass_on(x, y, x, y + 1);
-          pass_on(x, y, x - 1, y + 1);
+          if (x + 1 < width_) pass_on(c, px, py, c + W + 1, last);
+          pass_on(c, px, py, c + W, last);
+          if (x > 0) pass_on(c, px, py, c + W - 1, last);
         }
       }
-      for (int x = 1; x < width_; ++x) pass_on(x, y, x - 1, y);
+      for (int x = 1; x < width_; ++x) {
+        std::int32_t last = -1;
+        pass_on(row + std::size_t(x), x + 0.5, py, row + std::size_t(x) - 1, last);
+      }
     }
 
   // Each pixel keeps its segment and its side: code 2 s + 1 inside, 2 s
   // outside; -2 inside and -1 outside with no segment within reach.
-  for (int y = 0; y < height_; ++y) {
-    if (!p.serve()) return false;
+  // Each row reads only its own pixels' codes and writes only them.
+  const auto settle_row = [&](int y) {
     for (int x = 0; x < width_; ++x) {
       const std::size_t c = cell(x, y);
       const std::int32_t s = nearest_[c];
@@ -442,11 +547,11 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
         distance_to(segments_[std::size_t(found)], px, py, qx, qy);
         nearest_[c] = 2 * found + (side(found, px, py, qx, qy) > 0 ? 1 : 0);
       } else {
-        nearest_[c] = sign_at(px, py) > 0 ? -2 : -1;
+        nearest_[c] = sign_at_centre(x, y) > 0 ? -2 : -1;
       }
     }
-  }
-  return true;
+  };
+  return for_each_row(height_, threads, p, settle_row);
 }
 
 double signed_distance::delta(int x, int y) const {

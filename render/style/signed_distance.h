@@ -73,8 +73,10 @@ class signed_distance {
   // once per raster row while tracing, every 65536 segments while merging
   // and seeding, and once per row of each sweep and of the sides; false (and an unusable field) when it
   // says stop, or when the outline has more than max_segments
-  // (too_detailed()).
-  bool build(const coverage_raster& coverage, double reach, progress& p);
+  // (too_detailed()). The last stage, each pixel's search round the
+  // segment its sweeps found, runs on threads threads (rows.h); the field is
+  // the same for any number.
+  bool build(const coverage_raster& coverage, double reach, progress& p, int threads = 1);
   bool too_detailed() const { return too_detailed_; }
 
   int width() const { return width_; }
@@ -91,6 +93,7 @@ class signed_distance {
 
  private:
   double sign_at(double px, double py) const;  // +1 inside, -1 outside, by the coverage
+  double sign_at_centre(int x, int y) const;    // sign_at(x + 0.5, y + 0.5), quicker
   double side(std::int32_t s, double px, double py, double qx, double qy) const;
   bool trace(const coverage_raster& c, progress& p);  // false: stopped or too detailed
   bool merge_collinear(progress& p);

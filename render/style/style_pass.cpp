@@ -5,6 +5,7 @@
 
 #include "render/style/bevel.h"
 #include "render/style/glow.h"
+#include "render/style/rows.h"
 #include "render/style/shadow.h"
 #include "render/style/strokes.h"
 
@@ -122,7 +123,8 @@ rgba layers::at(double delta, const pixel_context& c) const {
       v = c.inside;
     if (inner_.on) v = rgba::of(inner_.color, inner_.alpha(delta)).over(v);
   }
-  if (bevel_.on()) v = bevel_.light(v, delta, c.nx, c.ny);
+  // Off its slopes the bevel lights nothing.
+  if (bevel_.on() && delta >= bevel_.low() && delta <= bevel_.high()) v = bevel_.light(v, delta, c.nx, c.ny);
   return v;
 }
 
@@ -202,8 +204,10 @@ bool letters_box(const coverage_raster& c, double& x0, double& y0, double& x1, d
 style_result style_pass(const style_inputs& in, progress& p, style_output& out) {
   style_result result;
   const bool want_argb = out.want_argb, want_rgb = out.want_rgb;
+  auto rows_done = std::move(out.rows_done);
   out = style_output{};
   out.want_argb = want_argb, out.want_rgb = want_rgb;
+  out.rows_done = std::move(rows_done);
   if (!in.coverage) return result;
   const coverage_raster& cov = *in.coverage;
   if (cov.width <= 0 || cov.height <= 0 || cov.scale < 1 || cov.scale > 16 ||
@@ -216,7 +220,7 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
 
   const layers lay(in);
   signed_distance field;
-  const bool built = field.build(cov, lay.reach(), p);
+  const bool built = field.build(cov, lay.reach(), p, in.threads);
   // The pictures once the field's scratch is gone, so that the peaks do not add.
   if (want_argb) out.argb.assign(n, 0u);
   if (want_rgb) out.rgb.assign(n, platform::to_raw(background));
@@ -229,8 +233,7 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
     // Each pixel casts its covered share, at the ramp's opacity unblurred.
     std::vector<std::uint16_t> cast(n);
     const double b = std::max(in.diffusion_width, 0), lift = lay.stroke_bands().total();
-    for (int y = 0; y < h; ++y) {
-      if (!p.serve()) return {style_status::stopped, {}};
+    const auto cast_row = [&](int y) {
       for (int x = 0; x < w; ++x) {
         const double d = field.delta(x, y);
         double a;
@@ -243,7 +246,8 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
         if (sp.shadow_blur <= 0 && b > 0) a *= std::clamp((d + lift - 0.5) / b, 0.0, 1.0);
         cast[std::size_t(y) * std::size_t(w) + std::size_t(x)] = static_cast<std::uint16_t>(a * 65535 + 0.5);
       }
-    }
+    };
+    if (!for_each_row(h, in.threads, p, cast_row)) return {style_status::stopped, {}};
     if (!shadow.build(std::move(cast), w, h, sp.shadow_blur, sp.shadow_opacity, shadow_offset_x(sp, in.shadow_x),
                       shadow_offset_y(sp, in.shadow_y), p))
       return {style_status::stopped, {}};
@@ -255,24 +259,25 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
   const bgr_color shadow_color = plain_color(in.shadow_color);
   const double bg_r = platform::red_of(background), bg_g = platform::green_of(background),
                bg_b = platform::blue_of(background);
-  int bx0 = w, by0 = h, bx1 = -1, by1 = -1;
-
-  for (int y = 0; y < h; ++y) {
-    if (!p.serve()) {
-      result.status = style_status::stopped;
-      break;
-    }
+  // Each row's first and last pixel with any opacity (x0 > x1: none).
+  std::vector<int> row_x0(std::size_t(h), w), row_x1(std::size_t(h), -1);
+  const auto draw_row = [&](int y) {
     std::uint32_t* argb = want_argb ? out.argb.data() + std::size_t(y) * std::size_t(w) : nullptr;
     std::uint32_t* rgb = want_rgb ? out.rgb.data() + std::size_t(y) * std::size_t(w) : nullptr;
+    int x0 = w, x1 = -1;
     for (int x = 0; x < w; ++x) {
       field_sample f{field.delta(x, y), 0.0, 0.0, false};
       if (lay.needs_gradient(f.delta)) f = field.at(x, y);
       pixel_context c;
       c.nx = f.nx, c.ny = f.ny;
       if (shadowing) c.shadow = rgba::of(shadow_color, shadow.at(x, y));
-      c.inside = sp.inside_gradient ? inside_gradient.at(x + 0.5, y + 0.5)
-                                    : rgba::opaque(sample_fill(in.inside, x, y, in.anchor_x, in.anchor_y));
-      c.outside = rgba::opaque(sample_fill(in.outside, x, y, in.anchor_x, in.anchor_y));
+      // The fills are read only at delta >= 0, and the pixel is sampled
+      // within 1/sqrt 2 of its centre's delta.
+      if (f.delta > -1) {
+        c.inside = sp.inside_gradient ? inside_gradient.at(x + 0.5, y + 0.5)
+                                      : rgba::opaque(sample_fill(in.inside, x, y, in.anchor_x, in.anchor_y));
+        c.outside = rgba::opaque(sample_fill(in.outside, x, y, in.anchor_x, in.anchor_y));
+      }
       const rgba v = lay.pixel(f.delta, c);
       const double a = std::clamp(v.a, 0.0, 1.0);
       const std::uint32_t alpha = to_byte(a * 255);
@@ -281,9 +286,19 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
                  to_byte(v.b + (1 - a) * bg_b);
       if (alpha == 0) continue;
       if (argb) argb[x] = alpha << 24 | to_byte(v.r / a) << 16 | to_byte(v.g / a) << 8 | to_byte(v.b / a);
-      bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = y;
+      x0 = std::min(x0, x), x1 = x;
     }
-  }
+    row_x0[std::size_t(y)] = x0, row_x1[std::size_t(y)] = x1;
+  };
+  const auto tell_rows = [&out](int end) {
+    if (out.rows_done) out.rows_done(end);
+  };
+  if (!for_each_row(h, in.threads, p, draw_row, tell_rows)) result.status = style_status::stopped;
+  int bx0 = w, by0 = h, bx1 = -1, by1 = -1;
+  for (int y = 0; y < h; ++y)
+    if (row_x1[std::size_t(y)] >= 0)
+      bx0 = std::min(bx0, row_x0[std::size_t(y)]), bx1 = std::max(bx1, row_x1[std::size_t(y)]),
+      by0 = std::min(by0, y), by1 = y;
   if (bx1 >= 0) result.bounds = QRect(QPoint(bx0, by0), QPoint(bx1, by1));
   return result;
 }

@@ -22,11 +22,13 @@
 // Output: every pixel as straight-alpha ARGB (0xAARRGGBB; the background is
 // transparent, and every layer's opacity is carried) and as the opaque
 // picture over the background colour (0xFFRRGGBB, as platform::canvas rows
-// hold). Exact bytes: single-threaded, fixed order of operations
-// (style_math.h).
+// hold). Exact bytes: a fixed order of operations (style_math.h), and
+// every stage that runs on threads computes each row alone (rows.h), so
+// the bytes are the same for any number of threads.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QRect>
@@ -52,15 +54,20 @@ struct style_inputs {
   int diffusion_width = 0;  // the classic ramp's B: render::diffusion_width(Diffusion, 12, Max Edge Width)
   int max_edge_width = 13;  // the depth the fill reads is capped here, as in the classic pass
   settings::style_params style;
+  // Threads the pass may run on (1 and up); the bytes are the same for any.
+  int threads = 1;
 };
 
 struct style_output {
   // Which pictures the caller wants (each takes 4 bytes per pixel); the
-  // pass keeps these and fills the other members.
+  // pass keeps these and rows_done, and fills the other members.
   bool want_argb = true, want_rgb = true;
   int width = 0, height = 0;
   std::vector<std::uint32_t> argb;  // straight alpha, rows of width; empty unless wanted
   std::vector<std::uint32_t> rgb;   // over the background colour; empty unless wanted
+  // Told, on the calling thread, each time the output rows before end are
+  // final, so that a window can show them as they come; may be empty.
+  std::function<void(int end)> rows_done;
 };
 
 // too_detailed: the letters' outline has more than
@@ -75,8 +82,9 @@ struct style_result {
 // Runs the pass. It serves progress about once per row's worth of work in
 // every stage, and at the start of every output row: per raster row while
 // the outline is traced, per row of the distance field's two sweeps, of the
-// shadow's casting and blur (and per column of the blur), of the letters'
-// box for the gradient, then per output row. When serve() says false it
+// shadow's casting and of both passes of its blur, of the letters'
+// box for the gradient, then per output row (on several threads, the rows
+// of each block of rows before the block: rows.h). When serve() says false it
 // returns stopped at once, leaving the output rows done so far (the rest
 // transparent, and the background colour in rgb). No coverage, an empty one, a scale outside
 // 1..16 or pixels that do not fill width x height: an empty output (0 x 0),

@@ -9,7 +9,7 @@
 namespace render::style {
 
 coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& font, int width, int height,
-                                   int scale, bool& fits, int magnify) {
+                                   int scale, bool& fits, int magnify, const text_layout& layout) {
   coverage_raster c;
   scale = std::clamp(scale, 1, 16);
   magnify = std::max(magnify, 1);
@@ -20,15 +20,14 @@ coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& 
   fits = false;
   if (width <= 0 || height <= 0) return c;
 
-  // The classic raster's place for the text, measured as it measures.
-  platform::canvas measure(width, height, platform::colors::silver);
-  measure.font = font;
-  const int x = width / 2 - measure.text_width(s) / 2;
-  const int y = height / 2 - measure.text_height(QStringLiteral("X")) / 2;
-  if (x < 2 || y < 2) return c;
+  // The source raster's place for the lines, measured as it measures.
+  const text_block block = lay_out_text(s, font, layout);
+  const std::optional<QPoint> origin = place_block(block, {width, height});
+  if (!origin) return c;
   fits = true;
 
-  QFont f = platform::to_qfont(font);
+  const platform::canvas measure(1, 1);
+  QFont f = platform::to_qfont(font, layout.letter_spacing);
   f.setStyleStrategy(QFont::PreferAntialias);
   const int ascent = QFontMetrics(platform::to_qfont(font), &measure.image()).ascent();
   QImage img(c.width, c.height, QImage::Format_ARGB32_Premultiplied);
@@ -42,7 +41,8 @@ coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& 
     p.scale(scale * magnify, scale * magnify);
     p.setFont(f);
     p.setPen(Qt::black);
-    p.drawText(QPoint(x, y + ascent), s);
+    for (const text_line& line : block.lines)
+      p.drawText(QPoint(origin->x() + line.cell.x(), origin->y() + line.cell.y() + ascent), line.text);
   }
   for (int j = 0; j < c.height; ++j) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(img.constScanLine(j));

@@ -7,19 +7,21 @@
 #include "platform/canvas.h"
 #include "platform/font.h"
 #include "render/style/signed_distance.h"
+#include "render/text_block.h"
 
 namespace render::style {
 
-// The text as the classic source raster places it in a width x height
-// strip (centred, with the same truncating halvings), drawn antialiased at
-// scale (1..16) times the resolution: the outlines scaled, so that the ink
-// lands where the classic raster has it. fits is false, and the raster all
-// background, when the classic raster would refuse the text as too big.
+// The lines of the text as the source raster places them in a width x
+// height strip (one block, centred with the same truncating halvings),
+// drawn antialiased at scale (1..16) times the resolution: the outlines
+// scaled, so that the ink lands where the source raster has it. fits is
+// false, and the raster all background, when the source raster would
+// refuse the text as too big.
 // With magnify above 1 everything is drawn magnify times larger, the strip
 // and its layout included: the raster is (width x height) * magnify * scale
 // and the output it stands for magnify times the strip.
 coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& font, int width, int height,
-                                   int scale, bool& fits, int magnify = 1);
+                                   int scale, bool& fits, int magnify = 1, const text_layout& layout = {});
 
 // A mask image as coverage at the given scale: its alpha when it has an
 // alpha channel, otherwise 255 wherever it is not silver.

@@ -165,11 +165,11 @@ TEST_F(window_test, EnterInTheTextBoxRedrawsOnlyAChangedText) {
   EXPECT_FALSE(w.depth_cache().needs_full_pass());
   QTest::keyClicks(edit, QStringLiteral("x"));  // typing alone changes nothing
   EXPECT_FALSE(source_strip()->paint_pending());
-  QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);  // Shift+Enter counts
+  QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);  // the keypad's Enter counts
   EXPECT_TRUE(source_strip()->paint_pending());
   EXPECT_TRUE(w.depth_cache().needs_full_pass());
   settle();
-  QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);  // unchanged now
+  QTest::keyClick(edit, Qt::Key_Return);  // unchanged now
   EXPECT_FALSE(source_strip()->paint_pending());
 }
 

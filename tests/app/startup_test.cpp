@@ -106,7 +106,11 @@ TEST_F(window_test, TheResizeRuleSizesStripsPanelAndSwatches) {
   auto* inside = child<QWidget>("inside_swatch");
   EXPECT_EQ(inside->width(), child<QGroupBox>("areas_box")->width() - 386 - 7);
   EXPECT_EQ(child<QWidget>("outside_swatch")->width(), inside->width());
-  EXPECT_EQ(text_edit()->width(), bottom->width() - 184 - 8);
+  // The text box and the "..." button beside it fill the panel's width.
+  auto* lines_button = child<QWidget>("multiline_button");
+  EXPECT_EQ(lines_button->geometry().right() + 1, bottom->width() - 8);
+  EXPECT_EQ(lines_button->x(), text_edit()->geometry().right() + 1 + 2);
+  EXPECT_EQ(text_edit()->x(), 184);
   EXPECT_EQ(source->width(), w.client_width());
   // Smaller than the minimum client size: set back to 577 by 278.
   w.set_client_width(300);

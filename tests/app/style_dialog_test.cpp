@@ -10,6 +10,7 @@
 #include <QSpinBox>
 
 #include "app/style_dialog.h"
+#include "render/source_raster.h"
 #include "cli/cli_fixture.h"
 #include "window_fixture.h"
 
@@ -78,7 +79,7 @@ TEST_F(style_dialog_test, EffectsMenuSitsBetweenFileAndHelpWithItsTwoItems) {
   open_dialog();
   EXPECT_EQ(window().findChildren<style_dialog*>().size(), 1);
   const QStringList names = {"Smooth edges", "Strokes", "Outer glow", "Inner glow", "Blurred shadow", "Bevel & emboss",
-                             "Gradient fill"};
+                             "Gradient fill", "Text layout"};
   auto* list = in_dialog<QListWidget>("effect_list");
   ASSERT_EQ(list->count(), names.size());
   for (int i = 0; i < list->count(); ++i) {
@@ -94,6 +95,9 @@ TEST_F(style_dialog_test, EffectsMenuSitsBetweenFileAndHelpWithItsTwoItems) {
   }
   EXPECT_EQ(in_dialog<QComboBox>("bevel_style_combo")->count(), 5);
   EXPECT_EQ(in_dialog<QComboBox>("bevel_technique_combo")->itemText(1), QStringLiteral("Chisel hard"));
+  EXPECT_EQ(in_dialog<QComboBox>("align_combo")->itemText(2), QStringLiteral("Right"));
+  // The layout is no effect to switch: its entry has no check box.
+  EXPECT_FALSE(list->item(7)->flags() & Qt::ItemIsUserCheckable);
 }
 
 // Turn a stroke on, pick its colour, OK, Render: the picture changes, is the
@@ -343,4 +347,28 @@ TEST_F(style_dialog_test, AChangeDuringALivePassStartsItOver) {
   click("ok_button");
   action("live_preview_action")->setChecked(false);
   EXPECT_TRUE(render_picture() == live);
+}
+
+// The layout's keys move the letters of the source strip as soon as the
+// dialog changes them: the lines drawn again where the new layout puts them.
+TEST_F(style_dialog_test, TextLayoutMovesTheLinesOfTheSourceStrip) {
+  write_settings("[Window]\nX=10\nY=10\nSize X=640\nSize Y=420\n[Font Params]\nText=Two\\nlines\nSize=20\n");
+  show();
+  const auto drawn_as = [this](const render::text_layout& layout) {
+    const platform::canvas& shown = source_strip()->surface();
+    platform::canvas expected(shown.width(), shown.height(), platform::colors::white);
+    EXPECT_TRUE(render::paint_source_raster(expected, QStringLiteral("Two\nlines"), window().model().font, layout));
+    return shown.image() == expected.image();
+  };
+  EXPECT_TRUE(drawn_as({}));
+  open_dialog();
+  select_effect("Text layout");
+  in_dialog<QComboBox>("align_combo")->setCurrentIndex(0);
+  in_dialog<QSpinBox>("letter_spacing_spin")->setValue(6);
+  settle();
+  EXPECT_FALSE(drawn_as({}));
+  EXPECT_TRUE(drawn_as({0, 100, 6}));
+  click("cancel_button");
+  settle();
+  EXPECT_TRUE(drawn_as({}));
 }

@@ -286,6 +286,9 @@ TEST_F(Render, PrintSettingsShowsTheValuesAsStartUpLeavesThem) {
       // Tile sizes as read; an empty name leaves the layout's.
       {"[Fill Params]\nInside Bitmap Width=-4\n[Font Params]\nName=\nSize=0x10\n",
        {"Inside Bitmap Width=-4", "Name=MS Sans Serif", "Size=16"}},
+      // A title of two lines printed as stored; the layout keys clamped.
+      {"[Font Params]\nText=One\\nTwo\n[Style Params]\nAlign=7\nLetter Spacing=-99\n",
+       {"Text=One\\nTwo", "Align=2", "Letter Spacing=-20"}},
   };
   int n = 0;
   for (const auto& c : cases) {

@@ -1,5 +1,8 @@
 // The same settings and the same strip give the same picture in the window
 // and from titlora-render, styles included.
+#include <QPlainTextEdit>
+#include <QPushButton>
+
 #include "app/window_fixture.h"
 #include "cli_fixture.h"
 #include "platform/controls.h"
@@ -100,6 +103,51 @@ INSTANTIATE_TEST_SUITE_P(EveryPreset, preset_match, ::testing::ValuesIn(settings
                          [](const ::testing::TestParamInfo<QString>& info) {
                            return info.param.toStdString();
                          });
+
+// The title's lines typed in the editor that Shift+Enter opens (the "..."
+// button's Cancel leaves the title alone): the box shows them joined, the
+// settings file stores them, and the picture is titlora-render's of that
+// file, a line of letters higher than the one-line title's.
+TEST_F(window_match, ATitleOfSeveralLinesFromTheEditorGivesTheSamePictureInBoth) {
+  write_settings(QByteArray(window_place) +
+                 "[Fill Params]\nOutside Width=2\nTransition Width=3\n"
+                 "[Font Params]\nText=Lines\nName=DejaVu Sans\nSize=20\nBold=1\n");
+  show();
+  const QImage one_line = render_picture();
+
+  const auto answer_editor = [](const char* button, const char* typed) {
+    on_next_dialog([button, typed](QWidget* w) {
+      auto* edit = w->findChild<QPlainTextEdit*>(QStringLiteral("title_lines_edit"));
+      ASSERT_NE(edit, nullptr) << w->objectName().toStdString();
+      EXPECT_EQ(edit->toPlainText(), QStringLiteral("Lines"));
+      edit->selectAll();
+      const QStringList lines = QString::fromLatin1(typed).split('\n');
+      for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) QTest::keyClick(edit, Qt::Key_Return);  // Enter starts a new line
+        QTest::keyClicks(edit, lines[i]);
+      }
+      w->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    });
+  };
+  answer_editor("cancel_button", "Gone");
+  child<QPushButton>("multiline_button")->click();
+  EXPECT_EQ(window().title(), QStringLiteral("Lines"));
+
+  answer_editor("ok_button", "Two\nlines");
+  QTest::keyClick(text_edit(), Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(window().title(), QStringLiteral("Two\nlines"));
+  EXPECT_EQ(text_edit()->text(), QStringLiteral("Two\u23CElines"));
+  const QImage window_picture = render_picture();
+  EXPECT_FALSE(window_picture == one_line);
+
+  const QImage headless_before_save = render_headless({"--text", "Two\nlines"});
+  window().close();
+  EXPECT_TRUE(read_settings().contains("\nText=Two\\nlines\n")) << read_settings().toStdString();
+  const QImage headless = render_headless({});
+  ASSERT_EQ(headless.size(), window_picture.size());
+  EXPECT_TRUE(headless == window_picture);
+  EXPECT_TRUE(headless_before_save == window_picture);
+}
 
 // Save As's transparent PNG is the file titlora-render --transparent writes
 // for the same settings and strip, byte for byte: the classic pass's

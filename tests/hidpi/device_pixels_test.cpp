@@ -38,17 +38,20 @@ TEST_F(device_pixels_test, AScreenOfRatioTwoRendersAStripOfTwiceThePixels) {
   ASSERT_EQ(qgetenv("QT_SCALE_FACTOR"), "2");
   const struct {
     const char* what;
+    const char* text;
     const char* styles;
   } cases[] = {
-      {"classic", ""},
-      {"styled", "[Style Params]\nSmooth=1\nStroke 1 Width=2\nOuter Glow Size=4\n"},
+      {"classic", "Sharp", ""},
+      {"styled", "Sharp", "[Style Params]\nSmooth=1\nStroke 1 Width=2\nOuter Glow Size=4\n"},
+      // The letters' spacing doubles with them.
+      {"lines", "Two\\nlines", "[Style Params]\nAlign=2\nLine Spacing=80\nLetter Spacing=3\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     write_settings(QByteArray("[Window]\nX=10\nY=10\nSize X=640\nSize Y=420\n"
                               "[Fill Params]\nOutside Width=2\nDiffusion=4\n"
-                              "[Font Params]\nText=Sharp\nSize=20\nBold=1\n") +
-                   c.styles);
+                              "[Font Params]\nSize=20\nBold=1\nText=") +
+                   c.text + "\n" + c.styles);
     main_window& w = show();
     ASSERT_EQ(w.devicePixelRatioF(), 2.0);
     for (platform::paint_box* strip : {source_strip(), output_strip()}) {

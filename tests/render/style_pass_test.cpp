@@ -1,6 +1,7 @@
 // The style pass against values computed by hand on small shapes: areas,
 // the 16 x 16 grid rule, Smooth = 0, the layer order, the blurred shadow,
 // the bevel's light, gradients, stopping, margins and exact bytes.
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -354,29 +355,63 @@ TEST(StylePass, SameBytesTwiceWithEveryEffect) {
 }
 
 TEST(StylePass, StopsAtTheRowProgressRefusesAndReportsBounds) {
-  bar_scene s;
-  s.in.style.stroke_width[0] = 3;
-  style_output out;
-  fixture::counting_progress all;
-  const style_result done = style_pass(s.in, all, out);
-  EXPECT_EQ(done.status, style_status::completed);
-  EXPECT_GE(all.served, 3 * 70);  // the field's two sweeps and the output, at least
-  // The output rows come last, one serve each: refusing the 46th from the
-  // end stops the pass before row 25.
-  fixture::counting_progress stop_early(all.served - 45);
-  const style_result r = style_pass(s.in, stop_early, out);
-  EXPECT_EQ(r.status, style_status::stopped);
-  EXPECT_EQ(alpha(at(out, 50, 24, false)), 255);  // drawn
-  EXPECT_EQ(alpha(at(out, 50, 30, false)), 0);    // not reached
-  EXPECT_EQ(at(out, 50, 30), 0xFF000000u);         // the background, in the opaque picture
-  // Stopping anywhere before ends as stopped.
-  for (int allowed : {0, 5, 100, 150}) {
-    fixture::counting_progress stop(allowed);
-    EXPECT_EQ(style_pass(s.in, stop, out).status, style_status::stopped) << allowed;
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    bar_scene s;
+    s.in.style.stroke_width[0] = 3;
+    s.in.threads = threads;  // progress is served as often, and rows stop at the same one
+    style_output out;
+    fixture::counting_progress all;
+    const style_result done = style_pass(s.in, all, out);
+    EXPECT_EQ(done.status, style_status::completed);
+    EXPECT_GE(all.served, 3 * 70);  // the field's two sweeps and the output, at least
+    // The output rows come last, one serve each: refusing the 46th from the
+    // end stops the pass before row 25.
+    fixture::counting_progress stop_early(all.served - 45);
+    const style_result r = style_pass(s.in, stop_early, out);
+    EXPECT_EQ(r.status, style_status::stopped);
+    EXPECT_EQ(alpha(at(out, 50, 24, false)), 255);  // drawn
+    EXPECT_EQ(alpha(at(out, 50, 30, false)), 0);    // not reached
+    EXPECT_EQ(at(out, 50, 30), 0xFF000000u);         // the background, in the opaque picture
+    // Stopping anywhere before ends as stopped.
+    for (int allowed : {0, 5, 100, 150}) {
+      fixture::counting_progress stop(allowed);
+      EXPECT_EQ(style_pass(s.in, stop, out).status, style_status::stopped) << allowed;
+    }
+    // Rows 17..42: the bar (20..40) and its stroke, 3 each side.
+    EXPECT_EQ(done.bounds.top(), 17);
+    EXPECT_EQ(done.bounds.bottom(), 42);
   }
-  // Rows 17..42: the bar (20..40) and its stroke, 3 each side.
-  EXPECT_EQ(done.bounds.top(), 17);
-  EXPECT_EQ(done.bounds.bottom(), 42);
+}
+
+// The rows a window may show while the pass runs: told in order, each
+// already as the finished picture has it, the last one the picture's end.
+TEST(StylePass, TellsTheRowsThatAreFinal) {
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    bar_scene s;
+    s.in.style.stroke_width[0] = 3;
+    s.in.threads = threads;
+    fixture::counting_progress all;
+    style_output final_out;
+    style_pass(s.in, all, final_out);
+
+    style_output out;
+    std::vector<int> told;
+    bool rows_final = true;
+    out.rows_done = [&](int end) {
+      told.push_back(end);
+      for (int y = 0; y < end; ++y)
+        for (int x = 0; x < out.width; ++x) rows_final = rows_final && at(out, x, y) == at(final_out, x, y);
+    };
+    fixture::counting_progress p;
+    ASSERT_EQ(style_pass(s.in, p, out).status, style_status::completed);
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), out.height);
+    EXPECT_TRUE(rows_final);
+    EXPECT_GT(told.size(), 1u);  // shown as they come, not only at the end
+  }
 }
 
 TEST(StylePass, MarginsAreTheSumOfTheReaches) {

@@ -52,7 +52,7 @@ const char* const busy_file =
     "Inside Plain Colr=0\nInside Bitmap=tile.bmp\nBackground Colr Value=123\n"
     "[Font Params]\nText=Kept Text\nName=DejaVu Serif\nSize=50\nBold=1\nColr=255\n"
     "[Window]\nX=40\nY=50\nSize X=700\nSize Y=500\nCrop to Title=1\nLive Preview=1\n"
-    "[Style Params]\nStroke 3 Width=9\nOuter Glow Size=20\nBevel Style=3\nLight Angle=-45\n";
+    "[Style Params]\nStroke 3 Width=9\nOuter Glow Size=20\nBevel Style=3\nLight Angle=-45\nAlign=2\nLetter Spacing=5\n";
 
 }  // namespace
 
@@ -68,6 +68,7 @@ TEST_F(Presets, BuiltInsAreTheLooksOfferedEachWhole) {
   QSet<QString> known;
   for (const settings::setting_key& k : settings::setting_keys())
     if (k.section == "Fill Params" || k.section == settings::style_section) known.insert(k.key);
+  for (const char* layout : {"Align", "Line Spacing", "Letter Spacing"}) known.remove(layout);
   int textured = 0;
   for (const QString& name : names) {
     const preset p = built_in(name);
@@ -117,6 +118,9 @@ TEST_F(Presets, ApplyingEqualsLoadingTheFileWithThePresetOverIt) {
     EXPECT_EQ(window.model.font.size, 50);
     EXPECT_EQ(window.window.left, 40);
     EXPECT_TRUE(window.crop_to_title);
+    // The lines' layout is the text's.
+    EXPECT_EQ(window.style.align, 2);
+    EXPECT_EQ(window.style.letter_spacing, 5);
     EXPECT_TRUE(window.live_preview);
   }
 }

@@ -64,7 +64,8 @@ const char* const fresh_file =
     "Shadow Opacity=100\nShadow Dx=0\nShadow Dy=0\nBevel Style=0\nBevel Technique=0\nBevel Size=5\n"
     "Bevel Depth=100\nBevel Soften=0\nLight Angle=120\nLight Altitude=30\nHighlight Colr Value=16777215\n"
     "Highlight Opacity=75\nShade Colr Value=0\nShade Opacity=75\nInside Gradient=0\n"
-    "Inside Gradient Colr 1=55295\nInside Gradient Colr 2=17919\nInside Gradient Angle=90\n";
+    "Inside Gradient Colr 1=55295\nInside Gradient Colr 2=17919\nInside Gradient Angle=90\nAlign=1\n"
+    "Line Spacing=100\nLetter Spacing=0\n";
 
 }  // namespace
 
@@ -228,4 +229,50 @@ TEST_F(Settings, AFailedSaveLeavesTheOldFileWhole) {
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
   EXPECT_EQ(get(), "[Font Params]\nText=old\nSize=99\n");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"titlora.ini"});
+}
+
+// A title's line breaks and backslashes as the file stores them, and read
+// back: one line without a backslash byte for byte as before, a single
+// backslash kept single wherever it cannot be misread.
+TEST_F(Settings, TitlesOfSeveralLinesAndBackslashesReadBackAsSaved) {
+  const struct {
+    const char* title;
+    const char* stored;
+  } cases[] = {
+      {"One line", "One line"},
+      {"Two\nlines", "Two\\nlines"},
+      {"Three\n\nlines", "Three\\n\\nlines"},  // an empty line between
+      {"Trailing\n", "Trailing\\n"},
+      {"\nLeading", "\\nLeading"},
+      {"C:\\Titles", "C:\\Titles"},         // a lone backslash, as before
+      {"a\\nb", "a\\\\nb"},                // a backslash before "n"
+      {"two\\\\back", "two\\\\\\back"},    // before a backslash
+      {"end\\", "end\\\\"},                // at the end
+      {"break\\\nafter", "break\\\\\\nafter"},  // before a line break
+  };
+  for (const auto& c : cases) {
+    fake_holders a;
+    start(a);
+    a.text = QString::fromUtf8(c.title);
+    settings::save_settings(path, a);
+    EXPECT_TRUE(get().contains("\nText=" + QByteArray(c.stored) + "\n")) << c.title << "\n" << get().toStdString();
+    fake_holders b;
+    start(b);
+    EXPECT_EQ(b.text, a.text) << c.stored;
+  }
+}
+
+// Files written before titles had lines: a backslash before anything but
+// "n" or another backslash, or at the end, is the backslash it was.
+TEST_F(Settings, OldTitlesWithBackslashesReadAsBefore) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\dir\\file", "C:\\dir\\file"}, {"tab\\t", "tab\\t"}, {"end\\", "end\\"}, {"\\", "\\"},
+      {"x\\\\\\y", "x\\\\y"},  // an escaped backslash, then a lone one
+  };
+  for (const auto& [stored, title] : cases) {
+    put("[Font Params]\nText=" + QByteArray(stored) + "\n");
+    fake_holders h;
+    start(h);
+    EXPECT_EQ(h.text, QString::fromUtf8(title)) << stored;
+  }
 }

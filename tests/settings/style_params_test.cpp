@@ -38,10 +38,11 @@ TEST(StyleParams, TableHasEveryKeyOnceWithDistinctMembers) {
     EXPECT_TRUE(keys.insert(QString::fromLatin1(row.key)).second) << row.key;
     EXPECT_TRUE(members.insert(&row.member(p)).second) << row.key;
   }
-  EXPECT_EQ(keys.size(), 36u);
+  EXPECT_EQ(keys.size(), 39u);
   for (const char* key : {"Smooth", "Stroke 4 Colr Value", "Outer Glow Colr Value", "Inner Glow Opacity",
                           "Shadow Dy", "Bevel Soften", "Light Altitude", "Shade Colr Value",
-                          "Inside Gradient Colr 2", "Inside Gradient Angle"})
+                          "Inside Gradient Colr 2", "Inside Gradient Angle", "Align", "Line Spacing",
+                          "Letter Spacing"})
     EXPECT_TRUE(keys.count(QString::fromLatin1(key))) << key;
 }
 
@@ -58,6 +59,9 @@ TEST(StyleParams, ReadClampsRangesAndGivesDefaultsForBadIntegers) {
       {"Shadow Dx", " -40"},               // leading blank allowed
       {"Shadow Dy", "4x"},                 // junk after: default 0
       {"Shade Colr Value", "-1"},          // colours are not clamped
+      {"Align", "3"},                      // above 0..2
+      {"Line Spacing", "49"},              // below 50..300
+      {"Letter Spacing", "-21"},           // below -20..100
   };
   style_params p;
   p.inner_glow_size = 9;  // missing key: the default, not what was there
@@ -74,6 +78,15 @@ TEST(StyleParams, ReadClampsRangesAndGivesDefaultsForBadIntegers) {
   EXPECT_EQ(p.shadow_dy, 0);
   EXPECT_EQ(p.shade_color, -1);
   EXPECT_EQ(p.inner_glow_size, 0);
+  EXPECT_EQ(p.align, 2);
+  EXPECT_EQ(p.line_spacing, 50);
+  EXPECT_EQ(p.letter_spacing, -20);
+  // The far ends of the layout's ranges.
+  const std::map<QString, QString> far = {{"Align", "-1"}, {"Line Spacing", "301"}, {"Letter Spacing", "101"}};
+  settings::read_style_params(p, lookup_in(far));
+  EXPECT_EQ(p.align, 0);
+  EXPECT_EQ(p.line_spacing, 300);
+  EXPECT_EQ(p.letter_spacing, 100);
 }
 
 TEST(StyleParams, WriteReadsBackInTableOrder) {

@@ -1,0 +1,65 @@
+#include "render/text_block.h"
+
+#include <algorithm>
+
+#include <QFontMetrics>
+
+namespace render {
+
+namespace {
+
+// Far beyond any strip that can be drawn, and far from overflowing: a
+// title of a million lines at the largest size measures this tall, and is
+// refused as too big like any other.
+constexpr qint64 max_extent = qint64{1} << 24;
+
+int capped(qint64 v) { return int(std::min(v, max_extent)); }
+
+}  // namespace
+
+text_layout layout_of(const settings::style_params& style) {
+  return {style.align, style.line_spacing, style.letter_spacing};
+}
+
+bool takes_style_pass(const settings::style_params& style, const QString& title) {
+  return !settings::at_defaults(style) || title.contains(u'\n');
+}
+
+text_block lay_out_text(const QString& title, const platform::font_spec& font, const text_layout& layout) {
+  text_block block;
+  block.letter_spacing = layout.letter_spacing;
+  platform::canvas probe(1, 1);
+  probe.font = font;
+  const int line_height = probe.text_height(QStringLiteral("X"));
+  const int pitch = (line_height * layout.line_spacing + 50) / 100;
+  // Measured unclamped: close spacing may take a line's advance below 0
+  // before the last character's spacing is taken back.
+  const QFontMetrics spaced(platform::to_qfont(font, layout.letter_spacing), &probe.image());
+  const QStringList lines = title.split(u'\n');
+  int width = 0;
+  for (const QString& text : lines) {
+    const int w = text.isEmpty() ? 0 : std::max(spaced.horizontalAdvance(text) - layout.letter_spacing, 0);
+    width = std::max(width, w);
+    block.lines.push_back({text, {0, capped(qint64(pitch) * qint64(block.lines.size()))}, w});
+  }
+  for (text_line& line : block.lines) {
+    if (layout.align == 0) continue;
+    line.cell.setX(layout.align == 2 ? width - line.width : width / 2 - line.width / 2);
+  }
+  block.size = QSize(width, capped(line_height + qint64(pitch) * (lines.size() - 1)));
+  return block;
+}
+
+std::optional<QPoint> place_block(const text_block& block, QSize strip) {
+  const int x = strip.width() / 2 - block.size.width() / 2;
+  const int y = strip.height() / 2 - block.size.height() / 2;
+  if (x < 2 || y < 2) return std::nullopt;
+  return QPoint(x, y);
+}
+
+void draw_block(platform::canvas& canvas, QPoint origin, const text_block& block) {
+  for (const text_line& line : block.lines)
+    canvas.text_out(origin.x() + line.cell.x(), origin.y() + line.cell.y(), line.text, block.letter_spacing);
+}
+
+}  // namespace render

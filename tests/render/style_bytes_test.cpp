@@ -1,0 +1,158 @@
+// The style pass's bytes, held by digests of a few styled renders that
+// together take every effect and both edge modes, on several thread counts.
+// A change that speeds the pass up must leave these digests alone.
+//
+// The shapes' coverage is counted on a 16 x 16 grid per raster pixel with
+// exact arithmetic (squared distances of grid points on sixteenths), so the
+// rasters themselves are the same bytes everywhere.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/canvas.h"
+#include "render/progress.h"
+#include "render/style/style_pass.h"
+
+namespace {
+
+using namespace render::style;
+
+// Whether the point (x, y), in output pixels, is inside.
+using inside_test = std::function<bool(double x, double y)>;
+
+coverage_raster raster_of(const inside_test& inside, int width, int height, int scale) {
+  coverage_raster c;
+  c.width = width * scale, c.height = height * scale, c.scale = scale;
+  c.pixels.resize(std::size_t(c.width) * std::size_t(c.height));
+  for (int j = 0; j < c.height; ++j)
+    for (int i = 0; i < c.width; ++i) {
+      int n = 0;
+      for (int b = 0; b < 16; ++b)
+        for (int a = 0; a < 16; ++a) n += inside((i + (a + 0.5) / 16) / scale, (j + (b + 0.5) / 16) / scale);
+      c.pixels[std::size_t(j) * std::size_t(c.width) + std::size_t(i)] = std::uint8_t((n * 255 + 128) / 256);
+    }
+  return c;
+}
+
+inside_test ring(double cx, double cy, double r0, double r1) {
+  return [=](double x, double y) {
+    const double d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+    return d2 >= r0 * r0 && d2 <= r1 * r1;
+  };
+}
+
+// An F of bars with square corners, and a disc beside it: straight runs,
+// inner and outer corners and a curve.
+inside_test f_and_disc(double cx, double cy, double r) {
+  return [=](double x, double y) {
+    const bool stem = x >= 6.25 && x < 12.5 && y >= 5.5 && y < 40.75;
+    const bool top = x >= 6.25 && x < 30.5 && y >= 5.5 && y < 11;
+    const bool mid = x >= 6.25 && x < 24 && y >= 20.25 && y < 25.5;
+    return stem || top || mid || (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+  };
+}
+
+std::uint64_t digest(const style_output& out) {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  const auto eat = [&h](const std::vector<std::uint32_t>& v) {
+    for (std::uint32_t p : v)
+      for (int k = 0; k < 4; ++k) h = (h ^ ((p >> (8 * k)) & 0xFF)) * 1099511628211ull;
+  };
+  eat(out.argb);
+  eat(out.rgb);
+  return h ^ std::uint64_t(out.width) << 32 ^ std::uint64_t(out.height);
+}
+
+struct scene {
+  const char* name;
+  std::function<coverage_raster()> raster;
+  std::function<void(style_inputs&)> set;
+  std::uint64_t expected;
+};
+
+// A swatch of stripes, 5 x 3, so that a swapped axis or a tile's anchor shows.
+const platform::canvas& stripes() {
+  static const platform::canvas c = [] {
+    platform::canvas s(5, 3, 0x3060C0);
+    for (int x = 0; x < 5; ++x) s.set_pixel(x, 1, 0x10E040);
+    s.set_pixel(4, 2, 0xFFFFFF);
+    return s;
+  }();
+  return c;
+}
+
+TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
+  const scene scenes[] = {
+      {"ring, every effect, pillow emboss softened",
+       [] { return raster_of(ring(50.2, 40.7, 15, 26), 110, 90, 4); },
+       [](style_inputs& in) {
+         settings::style_params& p = in.style;
+         p.stroke_width[0] = 2, p.stroke_width[1] = 3, p.stroke_color[1] = 0x3344FF;
+         p.outer_glow_size = 12, p.inner_glow_size = 5, p.shadow_blur = 8, p.bevel_style = 4, p.bevel_size = 6;
+         p.bevel_soften = 3, p.inside_gradient = 1;
+         in.shadowing = true, in.shadow_x = 4, in.shadow_y = 4;
+       },
+       0xaf4ec54887ed40acull},
+      {"F and disc at scale 1, Smooth 0, chisel-hard inner bevel, ramp shadow",
+       [] { return raster_of(f_and_disc(44.3, 24.6, 9.5), 64, 48, 1); },
+       [](style_inputs& in) {
+         settings::style_params& p = in.style;
+         p.smooth = 0;
+         p.stroke_width[0] = 2, p.stroke_color[0] = 0x00A0FF;
+         p.outer_glow_size = 6, p.outer_glow_spread = 50, p.outer_glow_color = 0x40FF40;
+         p.bevel_style = 1, p.bevel_technique = 1, p.bevel_size = 4, p.light_angle = 45;
+         in.shadowing = true, in.shadow_x = 3, in.shadow_y = 2, in.diffusion_width = 3;
+         in.outside_width = 1, in.transition_width = 2, in.outside.color = 0x0000FF;
+       },
+       0x9e3aced67408696full},
+      {"F and disc at scale 3, emboss chisel soft, tiled fills, inner glow",
+       [] { return raster_of(f_and_disc(44.3, 24.6, 9.5), 64, 48, 3); },
+       [](style_inputs& in) {
+         settings::style_params& p = in.style;
+         p.bevel_style = 3, p.bevel_technique = 2, p.bevel_size = 5, p.light_angle = -150, p.light_altitude = 50;
+         p.inner_glow_size = 4, p.inner_glow_spread = 25, p.inner_glow_color = 0x2020FF;
+         p.stroke_width[2] = 3, p.stroke_color[2] = 0xFF00FF;
+         in.inside = {0x808080, &stripes(), 5, 3};
+         in.outside = {0x00FF00, &stripes(), 4, 2};
+         in.anchor_x = 2, in.anchor_y = 1;
+         in.outside_width = 2, in.transition_width = 4, in.max_edge_width = 8;
+       },
+       0xdd936f47f46f3d7aull},
+      {"disc at scale 8, outer bevel, four strokes, shadow up and left",
+       [] { return raster_of(ring(30.55, 28.4, 0, 13.3), 64, 60, 8); },
+       [](style_inputs& in) {
+         settings::style_params& p = in.style;
+         for (int i = 0; i < 4; ++i) p.stroke_width[i] = i + 1, p.stroke_color[i] = 0x101010 * std::int32_t(3 * i + 2);
+         p.bevel_style = 2, p.bevel_size = 7, p.bevel_depth = 250, p.shade_color = 0x400000;
+         p.shadow_blur = 5, p.shadow_opacity = 60, p.shadow_dx = -9, p.shadow_dy = -6;
+         in.shadowing = true;
+         in.background_color = 0x30A0A0;
+       },
+       0x93cbfa73eb00235bull},
+  };
+  for (const scene& s : scenes) {
+    SCOPED_TRACE(s.name);
+    const coverage_raster cov = s.raster();
+    style_inputs in;
+    in.coverage = &cov;
+    in.inside.color = 0x20C0FF, in.outside.color = 0xFFFFFF;
+    in.background_color = 0x000000;
+    in.style.smooth = 1;
+    s.set(in);
+    for (int threads : {1, 2, 3, 8}) {
+      in.threads = threads;
+      style_output out;
+      render::no_progress p;
+      ASSERT_EQ(style_pass(in, p, out).status, style_status::completed);
+      char got[32];
+      std::snprintf(got, sizeof got, "0x%016llx", static_cast<unsigned long long>(digest(out)));
+      EXPECT_EQ(digest(out), s.expected) << threads << " threads: " << got;
+    }
+  }
+}
+
+}  // namespace
