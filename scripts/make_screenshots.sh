@@ -67,8 +67,10 @@ win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Titlora$' | head -
 sleep 1
 xdotool windowactivate --sync "$win" key alt+r
 sleep 4
-# The window with its frame.
-import -window root -crop 926x502+0+0 +repage docs/screenshot.png
+# The window with its frame, the desktop behind it a quiet blue.
+import -window root "$work/window.png"
+convert "$work/window.png" -fill '#56708a' -draw 'color 1319,779 floodfill' -crop 924x476+0+6 +repage \
+  docs/screenshot.png
 xdotool key ctrl+e
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Style$' | head -n 1)
 xdotool windowmove "$dialog" 700 250
