@@ -47,8 +47,12 @@ for run in 1 2 3 4; do
     sleep 0.05
   done
   [ -n "$place" ] || { echo "run $run: the window manager never framed the window"; exit 1; }
-  wmctrl -c Titlora
-  for _ in $(seq 200); do kill -0 $app_pid 2>/dev/null || break; sleep 0.05; done
+  # The window manager's close, asked again until the program has ended (a
+  # window manager still starting up may miss the first request).
+  for _ in $(seq 40); do
+    wmctrl -i -c "$win" 2>/dev/null || true
+    for _ in $(seq 10); do kill -0 $app_pid 2>/dev/null || break 2; sleep 0.05; done
+  done
   if kill -0 $app_pid 2>/dev/null; then echo "run $run: the window did not close"; exit 1; fi
   wait $app_pid
   app_pid=
