@@ -4,9 +4,54 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
 
 namespace render::style {
+
+namespace {
+
+// One line's letters as outlines, its baseline's start at origin, placed as
+// Qt lays the line out. Each glyph's outline is taken at the font's own em
+// size, where FreeType gives the design's coordinates exactly, and scaled
+// down: at the drawing size the outlines Qt hands out depend on what was
+// drawn with the same face before, which made one title's coverage differ
+// from one render to the next in a process. Underline and strike-out are
+// drawn as the bars the font's metrics give.
+QPainterPath line_outline(const QString& text, const QFont& f, QPointF origin) {
+  QTextLayout layout(text, f);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  QPainterPath path;
+  if (!line.isValid()) return path;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    QRawFont raw = run.rawFont();
+    const qreal size = raw.pixelSize(), em = raw.unitsPerEm();
+    if (size <= 0 || em <= 0) continue;
+    raw.setPixelSize(em);
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> at = run.positions();
+    for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i) {
+      QTransform t;
+      t.translate(origin.x() + at[i].x(), origin.y() + at[i].y() - line.ascent());
+      t.scale(size / em, size / em);
+      path.addPath(t.map(raw.pathForGlyph(glyphs[i])));
+    }
+  }
+  if (f.underline() || f.strikeOut()) {
+    const QFontMetricsF m(f);
+    const qreal w = line.naturalTextWidth(), thick = std::max<qreal>(m.lineWidth(), 1);
+    if (f.underline()) path.addRect(origin.x(), origin.y() + m.underlinePos(), w, thick);
+    if (f.strikeOut()) path.addRect(origin.x(), origin.y() - m.strikeOutPos(), w, thick);
+  }
+  return path;
+}
+
+}  // namespace
 
 coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& font, int width, int height,
                                    int scale, bool& fits, int magnify, const text_layout& layout) {
@@ -39,10 +84,12 @@ coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& 
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.scale(scale * magnify, scale * magnify);
-    p.setFont(f);
-    p.setPen(Qt::black);
+    QPainterPath letters;
     for (const text_line& line : block.lines)
-      p.drawText(QPoint(origin->x() + line.cell.x(), origin->y() + line.cell.y() + ascent), line.text);
+      letters.addPath(
+          line_outline(line.text, f, QPointF(origin->x() + line.cell.x(), origin->y() + line.cell.y() + ascent)));
+    letters.setFillRule(Qt::WindingFill);
+    p.fillPath(letters, Qt::black);
   }
   for (int j = 0; j < c.height; ++j) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(img.constScanLine(j));

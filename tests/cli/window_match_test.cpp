@@ -99,6 +99,25 @@ TEST_P(preset_match, TheWindowAndTheRendererGiveTheSamePicture) {
   EXPECT_TRUE(headless == window);
 }
 
+// Every preset one after another in one window: each picture is still the
+// renderer's, whatever the window drew before it.
+TEST_F(window_match, EveryPresetInTurnInOneWindowGivesTheRenderersPicture) {
+  const QString textures = QFileInfo(cli_fixture::program()).absolutePath() + "/textures";
+  ASSERT_TRUE(QDir().mkpath(path("textures")));
+  for (const QString& name : QDir(textures).entryList(QDir::Files))
+    ASSERT_TRUE(QFile::copy(textures + '/' + name, path("textures/" + name))) << name.toStdString();
+  write_settings(QByteArray(window_place) + "[Font Params]\nText=Preset\nSize=30\n");
+  show();
+  for (const QString& name : settings::built_in_preset_names()) {
+    SCOPED_TRACE(name.toStdString());
+    QAction* apply = window().findChild<QAction*>("preset:" + name);
+    ASSERT_NE(apply, nullptr);
+    apply->trigger();
+    const QImage picture = render_picture();
+    EXPECT_TRUE(render_headless({"--preset", name}) == picture);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPreset, preset_match, ::testing::ValuesIn(settings::built_in_preset_names()),
                          [](const ::testing::TestParamInfo<QString>& info) {
                            return info.param.toStdString();
