@@ -4,7 +4,10 @@
 // the event loop served one of three ways.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include <QCoreApplication>
 
@@ -73,5 +76,19 @@ struct scene {
   }
   double pixels() const { return double(source.width()) * source.height(); }
 };
+
+// The wall time of one call of f, in nanoseconds.
+template <typename F>
+double timed_ns(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What each benchmark measured, by name, for the ratios printed at the end.
+inline std::map<std::string, double>& results() {
+  static std::map<std::string, double> r;
+  return r;
+}
 
 }  // namespace bench

@@ -28,13 +28,11 @@
 
 namespace {
 
+using bench::results;
+using bench::timed_ns;
+
 using platform::canvas;
 
-// ns per raster pixel of each benchmark, for the ratios printed at the end.
-std::map<std::string, double>& results() {
-  static std::map<std::string, double> r;
-  return r;
-}
 
 // The default title at the strip size the headless renderer chooses.
 canvas make_default_title(const settings::settings_values& values) {
@@ -120,12 +118,6 @@ bench_case& scene(bool mask) {
   return mask ? big : title;
 }
 
-template <typename F>
-double timed_ns(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-}
 
 void report(benchmark::State& state, const std::string& key, double ns, double pixels) {
   const double per_pixel = ns / double(state.iterations()) / pixels;

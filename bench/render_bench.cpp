@@ -15,6 +15,8 @@
 
 namespace {
 
+using bench::timed_ns;
+
 constexpr int raster_width = 2000, raster_height = 500;
 const platform::font_spec font{"Arial", 200, platform::font_style::bold, platform::colors::black};
 const QString text = QStringLiteral("Titlora!");
@@ -27,14 +29,6 @@ struct bench_case : bench::scene {
     render::paint_source_raster(source, text, font);
   }
 };
-
-// Times one pass, adding its wall time to ns.
-template <typename F>
-void timed(double& ns, F&& pass) {
-  const auto start = std::chrono::steady_clock::now();
-  pass();
-  ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-}
 
 void set_counters(benchmark::State& state, const bench_case& scene, double ns) {
   int text = 0;
@@ -50,7 +44,7 @@ void BM_FullPass(benchmark::State& state) {
   bench_case scene;
   scene.how = static_cast<bench::serving>(state.range(0));
   double ns = 0;
-  for (auto _ : state) timed(ns, [&] { scene.run(true); });
+  for (auto _ : state) ns += timed_ns([&] { scene.run(true); });
   set_counters(state, scene, ns);
 }
 
@@ -59,7 +53,7 @@ void BM_ReplayPass(benchmark::State& state) {
   scene.how = static_cast<bench::serving>(state.range(0));
   scene.run(true);
   double ns = 0;
-  for (auto _ : state) timed(ns, [&] { scene.run(false); });
+  for (auto _ : state) ns += timed_ns([&] { scene.run(false); });
   set_counters(state, scene, ns);
 }
 

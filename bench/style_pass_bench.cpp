@@ -32,13 +32,12 @@
 
 namespace {
 
+using bench::results;
+using bench::timed_ns;
+
 using platform::canvas;
 namespace st = render::style;
 
-std::map<std::string, double>& results() {
-  static std::map<std::string, double> r;
-  return r;
-}
 
 struct scene : bench::scene {
   canvas pristine;
@@ -87,12 +86,6 @@ scene& get(bool mask) {
   return mask ? big : title;
 }
 
-template <typename F>
-double timed_ns(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string name(bool mask) { return mask ? "mask" : "title"; }
 

@@ -82,7 +82,6 @@ coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& 
   {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
     p.scale(scale * magnify, scale * magnify);
     QPainterPath letters;
     for (const text_line& line : block.lines)
