@@ -6,6 +6,7 @@
 # and in titlora.ini.
 # Usage: openbox_geometry_test.sh PATH_TO_TITLORA
 set -euo pipefail
+. "$(dirname "$0")/../xvfb.sh"
 exe=$1
 for tool in openbox wmctrl xdotool xwininfo Xvfb; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -17,11 +18,7 @@ wm_pid=
 trap 'kill ${app_pid:-} ${wm_pid:-} ${xvfb_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 cp "$exe" "$work/titlora"
 
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(head -n 1 "$work/display")
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb 1280x900
 unset QT_QPA_PLATFORM
 HOME=$work openbox >/dev/null 2>&1 &
 wm_pid=$!

@@ -3,6 +3,7 @@
 # a user would and checks the settings file it wrote beside itself.
 # Usage: xvfb_close_test.sh PATH_TO_TITLORA [SCREENSHOT.png]
 set -euo pipefail
+. "$(dirname "$0")/../xvfb.sh"
 exe=$1
 shot=${2:-}
 work=$(mktemp -d)
@@ -11,13 +12,8 @@ xvfb_pid=
 trap 'kill ${app_pid:-} ${xvfb_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 cp "$exe" "$work/titlora"
 
-# Xvfb picks a free display number itself and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-display=:$(head -n 1 "$work/display")
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb 1024x768
+display=$DISPLAY
 unset QT_QPA_PLATFORM
 
 "$work/titlora" &

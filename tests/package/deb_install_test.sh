@@ -18,6 +18,7 @@
 # Exits 77 (skipped), saying why, without root or the tools it needs.
 # Usage: deb_install_test.sh BUILD_DIR
 set -euo pipefail
+. "$(dirname "$0")/../xvfb.sh"
 skip() { echo "skipped: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
 
@@ -105,11 +106,7 @@ MANWIDTH=80 man -P cat titlora-render 2>/dev/null | grep -q -- '--print-settings
 home="$work/home"
 mkdir "$home"
 chown nobody "$home"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(head -n 1 "$work/display")
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb 1024x768
 (cd "$home" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
   env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin LANG=C.UTF-8 /usr/bin/titlora) >"$work/app.log" 2>&1 &
 app_pid=$!
