@@ -4,8 +4,9 @@
 //     6) on the 4096 x 2048 benchmark mask (goal: <= 3x);
 //   - the peak memory of one render of the mask (goal: <= 2x).
 // The classic pass runs with the fast depth provider, as the window's full
-// pass does. The style pass's time is from the coverage raster on (the text
-// drawn at 4 times the resolution is timed apart) and makes the one opaque
+// pass does. The style pass's time is from its letters on (the mask's
+// coverage, the title's outline from the font, which is timed apart as the
+// classic pass's drawn source raster is left out) and makes the one opaque
 // picture the classic pass makes. Single-threaded, and the mask once more
 // with both passes on every core.
 #include <chrono>
@@ -41,7 +42,8 @@ namespace st = render::style;
 
 struct scene : bench::scene {
   canvas pristine;
-  st::coverage_raster coverage;
+  st::coverage_raster coverage;  // the mask's
+  st::letter_outline letters;    // the title's
   st::style_inputs style;
   st::style_output out;
 
@@ -56,7 +58,7 @@ struct scene : bench::scene {
       pristine = canvas(size.width(), size.height(), platform::colors::silver);
       render::paint_source_raster(pristine, values.text, params.font);
       bool fits = false;
-      coverage = st::draw_text_coverage(values.text, params.font, size.width(), size.height(), 4, fits);
+      letters = st::text_outline(values.text, params.font, size.width(), size.height(), fits);
     }
     source = pristine;
     settings::style_params sp;
@@ -69,7 +71,11 @@ struct scene : bench::scene {
       sp.shadow_blur = 8;
       sp.bevel_style = 1, sp.bevel_size = 6;
     }
-    style = render::style_inputs_of(params, sp, coverage, inside, outside);
+    style = render::style_inputs_of(params, sp, inside, outside);
+    if (mask)
+      style.coverage = &coverage;
+    else
+      style.outline = &letters;
     out.want_argb = false;  // the window's picture, as the classic pass makes
   }
 
@@ -120,21 +126,28 @@ void BM_Field(benchmark::State& state) {
   for (auto _ : state) {
     st::signed_distance field;
     render::no_progress p;
-    ns += timed_ns([&] { field.build(s.coverage, 21, p); });
+    ns += timed_ns([&] {
+      if (state.range(0))
+        field.build(s.coverage, 21, p);
+      else
+        field.build(s.letters, 21, p);
+    });
   }
   results()["field " + name(state.range(0))] = ns / double(state.iterations());
 }
 
-void BM_TextCoverage(benchmark::State& state) {
+// The title's outline from the font, which the style pass takes as the
+// classic pass takes the drawn source raster.
+void BM_TextOutline(benchmark::State& state) {
   scene& s = get(false);
   double ns = 0;
   bool fits = false;
   for (auto _ : state)
     ns += timed_ns([&] {
-      benchmark::DoNotOptimize(st::draw_text_coverage(s.values.text, s.params.font, s.source.width(),
-                                                      s.source.height(), 4, fits));
+      benchmark::DoNotOptimize(
+          st::text_outline(s.values.text, s.params.font, s.source.width(), s.source.height(), fits));
     });
-  results()["coverage title"] = ns / double(state.iterations());
+  results()["outline title"] = ns / double(state.iterations());
 }
 
 // The process's resident memory and its peak, in KiB; the peak is reset by
@@ -173,7 +186,7 @@ void print_ratio(const char* what, const std::string& a, const std::string& b, c
 BENCHMARK(BM_Classic)->ArgNames({"mask", "threads"})->Args({0, 1})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({0, 1})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Field)->ArgName("mask")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextCoverage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextOutline)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -211,8 +224,8 @@ int main(int argc, char** argv) {
 
   std::printf("\nratios\n");
   print_ratio("default title, Smooth=1, one stroke / classic", "style title", "classic title", "<= 2");
-  results()["coverage + style title"] = results()["coverage title"] + results()["style title"];
-  print_ratio("  the text drawn at 4x included", "coverage + style title", "classic title", "");
+  results()["outline + style title"] = results()["outline title"] + results()["style title"];
+  print_ratio("  the text's outline from the font included", "outline + style title", "classic title", "");
   print_ratio("mask, every effect / classic", "style mask", "classic mask", "<= 3");
   print_ratio("  of which the distance field", "field mask", "classic mask", "");
   print_ratio("mask, every effect / classic, both on every core", "style mask, every core", "classic mask, every core", "");

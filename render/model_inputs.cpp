@@ -47,11 +47,9 @@ render_inputs inputs_of(const settings::effect_model& model, const platform::can
 }
 
 style::style_inputs style_inputs_of(const settings::effect_model& model, const settings::style_params& style,
-                                    const style::coverage_raster& coverage, const platform::canvas& inside_swatch,
-                                    const platform::canvas& outside_swatch) {
+                                    const platform::canvas& inside_swatch, const platform::canvas& outside_swatch) {
   const render_inputs classic = inputs_of(model, inside_swatch, inside_swatch, outside_swatch);
   style::style_inputs in;
-  in.coverage = &coverage;
   in.inside = {model.inside_color, &inside_swatch, classic.tiles.inside_width, classic.tiles.inside_height};
   in.outside = {model.outside_color, &outside_swatch, classic.tiles.outside_width, classic.tiles.outside_height};
   in.background_color = classic.background_color;
@@ -67,20 +65,32 @@ style::style_inputs style_inputs_of(const settings::effect_model& model, const s
   return in;
 }
 
-style::style_result render_styled(const settings::effect_model& model, const settings::style_params& style,
-                                  const style::coverage_raster& coverage, const platform::canvas& inside_swatch,
-                                  const platform::canvas& outside_swatch, progress& progress,
-                                  style::style_output& out, int scale, int threads) {
-  style::style_inputs in = style_inputs_of(model, style, coverage, inside_swatch, outside_swatch);
+namespace {
+
+// The pass over the letters in.coverage or in.outline hold, at scale, on up
+// to threads threads where the picture is large enough to gain.
+style::style_result run_styled(style::style_inputs& in, QSize output, const platform::canvas& inside_swatch,
+                               const platform::canvas& outside_swatch, progress& progress, style::style_output& out,
+                               int scale, int threads) {
   // A style pixel costs about sixteen classic ones: threads pay off on
   // pictures that much smaller.
-  const int s = std::max(coverage.scale, 1);
-  const qint64 pixels = qint64((coverage.width + s - 1) / s) * ((coverage.height + s - 1) / s);
-  in.threads = platform::threads_for(16 * pixels, threads);
+  in.threads = platform::threads_for(16 * qint64(output.width()) * output.height(), threads);
   if (scale <= 1) return style::style_pass(in, progress, out);
   const platform::canvas inside = magnified(inside_swatch, scale), outside = magnified(outside_swatch, scale);
   scale_inputs(in, scale, inside, outside);
   return style::style_pass(in, progress, out);
+}
+
+}  // namespace
+
+style::style_result render_styled(const settings::effect_model& model, const settings::style_params& style,
+                                  const style::coverage_raster& coverage, const platform::canvas& inside_swatch,
+                                  const platform::canvas& outside_swatch, progress& progress,
+                                  style::style_output& out, int scale, int threads) {
+  style::style_inputs in = style_inputs_of(model, style, inside_swatch, outside_swatch);
+  in.coverage = &coverage;
+  return run_styled(in, {coverage.output_width(), coverage.output_height()}, inside_swatch, outside_swatch, progress,
+                    out, scale, threads);
 }
 
 style::style_result render_styled_text(const settings::effect_model& model, const settings::style_params& style,
@@ -96,10 +106,13 @@ style::style_result render_styled_text(const settings::effect_model& model, cons
                                        const platform::canvas& inside_swatch, const platform::canvas& outside_swatch,
                                        progress& progress, style::style_output& out, bool& fits, int scale,
                                        int threads) {
-  const style::coverage_raster coverage =
-      style::draw_text_coverage(text, font, size.width(), size.height(), 4, fits, scale, layout_of(style));
+  const style::letter_outline letters =
+      style::text_outline(text, font, size.width(), size.height(), fits, scale, layout_of(style));
   if (!fits) return {};
-  return render_styled(model, style, coverage, inside_swatch, outside_swatch, progress, out, scale, threads);
+  style::style_inputs in = style_inputs_of(model, style, inside_swatch, outside_swatch);
+  in.outline = &letters;
+  return run_styled(in, {letters.width, letters.height}, inside_swatch, outside_swatch, progress, out, scale,
+                    threads);
 }
 
 }  // namespace render

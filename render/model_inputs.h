@@ -26,11 +26,11 @@ void paint_swatch(platform::canvas& canvas, fill_area area, settings::effect_mod
 render_inputs inputs_of(const settings::effect_model& model, const platform::canvas& source,
                         const platform::canvas& inside_swatch, const platform::canvas& outside_swatch);
 
-// The inputs of a style pass over coverage with the two swatches, from the
-// model and the style: the fills as the classic full pass samples them.
+// The inputs of a style pass with the two swatches, from the model and the
+// style: the fills as the classic full pass samples them. The caller gives
+// it the letters (coverage or outline).
 style::style_inputs style_inputs_of(const settings::effect_model& model, const settings::style_params& style,
-                                    const style::coverage_raster& coverage, const platform::canvas& inside_swatch,
-                                    const platform::canvas& outside_swatch);
+                                    const platform::canvas& inside_swatch, const platform::canvas& outside_swatch);
 
 // The style pass over coverage with the inputs of the model and the style,
 // every size times scale (render/scaled_inputs.h): the coverage must stand
@@ -43,9 +43,9 @@ style::style_result render_styled(const settings::effect_model& model, const set
                                   style::style_output& out, int scale = 1, int threads = 1);
 
 // The style pass over the text as the source raster would place it in a
-// strip of size, its lines laid out by the style's layout keys: the text
-// drawn four times finer, then the pass; with a scale above 1 the strip and
-// everything in it scale times larger. fits is
+// strip of size, its lines laid out by the style's layout keys: the
+// letters' outlines (style::text_outline), then the pass; with a scale above
+// 1 the strip and everything in it scale times larger. fits is
 // false, and nothing drawn, when the source raster would refuse the text
 // as too big.
 style::style_result render_styled_text(const settings::effect_model& model, const settings::style_params& style,

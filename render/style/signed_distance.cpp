@@ -22,21 +22,6 @@ double distance_to(const segment& s, double px, double py, double& qx, double& q
 
 namespace {
 
-// The squared distance from (px, py) to the segment.
-[[gnu::always_inline]] inline double distance2(const segment& s, double px, double py) {
-  const double ax = s.x0, ay = s.y0;
-  const double dx = double(s.x1) - ax, dy = double(s.y1) - ay;
-  const double len2 = dx * dx + dy * dy;
-  double t = 0;
-  if (len2 > 0) t = std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0);
-  const double ex = px - (ax + t * dx), ey = py - (ay + t * dy);
-  return ex * ex + ey * ey;
-}
-
-}  // namespace
-
-namespace {
-
 // The distance from a pixel's centre to the straight edge that gives it
 // coverage a (0..1), with (gx, gy) the edge's normal: Gustavson and Strand's
 // exact inversion of the box-filtered half-plane (positive when the centre
@@ -378,6 +363,7 @@ double signed_distance::sign_at_centre(int x, int y) const {
 }
 
 double signed_distance::sign_at(double px, double py) const {
+  if (!coverage_) return inside_polygons(px, py) ? 1.0 : -1.0;
   // p in raster pixel-centre units, then bilinear between the four centres.
   const double k = coverage_->scale;
   const double fx = px * k - 0.5, fy = py * k - 0.5;
@@ -415,6 +401,7 @@ std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double&
 
 bool signed_distance::build(const coverage_raster& coverage, double reach, progress& p, int threads) {
   coverage_ = &coverage;
+  row_bins_ = {};
   width_ = coverage.output_width();
   height_ = coverage.output_height();
   reach_ = std::max(reach, 1.0);

@@ -25,10 +25,12 @@
 // outline segment.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "render/progress.h"
+#include "render/style/letter_outline.h"
 
 namespace render::style {
 
@@ -77,6 +79,17 @@ class signed_distance {
   // segment its sweeps found, runs on threads threads (rows.h); the field is
   // the same for any number.
   bool build(const coverage_raster& coverage, double reach, progress& p, int threads = 1);
+  // The same for polygons (outline_field.cpp), filled by the nonzero
+  // winding rule: the outline is the parts of their sides that bound the
+  // filled region (where letters overlap, the sides inside another letter
+  // are not), delta the exact distance to its nearest segment, each pixel's
+  // sign the winding rule's at its centre. Every segment's share of the band within reach is
+  // searched (its stretch of the band, widened at each end by as much of
+  // the corner there as it can be nearest to), so no candidate is missed,
+  // and ties go to the first segment. Serves progress every 65536 points
+  // and segments while it prepares, then once per output row, which runs
+  // on threads threads with the same result for any number.
+  bool build(const letter_outline& outline, double reach, progress& p, int threads = 1);
   bool too_detailed() const { return too_detailed_; }
 
   int width() const { return width_; }
@@ -92,12 +105,18 @@ class signed_distance {
   double delta_at(double px, double py) const;
 
  private:
-  double sign_at(double px, double py) const;  // +1 inside, -1 outside, by the coverage
+  double sign_at(double px, double py) const;  // +1 inside, -1 outside, by the coverage or the polygons
   double sign_at_centre(int x, int y) const;    // sign_at(x + 0.5, y + 0.5), quicker
   double side(std::int32_t s, double px, double py, double qx, double qy) const;
   bool trace(const coverage_raster& c, progress& p);  // false: stopped or too detailed
   bool merge_collinear(progress& p);
   std::int32_t walk(std::int32_t s, double px, double py, double& d) const;
+  // The polygons' side of the build (outline_field.cpp).
+  bool take_contours(const letter_outline& outline, progress& p);
+  void bin_rows();
+  bool keep_boundary(const std::vector<std::size_t>& starts, progress& p);
+  int winding(double px, double py) const;
+  bool inside_polygons(double px, double py) const { return winding(px, py) != 0; }
 
   const coverage_raster* coverage_ = nullptr;
   int width_ = 0, height_ = 0;
@@ -107,9 +126,26 @@ class signed_distance {
   std::vector<segment> segments_;
   std::vector<std::int32_t> next_, prev_;  // the neighbours along the outline, -1 none
   std::vector<std::int32_t> nearest_;  // per output pixel: its segment and side (see build)
+  // From polygons (no coverage): their segments as given (the outline's
+  // are the parts of them that bound the filled region), and those that may
+  // cross each row of height 1 from row_base_ on, for the winding rule.
+  std::vector<segment> polygon_;
+  std::vector<std::vector<std::int32_t>> row_bins_;
+  int row_base_ = 0;
 };
 
 // The distance from (px, py) to the segment, and the nearest point on it.
 double distance_to(const segment& s, double px, double py, double& qx, double& qy);
+
+// Its square, as every search of the field measures it.
+[[gnu::always_inline]] inline double distance2(const segment& s, double px, double py) {
+  const double ax = s.x0, ay = s.y0;
+  const double dx = double(s.x1) - ax, dy = double(s.y1) - ay;
+  const double len2 = dx * dx + dy * dy;
+  double t = 0;
+  if (len2 > 0) t = std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0);
+  const double ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+  return ex * ex + ey * ey;
+}
 
 }  // namespace render::style

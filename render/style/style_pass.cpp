@@ -199,6 +199,17 @@ bool letters_box(const coverage_raster& c, double& x0, double& y0, double& x1, d
   return true;
 }
 
+// The same from polygons: their points' extent, within the output.
+void letters_box(const letter_outline& o, double& x0, double& y0, double& x1, double& y1) {
+  double lx = o.width, ly = o.height, hx = 0, hy = 0;
+  for (const auto& contour : o.contours)
+    for (const outline_point& q : contour)
+      lx = std::min(lx, q.x), ly = std::min(ly, q.y), hx = std::max(hx, q.x), hy = std::max(hy, q.y);
+  lx = std::max(lx, 0.0), ly = std::max(ly, 0.0), hx = std::min(hx, double(o.width)), hy = std::min(hy, double(o.height));
+  if (!(lx < hx && ly < hy)) lx = 0, ly = 0, hx = o.width, hy = o.height;
+  x0 = lx, y0 = ly, x1 = hx, y1 = hy;
+}
+
 }  // namespace
 
 style_result style_pass(const style_inputs& in, progress& p, style_output& out) {
@@ -208,19 +219,26 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
   out = style_output{};
   out.want_argb = want_argb, out.want_rgb = want_rgb;
   out.rows_done = std::move(rows_done);
-  if (!in.coverage) return result;
-  const coverage_raster& cov = *in.coverage;
-  if (cov.width <= 0 || cov.height <= 0 || cov.scale < 1 || cov.scale > 16 ||
-      cov.pixels.size() != std::size_t(cov.width) * std::size_t(cov.height))
-    return result;
-  const int w = cov.output_width(), h = cov.output_height();
+  int w = 0, h = 0;
+  if (in.outline) {
+    w = in.outline->width, h = in.outline->height;
+    if (w <= 0 || h <= 0) return result;
+  } else {
+    if (!in.coverage) return result;
+    const coverage_raster& cov = *in.coverage;
+    if (cov.width <= 0 || cov.height <= 0 || cov.scale < 1 || cov.scale > 16 ||
+        cov.pixels.size() != std::size_t(cov.width) * std::size_t(cov.height))
+      return result;
+    w = cov.output_width(), h = cov.output_height();
+  }
   const bgr_color background = plain_color(in.background_color);
   const std::size_t n = std::size_t(w) * std::size_t(h);
   out.width = w, out.height = h;
 
   const layers lay(in);
   signed_distance field;
-  const bool built = field.build(cov, lay.reach(), p, in.threads);
+  const bool built = in.outline ? field.build(*in.outline, lay.reach(), p, in.threads)
+                                : field.build(*in.coverage, lay.reach(), p, in.threads);
   // The pictures once the field's scratch is gone, so that the peaks do not add.
   if (want_argb) out.argb.assign(n, 0u);
   if (want_rgb) out.rgb.assign(n, platform::to_raw(background));
@@ -254,7 +272,12 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
   }
 
   double gx0 = 0, gy0 = 0, gx1 = w, gy1 = h;
-  if (sp.inside_gradient && !letters_box(cov, gx0, gy0, gx1, gy1, p)) return {style_status::stopped, {}};
+  if (sp.inside_gradient) {
+    if (in.outline)
+      letters_box(*in.outline, gx0, gy0, gx1, gy1);
+    else if (!letters_box(*in.coverage, gx0, gy0, gx1, gy1, p))
+      return {style_status::stopped, {}};
+  }
   const gradient inside_gradient(sp, gx0, gy0, gx1, gy1);
   const bgr_color shadow_color = plain_color(in.shadow_color);
   const double bg_r = platform::red_of(background), bg_g = platform::green_of(background),

@@ -42,7 +42,10 @@ namespace render::style {
 
 // Everything one style pass works on; plain values, owned by the caller.
 struct style_inputs {
-  const coverage_raster* coverage = nullptr;  // required; the output has its size / scale
+  // The letters: a coverage raster (a mask; the output has its size / scale)
+  // or, when set, polygons (the text; the output has their size).
+  const coverage_raster* coverage = nullptr;
+  const letter_outline* outline = nullptr;
   fill_source inside, outside;
   int anchor_x = 4, anchor_y = 4;  // where tile (0, 0) starts, as in the classic full pass
   bgr_color background_color = platform::colors::silver;
@@ -86,9 +89,9 @@ struct style_result {
 // box for the gradient, then per output row (on several threads, the rows
 // of each block of rows before the block: rows.h). When serve() says false it
 // returns stopped at once, leaving the output rows done so far (the rest
-// transparent, and the background colour in rgb). No coverage, an empty one, a scale outside
-// 1..16 or pixels that do not fill width x height: an empty output (0 x 0),
-// completed, with null bounds.
+// transparent, and the background colour in rgb). No letters, an empty
+// coverage or outline, a scale outside 1..16 or pixels that do not fill
+// width x height: an empty output (0 x 0), completed, with null bounds.
 style_result style_pass(const style_inputs& in, progress& p, style_output& out);
 
 // How far the pass draws beyond the letters' ink, on each side, in output

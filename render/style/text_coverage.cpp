@@ -1,6 +1,7 @@
 #include "render/style/text_coverage.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QFont>
 #include <QFontMetrics>
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QTransform>
 
 namespace render::style {
 
@@ -53,6 +55,30 @@ QPainterPath line_outline(const QString& text, const QFont& f, QPointF origin) {
 
 }  // namespace
 
+namespace {
+
+// The lines' letters in the strip's coordinates, placed as the source raster
+// places them; none when it would refuse the text as too big.
+std::optional<QPainterPath> letters_path(const QString& s, const platform::font_spec& font, int width, int height,
+                                         const text_layout& layout) {
+  if (width <= 0 || height <= 0) return std::nullopt;
+  const text_block block = lay_out_text(s, font, layout);
+  const std::optional<QPoint> origin = place_block(block, {width, height});
+  if (!origin) return std::nullopt;
+  const platform::canvas measure(1, 1);
+  QFont f = platform::to_qfont(font, layout.letter_spacing);
+  f.setStyleStrategy(QFont::PreferAntialias);
+  const int ascent = QFontMetrics(platform::to_qfont(font), &measure.image()).ascent();
+  QPainterPath letters;
+  for (const text_line& line : block.lines)
+    letters.addPath(
+        line_outline(line.text, f, QPointF(origin->x() + line.cell.x(), origin->y() + line.cell.y() + ascent)));
+  letters.setFillRule(Qt::WindingFill);
+  return letters;
+}
+
+}  // namespace
+
 coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& font, int width, int height,
                                    int scale, bool& fits, int magnify, const text_layout& layout) {
   coverage_raster c;
@@ -62,19 +88,11 @@ coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& 
   c.width = std::max(width, 0) * scale * magnify;
   c.height = std::max(height, 0) * scale * magnify;
   c.pixels.assign(std::size_t(c.width) * std::size_t(c.height), 0);
-  fits = false;
-  if (width <= 0 || height <= 0) return c;
-
-  // The source raster's place for the lines, measured as it measures.
-  const text_block block = lay_out_text(s, font, layout);
-  const std::optional<QPoint> origin = place_block(block, {width, height});
-  if (!origin) return c;
-  fits = true;
+  const std::optional<QPainterPath> letters = letters_path(s, font, width, height, layout);
+  fits = letters.has_value();
+  if (!fits) return c;
 
   const platform::canvas measure(1, 1);
-  QFont f = platform::to_qfont(font, layout.letter_spacing);
-  f.setStyleStrategy(QFont::PreferAntialias);
-  const int ascent = QFontMetrics(platform::to_qfont(font), &measure.image()).ascent();
   QImage img(c.width, c.height, QImage::Format_ARGB32_Premultiplied);
   img.setDotsPerMeterX(measure.image().dotsPerMeterX());
   img.setDotsPerMeterY(measure.image().dotsPerMeterY());
@@ -83,12 +101,7 @@ coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& 
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.scale(scale * magnify, scale * magnify);
-    QPainterPath letters;
-    for (const text_line& line : block.lines)
-      letters.addPath(
-          line_outline(line.text, f, QPointF(origin->x() + line.cell.x(), origin->y() + line.cell.y() + ascent)));
-    letters.setFillRule(Qt::WindingFill);
-    p.fillPath(letters, Qt::black);
+    p.fillPath(*letters, Qt::black);
   }
   for (int j = 0; j < c.height; ++j) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(img.constScanLine(j));
@@ -96,6 +109,29 @@ coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& 
     for (int i = 0; i < c.width; ++i) out[i] = static_cast<std::uint8_t>(row[i] >> 24);
   }
   return c;
+}
+
+letter_outline text_outline(const QString& s, const platform::font_spec& font, int width, int height, bool& fits,
+                            int magnify, const text_layout& layout) {
+  letter_outline o;
+  magnify = std::max(magnify, 1);
+  o.width = std::max(width, 0) * magnify;
+  o.height = std::max(height, 0) * magnify;
+  const std::optional<QPainterPath> letters = letters_path(s, font, width, height, layout);
+  fits = letters.has_value();
+  if (!fits) return o;
+  // Qt flattens curves to within half a unit: the polygons are taken at 64
+  // units an output pixel, so that they follow the curves to 1/128 pixel.
+  // Letters that overlap stay as they are; the field keeps the sides that
+  // bound the filled region.
+  constexpr double fine = 64;
+  for (const QPolygonF& polygon : letters->toSubpathPolygons(QTransform::fromScale(fine * magnify, fine * magnify))) {
+    std::vector<outline_point> contour;
+    contour.reserve(std::size_t(polygon.size()));
+    for (const QPointF& q : polygon) contour.push_back({q.x() / fine, q.y() / fine});
+    o.contours.push_back(std::move(contour));
+  }
+  return o;
 }
 
 coverage_raster coverage_from_image(const QImage& image, int scale) {

@@ -1,4 +1,6 @@
-// Coverage rasters for the style pass: the text drawn finely, and masks.
+// The style pass's letters: the text's outline as polygons, masks as
+// coverage rasters, and the text drawn finely as a raster (what the
+// outline is checked against).
 #pragma once
 
 #include <QImage>
@@ -6,6 +8,7 @@
 
 #include "platform/canvas.h"
 #include "platform/font.h"
+#include "render/style/letter_outline.h"
 #include "render/style/signed_distance.h"
 #include "render/text_block.h"
 
@@ -22,6 +25,12 @@ namespace render::style {
 // and the output it stands for magnify times the strip.
 coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& font, int width, int height,
                                    int scale, bool& fits, int magnify = 1, const text_layout& layout = {});
+
+// The same lines' letters as polygons in output pixels (every size times
+// magnify), their curves followed to 1/128 pixel, overlapping letters left
+// overlapping: the style pass's text.
+letter_outline text_outline(const QString& s, const platform::font_spec& font, int width, int height, bool& fits,
+                            int magnify = 1, const text_layout& layout = {});
 
 // A mask image as coverage at the given scale: its alpha when it has an
 // alpha channel, otherwise 255 wherever it is not silver.

@@ -155,4 +155,38 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
   }
 }
 
+// The text's way in: polygons, here with coordinates on sixty-fourths (as
+// exact everywhere as the shapes' rasters): a star crossing a box with a
+// hole, which takes the outline's cutting where contours overlap.
+TEST(StyleBytes, PolygonRendersKeepTheirDigestOnAnyThreadCount) {
+  letter_outline o;
+  o.width = 96, o.height = 72;
+  std::vector<outline_point> star;
+  const double px[10] = {48, 55.5, 79.25, 60, 67.75, 48, 28.25, 36, 16.75, 40.5};
+  const double py[10] = {6.5, 27, 27.5, 41, 64.25, 51, 64.25, 41, 27.5, 27};
+  for (int i = 0; i < 10; ++i) star.push_back({px[i], py[i]});
+  o.contours = {star,
+                {{60.015625, 36}, {90, 36}, {90, 66.5}, {60.015625, 66.5}},
+                {{70.5, 46}, {70.5, 58.25}, {82, 58.25}, {82, 46}}};
+  style_inputs in;
+  in.outline = &o;
+  in.inside.color = 0x20C0FF, in.outside.color = 0xFFFFFF;
+  in.background_color = 0x000000;
+  settings::style_params& p = in.style;
+  p.smooth = 1;
+  p.stroke_width[0] = 2, p.stroke_width[1] = 1, p.stroke_color[1] = 0x3344FF;
+  p.outer_glow_size = 7, p.inner_glow_size = 3, p.shadow_blur = 4, p.bevel_style = 1, p.bevel_size = 4;
+  p.inside_gradient = 1;
+  in.shadowing = true, in.shadow_x = 3, in.shadow_y = 3;
+  for (int threads : {1, 2, 3, 8}) {
+    in.threads = threads;
+    style_output out;
+    render::no_progress pr;
+    ASSERT_EQ(style_pass(in, pr, out).status, style_status::completed);
+    char got[32];
+    std::snprintf(got, sizeof got, "0x%016llx", static_cast<unsigned long long>(digest(out)));
+    EXPECT_EQ(digest(out), 0x402deccfc3163409ull) << threads << " threads: " << got;
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/canvas.h"
 #include "render/source_raster.h"
+#include "render/progress.h"
 #include "render/style/text_coverage.h"
 
 namespace {
@@ -39,6 +40,54 @@ TEST(StyleCoverage, TextLandsWhereTheClassicRasterHasItsInk) {
   EXPECT_NEAR((fx1 + 1) / double(k), cx1 + 1, 1.0);
   EXPECT_NEAR(fy0 / double(k), cy0, 1.0);
   EXPECT_NEAR((fy1 + 1) / double(k), cy1 + 1, 1.0);
+}
+
+// The text's polygons and the text drawn finely agree: where the drawing
+// is full the field is inside, and a pixel of full ones all round is more
+// than a pixel deep; where it is empty the field is outside. Underline and
+// strike-out cross the letters, so the sides inside another letter must
+// not count as outline.
+TEST(StyleCoverage, TextOutlineFollowsTheDrawnLettersWhereTheyOverlap) {
+  platform::font_spec font;
+  font.name = QStringLiteral("DejaVu Serif");
+  font.size = 30;
+  font.style = platform::font_style::underline | platform::font_style::strike_out;
+  const QString text = QStringLiteral("gjpqy Kf");
+  const int w = 260, h = 70, k = 4;
+  bool fits = false;
+  const render::style::letter_outline o = render::style::text_outline(text, font, w, h, fits);
+  ASSERT_TRUE(fits);
+  ASSERT_EQ(o.width, w);
+  ASSERT_EQ(o.height, h);
+  const coverage_raster c = render::style::draw_text_coverage(text, font, w, h, k, fits);
+  render::style::signed_distance field;
+  render::no_progress p;
+  ASSERT_TRUE(field.build(o, 8, p));
+  // Each output pixel's share of the drawing, 0..255 times 16.
+  const auto share = [&](int x, int y) {
+    int sum = 0;
+    for (int j = 0; j < k; ++j)
+      for (int i = 0; i < k; ++i) sum += c.at(x * k + i, y * k + j);
+    return sum;
+  };
+  int full = 0, deep = 0;
+  for (int y = 1; y + 1 < h; ++y)
+    for (int x = 1; x + 1 < w; ++x) {
+      const int a = share(x, y);
+      const double d = field.delta(x, y);
+      if (a == 0) EXPECT_LT(d, 0) << x << "," << y;
+      if (a < 255 * 16) continue;
+      ++full;
+      EXPECT_GT(d, 0) << x << "," << y;
+      bool all_round = true;
+      for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i) all_round = all_round && share(x + i, y + j) == 255 * 16;
+      if (!all_round) continue;
+      ++deep;
+      EXPECT_GT(d, 1.0) << x << "," << y;
+    }
+  EXPECT_GT(full, 500);
+  EXPECT_GT(deep, 100);
 }
 
 TEST(StyleCoverage, TextTooBigDrawsNothing) {

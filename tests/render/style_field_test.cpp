@@ -1,5 +1,6 @@
 // The signed distance field: sign, unit and accuracy against shapes whose
 // distances are known exactly.
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -82,3 +83,87 @@ TEST(StyleField, OutputIsRasterSizeDividedByScaleRoundedUp) {
 }
 
 }  // namespace
+
+namespace outline {
+
+using render::style::letter_outline;
+using render::style::outline_point;
+
+// The disc as a polygon of n points (n large: within 1e-5 of the circle).
+std::vector<outline_point> circle(double cx, double cy, double r, int n) {
+  std::vector<outline_point> c;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * 3.14159265358979323846 * i / n;
+    c.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  return c;
+}
+std::vector<outline_point> box(double x0, double y0, double x1, double y1) {
+  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+std::vector<outline_point> reversed(std::vector<outline_point> c) {
+  std::reverse(c.begin(), c.end());
+  return c;
+}
+// The signed distance of the rectangle x0..x1 by y0..y1.
+double box_distance(double x0, double y0, double x1, double y1, double x, double y) {
+  const double dx = std::max({x0 - x, 0.0, x - x1}), dy = std::max({y0 - y, 0.0, y - y1});
+  if (dx > 0 || dy > 0) return -std::hypot(dx, dy);
+  return std::min({x - x0, x1 - x, y - y0, y1 - y});
+}
+
+struct outline_case {
+  const char* name;
+  std::vector<std::vector<outline_point>> contours;
+  fixture::shape exact;
+};
+
+// Polygons, filled by the winding rule: delta is the distance to the sides
+// that bound the filled region, whichever way the contours run; sides
+// inside another letter (two boxes overlapping, as an underline crosses a
+// descender) are no outline, nor is a contour inside another that runs the
+// same way; one that runs the other way is a hole.
+TEST(StyleField, PolygonsGiveTheExactDistanceToTheFilledRegionsBoundary) {
+  const outline_case cases[] = {
+      {"disc", {circle(60.3, 59.7, 50, 4096)}, fixture::disc(60.3, 59.7, 50)},
+      {"disc, the other way round", {reversed(circle(60.3, 59.7, 50, 4096))}, fixture::disc(60.3, 59.7, 50)},
+      {"two boxes overlapping",
+       {box(10, 20.5, 70, 60), box(50.25, 20.5, 110, 60)},
+       [](double x, double y) { return box_distance(10, 20.5, 110, 60, x, y); }},
+      {"a box inside a box, the same way",
+       {box(10, 10, 110, 110), box(40, 40, 80, 80)},
+       [](double x, double y) { return box_distance(10, 10, 110, 110, x, y); }},
+      {"a box inside a box, the other way: a hole",
+       {box(10, 10, 110, 110), reversed(box(40.5, 40.5, 80, 80))},
+       [](double x, double y) {
+         return std::min(box_distance(10, 10, 110, 110, x, y), -box_distance(40.5, 40.5, 80, 80, x, y));
+       }},
+  };
+  for (const outline_case& oc : cases) {
+    SCOPED_TRACE(oc.name);
+    letter_outline o;
+    o.width = o.height = 120;
+    o.contours = oc.contours;
+    signed_distance one, three;
+    render::no_progress p;
+    ASSERT_TRUE(one.build(o, 20, p, 1));
+    ASSERT_TRUE(three.build(o, 20, p, 3));
+    double worst = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 120; ++x) {
+        const double exact = oc.exact(x + 0.5, y + 0.5);
+        const auto f = one.at(x, y);
+        ASSERT_EQ(f.delta, three.at(x, y).delta) << x << "," << y;
+        if (std::fabs(exact) > 20) {
+          ASSERT_FALSE(f.near) << x << "," << y;
+          ASSERT_EQ(f.delta, exact > 0 ? 21.0 : -21.0) << x << "," << y;
+          continue;
+        }
+        if (std::fabs(exact) < 19.9) ASSERT_TRUE(f.near) << x << "," << y;
+        if (f.near) worst = std::max(worst, std::fabs(f.delta - exact));
+      }
+    EXPECT_LT(worst, 1e-4);
+  }
+}
+
+}  // namespace outline

@@ -1,0 +1,20 @@
+// The letters as polygons: the text's glyph outlines, their curves
+// flattened finely, in output pixels.
+#pragma once
+
+#include <vector>
+
+namespace render::style {
+
+struct outline_point {
+  double x = 0, y = 0;
+};
+
+struct letter_outline {
+  int width = 0, height = 0;  // the output's size in pixels
+  // Closed polygons (the last point joins the first), filled by the nonzero
+  // winding rule, as Qt fills text; they may overlap.
+  std::vector<std::vector<outline_point>> contours;
+};
+
+}  // namespace render::style

@@ -1,0 +1,371 @@
+// The signed distance field of polygons: the text's outlines, flattened.
+//
+// Polygon outlines have no raster's wiggles, so each segment can be given
+// the part of the band within reach that it may be nearest to, and every
+// pixel there measured against it: the pixels p with
+//   -e0 <= (p - a).u <= |b - a| + e1  and  |(p - a).n| <= reach,
+// a rectangle along the segment a -> b (u its direction, n its normal).
+// A pixel whose nearest point lies inside a segment is in that segment's
+// rectangle; one whose nearest point is a vertex, where the outline turns
+// by theta, lies in the corner's wedge, and the half of the wedge beside
+// each of the two segments lies within reach * sin(theta / 2) beyond the
+// segment's end: e0 and e1 are those lengths at the two ends. Each pixel
+// therefore meets its nearest segment, and the smallest distance found is
+// exact. The rectangles cover about the band's area, once.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "render/style/rows.h"
+#include "render/style/signed_distance.h"
+
+namespace render::style {
+
+namespace {
+
+// One segment's rectangle: lo1 <= (p - a).u <= hi1, |(p - a).n| <= half.
+struct search_area {
+  double ax, ay, ux, uy, lo1, hi1, half;
+};
+
+// The x-interval of a strip lo <= (x - ax) cx + dy <= hi on one row, dy the
+// row's part; false when the row lies outside it.
+bool strip_on_row(double ax, double cx, double dy, double lo, double hi, double& xl, double& xh) {
+  if (std::fabs(cx) < 1e-12) {
+    if (dy < lo || dy > hi) return false;
+    xl = -std::numeric_limits<double>::infinity(), xh = std::numeric_limits<double>::infinity();
+    return true;
+  }
+  double a = ax + (lo - dy) / cx, b = ax + (hi - dy) / cx;
+  if (a > b) std::swap(a, b);
+  xl = a, xh = b;
+  return true;
+}
+
+// sin(theta / 2) for the turn from direction (px, py) to (qx, qy), both unit.
+double half_turn_sine(double px, double py, double qx, double qy) {
+  const double c = std::clamp(px * qx + py * qy, -1.0, 1.0);
+  return std::sqrt((1 - c) / 2);
+}
+
+}  // namespace
+
+// The polygons' sides (consecutive equal points are one), then the parts of
+// them that bound the filled region.
+bool signed_distance::take_contours(const letter_outline& outline, progress& p) {
+  std::vector<std::size_t> starts;
+  std::size_t points = 0;
+  polygon_.clear();
+  for (const std::vector<outline_point>& contour : outline.contours) {
+    std::vector<float> xs, ys;
+    xs.reserve(contour.size()), ys.reserve(contour.size());
+    for (const outline_point& q : contour) {
+      if (++points % 65536 == 0 && !p.serve()) return false;
+      const float x = float(q.x), y = float(q.y);
+      if (!std::isfinite(x) || !std::isfinite(y)) continue;
+      if (!xs.empty() && xs.back() == x && ys.back() == y) continue;
+      xs.push_back(x), ys.push_back(y);
+    }
+    while (xs.size() > 1 && xs.back() == xs.front() && ys.back() == ys.front()) xs.pop_back(), ys.pop_back();
+    const std::size_t m = xs.size();
+    if (m < 3) continue;  // encloses nothing
+    if (polygon_.size() + m > max_segments) {
+      too_detailed_ = true;
+      return false;
+    }
+    starts.push_back(polygon_.size());
+    for (std::size_t i = 0; i < m; ++i) {
+      const std::size_t j = (i + 1) % m;
+      polygon_.push_back({xs[i], ys[i], xs[j], ys[j]});
+    }
+  }
+  bin_rows();
+  return keep_boundary(starts, p);
+}
+
+void signed_distance::bin_rows() {
+  row_bins_.clear();
+  if (polygon_.empty()) return;
+  double lo = polygon_[0].y0, hi = lo;
+  for (const segment& g : polygon_) lo = std::min(lo, double(g.y0)), hi = std::max(hi, double(g.y0));
+  // Rows beyond the output hold nothing any pixel or test asks about.
+  lo = std::clamp(lo, -1.0, double(height_) + 1), hi = std::clamp(hi, -1.0, double(height_) + 1);
+  row_base_ = int(std::floor(lo));
+  row_bins_.resize(std::size_t(int(std::floor(hi)) - row_base_ + 1));
+  for (std::size_t s = 0; s < polygon_.size(); ++s) {
+    const segment& g = polygon_[s];
+    if (g.y0 == g.y1) continue;  // a level side crosses no row's line
+    const int a = std::max(int(std::floor(std::min(g.y0, g.y1))), row_base_);
+    const int b = std::min(int(std::floor(std::max(g.y0, g.y1))), row_base_ + int(row_bins_.size()) - 1);
+    for (int r = a; r <= b; ++r) row_bins_[std::size_t(r - row_base_)].push_back(std::int32_t(s));
+  }
+}
+
+namespace {
+
+// Where the line y = py crosses side g, and which way (+1 downwards); false
+// when it does not (the lower end counts, the upper does not).
+bool crosses(const segment& g, double py, double& x, int& way) {
+  if ((g.y0 > py) == (g.y1 > py)) return false;
+  x = g.x0 + (py - g.y0) * (double(g.x1) - g.x0) / (double(g.y1) - g.y0);
+  way = g.y1 > g.y0 ? 1 : -1;
+  return true;
+}
+
+// Where two sides meet, ta and tb along each (0..1): false when they do
+// not, or are parallel.
+bool cross_point(const segment& a, const segment& b, double& ta, double& tb) {
+  const double rx = double(a.x1) - a.x0, ry = double(a.y1) - a.y0;
+  const double sx = double(b.x1) - b.x0, sy = double(b.y1) - b.y0;
+  const double den = rx * sy - ry * sx;
+  if (den == 0) return false;
+  const double qx = double(b.x0) - a.x0, qy = double(b.y0) - a.y0;
+  ta = (qx * sy - qy * sx) / den, tb = (qx * ry - qy * rx) / den;
+  return ta >= 0 && ta <= 1 && tb >= 0 && tb <= 1;
+}
+
+// Every place where a side that is not a neighbour crosses a side or ends
+// on it, as (side, position along it), sorted: sides meet only within the cells of 8 pixels
+// their boxes share.
+std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segment>& sides,
+                                                          const std::vector<std::size_t>& starts) {
+  std::vector<std::pair<std::int32_t, double>> found;
+  if (sides.empty()) return found;
+  constexpr double cell = 8;
+  double lx = sides[0].x0, ly = sides[0].y0, hx = lx, hy = ly;
+  for (const segment& g : sides)
+    lx = std::min(lx, double(g.x0)), ly = std::min(ly, double(g.y0)), hx = std::max(hx, double(g.x0)),
+    hy = std::max(hy, double(g.y0));
+  const int cw = std::min(int((hx - lx) / cell) + 1, 4096), ch = std::min(int((hy - ly) / cell) + 1, 4096);
+  const auto cx = [&](double x) { return std::clamp(int((x - lx) / cell), 0, cw - 1); };
+  const auto cy = [&](double y) { return std::clamp(int((y - ly) / cell), 0, ch - 1); };
+  std::vector<std::vector<std::int32_t>> cells(std::size_t(cw) * std::size_t(ch));
+  for (std::size_t s = 0; s < sides.size(); ++s) {
+    const segment& g = sides[s];
+    for (int j = cy(std::min(g.y0, g.y1)); j <= cy(std::max(g.y0, g.y1)); ++j)
+      for (int i = cx(std::min(g.x0, g.x1)); i <= cx(std::max(g.x0, g.x1)); ++i)
+        cells[std::size_t(j) * std::size_t(cw) + std::size_t(i)].push_back(std::int32_t(s));
+  }
+  // The neighbours along a contour share an end, which is no crossing.
+  std::vector<std::int32_t> contour_end(sides.size());
+  for (std::size_t c = 0; c < starts.size(); ++c) {
+    const std::size_t e = c + 1 < starts.size() ? starts[c + 1] : sides.size();
+    for (std::size_t s = starts[c]; s < e; ++s) contour_end[s] = std::int32_t(e);
+  }
+  const auto neighbours = [&](std::int32_t a, std::int32_t b) {
+    if (contour_end[std::size_t(a)] != contour_end[std::size_t(b)]) return false;
+    const std::int32_t e = contour_end[std::size_t(a)];
+    const std::int32_t first = std::int32_t(*std::prev(std::upper_bound(starts.begin(), starts.end(), std::size_t(a))));
+    return b == a + 1 || a == b + 1 || (a == first && b == e - 1) || (b == first && a == e - 1);
+  };
+  for (const std::vector<std::int32_t>& in : cells)
+    for (std::size_t i = 0; i < in.size(); ++i)
+      for (std::size_t j = i + 1; j < in.size(); ++j) {
+        double ta, tb;
+        if (neighbours(in[i], in[j]) || !cross_point(sides[std::size_t(in[i])], sides[std::size_t(in[j])], ta, tb))
+          continue;
+        // A side is cut where the other crosses it or ends on it.
+        if (ta > 0 && ta < 1) found.push_back({in[i], ta});
+        if (tb > 0 && tb < 1) found.push_back({in[j], tb});
+      }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+}  // namespace
+
+int signed_distance::winding(double px, double py) const {
+  const int r = int(std::floor(py)) - row_base_;
+  if (r < 0 || r >= int(row_bins_.size())) return 0;
+  int w = 0;
+  for (const std::int32_t s : row_bins_[std::size_t(r)]) {
+    double x;
+    int way;
+    if (crosses(polygon_[std::size_t(s)], py, x, way) && x > px) w += way;
+  }
+  return w;
+}
+
+// The outline: each side cut where another crosses it or ends on it, and
+// each piece kept when the filled region lies on exactly one of its sides,
+// turned so that it lies on the left (y down), as the raster's traced
+// outline has it. Runs of kept pieces that follow one another are linked; a
+// contour kept whole stays a closed loop.
+bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, progress& p) {
+  segments_.clear(), next_.clear(), prev_.clear();
+  const std::vector<std::pair<std::int32_t, double>> cuts = crossings_of(polygon_, starts);
+  struct piece {
+    float x0, y0, x1, y1;
+    int side;  // 1: kept as it runs, -1: kept turned round, 0: not outline
+  };
+  std::vector<piece> pieces;
+  std::size_t tested = 0;
+  for (std::size_t c = 0; c < starts.size(); ++c) {
+    const std::size_t a = starts[c], b = c + 1 < starts.size() ? starts[c + 1] : polygon_.size();
+    pieces.clear();
+    auto k = std::lower_bound(cuts.begin(), cuts.end(), std::pair<std::int32_t, double>(std::int32_t(a), -1.0));
+    for (std::size_t s = a; s < b; ++s) {
+      const segment& g = polygon_[s];
+      float x = g.x0, y = g.y0;
+      for (; k != cuts.end() && k->first == std::int32_t(s); ++k) {
+        const float nx = float(g.x0 + k->second * (double(g.x1) - g.x0));
+        const float ny = float(g.y0 + k->second * (double(g.y1) - g.y0));
+        if (nx != x || ny != y) pieces.push_back({x, y, nx, ny, 0}), x = nx, y = ny;
+      }
+      if (g.x1 != x || g.y1 != y) pieces.push_back({x, y, g.x1, g.y1, 0});
+    }
+    // The filled region's side of each piece, by the winding just off its
+    // middle on either hand.
+    bool whole = true;
+    for (piece& q : pieces) {
+      if (++tested % 4096 == 0 && !p.serve()) return false;
+      const double dx = double(q.x1) - q.x0, dy = double(q.y1) - q.y0, len = std::sqrt(dx * dx + dy * dy);
+      const double off = std::min(len / 8, 1.0 / 256), nx = dy / len, ny = -dx / len;
+      const double mx = (double(q.x0) + q.x1) / 2, my = (double(q.y0) + q.y1) / 2;
+      const bool left = winding(mx + off * nx, my + off * ny) != 0, right = winding(mx - off * nx, my - off * ny) != 0;
+      q.side = left == right ? 0 : left ? 1 : -1;
+      whole = whole && q.side == pieces.front().side;
+    }
+    if (pieces.empty() || (whole && pieces.front().side == 0)) continue;
+    // Start where a run starts, so that every run lies in one stretch.
+    if (!whole) {
+      std::size_t at = 0;
+      while (at < pieces.size() && pieces[at].side == pieces[(at + pieces.size() - 1) % pieces.size()].side) ++at;
+      std::rotate(pieces.begin(), pieces.begin() + std::ptrdiff_t(at % pieces.size()), pieces.end());
+    }
+    for (std::size_t i = 0; i < pieces.size();) {
+      std::size_t e = i + 1;
+      while (e < pieces.size() && pieces[e].side == pieces[i].side) ++e;
+      if (pieces[i].side != 0) {
+        const auto first = std::int32_t(segments_.size());
+        if (pieces[i].side > 0)
+          for (std::size_t q = i; q < e; ++q) segments_.push_back({pieces[q].x0, pieces[q].y0, pieces[q].x1, pieces[q].y1});
+        else
+          for (std::size_t q = e; q-- > i;) segments_.push_back({pieces[q].x1, pieces[q].y1, pieces[q].x0, pieces[q].y0});
+        const auto last = std::int32_t(segments_.size()) - 1;
+        for (std::int32_t q = first; q <= last; ++q) {
+          next_.push_back(q < last ? q + 1 : (whole ? first : -1));
+          prev_.push_back(q > first ? q - 1 : (whole ? last : -1));
+        }
+      }
+      i = e;
+    }
+  }
+  return true;
+}
+
+bool signed_distance::build(const letter_outline& outline, double reach, progress& p, int threads) {
+  coverage_ = nullptr;
+  width_ = std::max(outline.width, 0);
+  height_ = std::max(outline.height, 0);
+  reach_ = std::max(reach, 1.0);
+  window_ = 2;
+  scale_ = 1;
+  too_detailed_ = false;
+  segments_.clear(), next_.clear(), prev_.clear(), nearest_.clear();
+  if (!take_contours(outline, p)) {
+    segments_ = {}, next_ = {}, prev_ = {}, row_bins_ = {}, polygon_ = {};
+    return false;
+  }
+  nearest_.assign(std::size_t(width_) * std::size_t(height_), -1);
+  if (width_ == 0 || height_ == 0) return true;
+
+  // Each segment's rectangle, and the rows its pixel centres span.
+  const double pad = 1.0 / 1024;  // rounding's margin: a pixel too many costs nothing
+  const double half = reach_ + pad;
+  std::vector<search_area> areas(segments_.size());
+  std::vector<std::uint32_t> row_count(std::size_t(height_) + 1, 0);
+  std::vector<std::pair<int, int>> row_span(segments_.size(), {0, -1});
+  const auto direction = [this](std::size_t s, double& ux, double& uy) {
+    const segment& g = segments_[s];
+    const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0, len = std::sqrt(dx * dx + dy * dy);
+    ux = dx / len, uy = dy / len;
+    return len;
+  };
+  for (std::size_t s = 0; s < segments_.size(); ++s) {
+    if (s % 65536 == 0 && !p.serve()) return false;
+    double ux, uy, pux, puy, nux, nuy;
+    const double len = direction(s, ux, uy);
+    // An end that meets no neighbour (a stretch cut where letters
+    // overlap) may be nearest to all round it.
+    double e0 = reach_, e1 = reach_;
+    if (prev_[s] >= 0) direction(std::size_t(prev_[s]), pux, puy), e0 *= half_turn_sine(pux, puy, ux, uy);
+    if (next_[s] >= 0) direction(std::size_t(next_[s]), nux, nuy), e1 *= half_turn_sine(ux, uy, nux, nuy);
+    const segment& g = segments_[s];
+    search_area& r = areas[s];
+    r = {g.x0, g.y0, ux, uy, -e0 - pad, len + e1 + pad, half};
+    // The rectangle's corners: a + along u + across n, n = (-uy, ux).
+    double ylo = std::numeric_limits<double>::infinity(), yhi = -ylo;
+    for (const double along : {r.lo1, r.hi1})
+      for (const double across : {-half, half}) {
+        const double y = r.ay + along * uy + across * ux;
+        ylo = std::min(ylo, y), yhi = std::max(yhi, y);
+      }
+    const int first = std::max(int(std::ceil(ylo - 0.5)), 0), last = std::min(int(std::floor(yhi - 0.5)), height_ - 1);
+    row_span[s] = {first, last};
+    for (int y = first; y <= last; ++y) ++row_count[std::size_t(y) + 1];
+  }
+  // Each row's segments, in the segments' order.
+  for (int y = 0; y < height_; ++y) row_count[std::size_t(y) + 1] += row_count[std::size_t(y)];
+  std::vector<std::int32_t> row_segments(row_count[std::size_t(height_)]);
+  {
+    std::vector<std::uint32_t> fill(row_count.begin(), row_count.end() - 1);
+    for (std::size_t s = 0; s < segments_.size(); ++s)
+      for (int y = row_span[s].first; y <= row_span[s].second; ++y)
+        row_segments[fill[std::size_t(y)]++] = std::int32_t(s);
+  }
+
+  // Per row: the nearest segment of each pixel, then its side by the
+  // crossings of the row's line, coded as the raster's build codes them.
+  const double reach2 = reach_ * reach_;
+  const auto settle_row = [&](int y) {
+    thread_local std::vector<double> best2;
+    thread_local std::vector<std::int32_t> best;
+    thread_local std::vector<std::pair<double, int>> crossings;
+    best2.assign(std::size_t(width_), std::numeric_limits<double>::infinity());
+    best.assign(std::size_t(width_), -1);
+    const double py = y + 0.5;
+    for (std::uint32_t k = row_count[std::size_t(y)]; k < row_count[std::size_t(y) + 1]; ++k) {
+      const std::int32_t s = row_segments[k];
+      const search_area& r = areas[std::size_t(s)];
+      const double dy = py - r.ay;
+      double al, ah, cl, ch;
+      // Along u: (x - ax) ux + dy uy; across n = (-uy, ux): -(x - ax) uy + dy ux.
+      if (!strip_on_row(r.ax, r.ux, dy * r.uy, r.lo1, r.hi1, al, ah)) continue;
+      if (!strip_on_row(r.ax, -r.uy, dy * r.ux, -r.half, r.half, cl, ch)) continue;
+      const double xl = std::max(al, cl), xh = std::min(ah, ch);
+      if (!(xl <= xh)) continue;
+      const int x0 = int(std::max(std::ceil(xl - 0.5), 0.0));
+      const int x1 = int(std::min(std::floor(xh - 0.5), double(width_ - 1)));
+      const segment& g = segments_[std::size_t(s)];
+      for (int x = x0; x <= x1; ++x) {
+        const double d2 = distance2(g, x + 0.5, py);
+        if (d2 < best2[std::size_t(x)]) best2[std::size_t(x)] = d2, best[std::size_t(x)] = s;
+      }
+    }
+    crossings.clear();
+    const int bin = y - row_base_;
+    int right = 0;  // the winding of the crossings right of the centre
+    if (bin >= 0 && bin < int(row_bins_.size()))
+      for (const std::int32_t s : row_bins_[std::size_t(bin)]) {
+        double x;
+        int way;
+        if (crosses(polygon_[std::size_t(s)], py, x, way)) crossings.push_back({x, way}), right += way;
+      }
+    std::sort(crossings.begin(), crossings.end());
+    std::int32_t* codes = nearest_.data() + std::size_t(y) * std::size_t(width_);
+    std::size_t next_crossing = 0;
+    for (int x = 0; x < width_; ++x) {
+      const double px = x + 0.5;
+      while (next_crossing < crossings.size() && crossings[next_crossing].first <= px)
+        right -= crossings[next_crossing++].second;
+      const bool inside = right != 0;
+      const std::int32_t s = best[std::size_t(x)];
+      codes[x] = s >= 0 && best2[std::size_t(x)] <= reach2 ? 2 * s + (inside ? 1 : 0) : (inside ? -2 : -1);
+    }
+  };
+  return for_each_row(height_, threads, p, settle_row);
+}
+
+}  // namespace render::style
