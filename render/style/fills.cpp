@@ -34,4 +34,21 @@ bgr_color sample_fill(const fill_source& f, int x, int y, int anchor_x, int anch
   return c == platform::colors::invalid ? f.color : c & 0xFFFFFF;
 }
 
+fill_row::fill_row(const fill_source& f, int y, int anchor_x, int anchor_y) : f_(f) {
+  if (!f.bitmap) {
+    one_ = true, color_ = f.color;
+    return;
+  }
+  tw_ = std::max(f.tile_width, 1);
+  const int th = std::max(f.tile_height, 1);
+  u_ = (0 - anchor_x) % tw_;
+  if (u_ < 0) u_ += tw_;
+  v_ = (y - anchor_y) % th;
+  if (v_ < 0) v_ += th;
+  // One colour over the row of the tile the row reads: every x gives it.
+  color_ = sample_fill(f, anchor_x, y, anchor_x, anchor_y);
+  one_ = true;
+  for (int u = 0; u < tw_ && one_; ++u) one_ = sample_fill(f, anchor_x + u, y, anchor_x, anchor_y) == color_;
+}
+
 }  // namespace render::style

@@ -35,4 +35,28 @@ class gradient {
 // The colour of an area's fill at output pixel (x, y).
 bgr_color sample_fill(const fill_source& f, int x, int y, int anchor_x, int anchor_y);
 
+// sample_fill along one row, read at x that never decrease: the tile's
+// column followed as x moves, and a fill of one colour (plain, or a swatch
+// of one colour over its tile) read without looking.
+class fill_row {
+ public:
+  fill_row(const fill_source& f, int y, int anchor_x, int anchor_y);
+  bgr_color at(int x) {
+    if (one_) return color_;
+    if (x != x_) {
+      u_ += x - x_;
+      x_ = x;
+      if (u_ >= tw_) u_ %= tw_;
+    }
+    const bgr_color c = f_.bitmap->pixel(u_, v_);
+    return c == platform::colors::invalid ? f_.color : c & 0xFFFFFF;
+  }
+
+ private:
+  const fill_source& f_;
+  bool one_ = false;
+  bgr_color color_ = 0;
+  int tw_ = 1, u_ = 0, v_ = 0, x_ = 0;
+};
+
 }  // namespace render::style

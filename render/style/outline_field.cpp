@@ -23,24 +23,30 @@ namespace render::style {
 
 namespace {
 
-// One segment's rectangle: lo1 <= (p - a).u <= hi1, |(p - a).n| <= half.
+// One segment's rectangle, lo1 <= (p - a).u <= hi1 and |(p - a).n| <= half,
+// with what measuring against it takes: a -> a + (dx, dy), 1 / its length
+// squared, and 1 / ux, 1 / uy (0 where they would be too large).
 struct search_area {
   double ax, ay, ux, uy, lo1, hi1, half;
+  double dx, dy, inv_len2, inv_ux, inv_uy;
 };
 
 // The x-interval of a strip lo <= (x - ax) cx + dy <= hi on one row, dy the
-// row's part; false when the row lies outside it.
-bool strip_on_row(double ax, double cx, double dy, double lo, double hi, double& xl, double& xh) {
-  if (std::fabs(cx) < 1e-12) {
+// row's part and inv 1 / cx (0: cx too small, the strip runs along the
+// row); false when the row lies outside it.
+bool strip_on_row(double ax, double inv, double dy, double lo, double hi, double& xl, double& xh) {
+  if (inv == 0) {
     if (dy < lo || dy > hi) return false;
     xl = -std::numeric_limits<double>::infinity(), xh = std::numeric_limits<double>::infinity();
     return true;
   }
-  double a = ax + (lo - dy) / cx, b = ax + (hi - dy) / cx;
+  double a = ax + (lo - dy) * inv, b = ax + (hi - dy) * inv;
   if (a > b) std::swap(a, b);
   xl = a, xh = b;
   return true;
 }
+
+double inverse(double v) { return std::fabs(v) < 1e-12 ? 0.0 : 1.0 / v; }
 
 // sin(theta / 2) for the turn from direction (px, py) to (qx, qy), both unit.
 double half_turn_sine(double px, double py, double qx, double qy) {
@@ -124,49 +130,82 @@ bool cross_point(const segment& a, const segment& b, double& ta, double& tb) {
   return ta >= 0 && ta <= 1 && tb >= 0 && tb <= 1;
 }
 
-// Every place where a side that is not a neighbour crosses a side or ends
-// on it, as (side, position along it), sorted: sides meet only within the cells of 8 pixels
-// their boxes share.
+struct box {
+  double x0, y0, x1, y1;
+};
+
+// Where the sides of different contours meet: each place one crosses
+// another or ends on it, as (side, position along it, 0..1), sorted. Only
+// contours whose boxes overlap are compared, their sides within the cells
+// of 8 pixels that both reach. (A contour is taken not to cross itself, as
+// a font's do not.)
 std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segment>& sides,
                                                           const std::vector<std::size_t>& starts) {
   std::vector<std::pair<std::int32_t, double>> found;
-  if (sides.empty()) return found;
+  const std::size_t n = starts.size();
+  std::vector<box> boxes(n);
+  std::vector<std::int32_t> contour_of(sides.size());
+  for (std::size_t c = 0; c < n; ++c) {
+    const std::size_t e = c + 1 < n ? starts[c + 1] : sides.size();
+    box b{sides[starts[c]].x0, sides[starts[c]].y0, sides[starts[c]].x0, sides[starts[c]].y0};
+    for (std::size_t s = starts[c]; s < e; ++s) {
+      b.x0 = std::min(b.x0, double(sides[s].x0)), b.y0 = std::min(b.y0, double(sides[s].y0));
+      b.x1 = std::max(b.x1, double(sides[s].x0)), b.y1 = std::max(b.y1, double(sides[s].y0));
+      contour_of[s] = std::int32_t(c);
+    }
+    boxes[c] = b;
+  }
+  // The contours whose boxes meet another's, by a sweep along x.
+  std::vector<std::size_t> order(n);
+  for (std::size_t c = 0; c < n; ++c) order[c] = c;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return boxes[a].x0 < boxes[b].x0 || (boxes[a].x0 == boxes[b].x0 && a < b);
+  });
+  std::vector<char> meets(n, 0);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n && boxes[order[j]].x0 <= boxes[order[i]].x1; ++j) {
+      const box &a = boxes[order[i]], &b = boxes[order[j]];
+      if (a.y0 <= b.y1 && b.y0 <= a.y1) meets[order[i]] = meets[order[j]] = 1;
+    }
+  double lx = 0, ly = 0, hx = -1, hy = -1;
+  for (std::size_t c = 0; c < n; ++c)
+    if (meets[c]) {
+      if (hx < lx) lx = boxes[c].x0, ly = boxes[c].y0, hx = boxes[c].x1, hy = boxes[c].y1;
+      lx = std::min(lx, boxes[c].x0), ly = std::min(ly, boxes[c].y0);
+      hx = std::max(hx, boxes[c].x1), hy = std::max(hy, boxes[c].y1);
+    }
+  if (hx < lx) return found;
   constexpr double cell = 8;
-  double lx = sides[0].x0, ly = sides[0].y0, hx = lx, hy = ly;
-  for (const segment& g : sides)
-    lx = std::min(lx, double(g.x0)), ly = std::min(ly, double(g.y0)), hx = std::max(hx, double(g.x0)),
-    hy = std::max(hy, double(g.y0));
   const int cw = std::min(int((hx - lx) / cell) + 1, 4096), ch = std::min(int((hy - ly) / cell) + 1, 4096);
   const auto cx = [&](double x) { return std::clamp(int((x - lx) / cell), 0, cw - 1); };
   const auto cy = [&](double y) { return std::clamp(int((y - ly) / cell), 0, ch - 1); };
-  std::vector<std::vector<std::int32_t>> cells(std::size_t(cw) * std::size_t(ch));
-  for (std::size_t s = 0; s < sides.size(); ++s) {
+  // The cells' sides, counted and then placed (one array for all).
+  std::vector<std::uint32_t> first(std::size_t(cw) * std::size_t(ch) + 1, 0);
+  const auto each_cell = [&](std::size_t s, auto&& f) {
     const segment& g = sides[s];
     for (int j = cy(std::min(g.y0, g.y1)); j <= cy(std::max(g.y0, g.y1)); ++j)
       for (int i = cx(std::min(g.x0, g.x1)); i <= cx(std::max(g.x0, g.x1)); ++i)
-        cells[std::size_t(j) * std::size_t(cw) + std::size_t(i)].push_back(std::int32_t(s));
-  }
-  // The neighbours along a contour share an end, which is no crossing.
-  std::vector<std::int32_t> contour_end(sides.size());
-  for (std::size_t c = 0; c < starts.size(); ++c) {
-    const std::size_t e = c + 1 < starts.size() ? starts[c + 1] : sides.size();
-    for (std::size_t s = starts[c]; s < e; ++s) contour_end[s] = std::int32_t(e);
-  }
-  const auto neighbours = [&](std::int32_t a, std::int32_t b) {
-    if (contour_end[std::size_t(a)] != contour_end[std::size_t(b)]) return false;
-    const std::int32_t e = contour_end[std::size_t(a)];
-    const std::int32_t first = std::int32_t(*std::prev(std::upper_bound(starts.begin(), starts.end(), std::size_t(a))));
-    return b == a + 1 || a == b + 1 || (a == first && b == e - 1) || (b == first && a == e - 1);
+        f(std::size_t(j) * std::size_t(cw) + std::size_t(i));
   };
-  for (const std::vector<std::int32_t>& in : cells)
-    for (std::size_t i = 0; i < in.size(); ++i)
-      for (std::size_t j = i + 1; j < in.size(); ++j) {
+  for (std::size_t s = 0; s < sides.size(); ++s)
+    if (meets[std::size_t(contour_of[s])]) each_cell(s, [&](std::size_t k) { ++first[k + 1]; });
+  for (std::size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+  std::vector<std::int32_t> in(first.back());
+  {
+    std::vector<std::uint32_t> at(first.begin(), first.end() - 1);
+    for (std::size_t s = 0; s < sides.size(); ++s)
+      if (meets[std::size_t(contour_of[s])]) each_cell(s, [&](std::size_t k) { in[at[k]++] = std::int32_t(s); });
+  }
+  for (std::size_t k = 0; k + 1 < first.size(); ++k)
+    for (std::uint32_t i = first[k]; i < first[k + 1]; ++i)
+      for (std::uint32_t j = i + 1; j < first[k + 1]; ++j) {
+        const std::int32_t a = in[i], b = in[j];
         double ta, tb;
-        if (neighbours(in[i], in[j]) || !cross_point(sides[std::size_t(in[i])], sides[std::size_t(in[j])], ta, tb))
+        if (contour_of[std::size_t(a)] == contour_of[std::size_t(b)] ||
+            !cross_point(sides[std::size_t(a)], sides[std::size_t(b)], ta, tb))
           continue;
-        // A side is cut where the other crosses it or ends on it.
-        if (ta > 0 && ta < 1) found.push_back({in[i], ta});
-        if (tb > 0 && tb < 1) found.push_back({in[j], tb});
+        found.push_back({a, ta});
+        found.push_back({b, tb});
       }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
@@ -187,11 +226,13 @@ int signed_distance::winding(double px, double py) const {
   return w;
 }
 
-// The outline: each side cut where another crosses it or ends on it, and
-// each piece kept when the filled region lies on exactly one of its sides,
-// turned so that it lies on the left (y down), as the raster's traced
-// outline has it. Runs of kept pieces that follow one another are linked; a
-// contour kept whole stays a closed loop.
+// The outline: each side cut where another contour crosses it or ends on
+// it, and each piece kept when the filled region lies on exactly one of its
+// sides, turned so that it lies on the left (y down), as the raster's traced
+// outline has it. A contour that no other meets is all outline or none of
+// it, and one test decides; one that others meet is decided piece by piece.
+// Runs of kept pieces that follow one another are linked; a contour kept
+// whole stays a closed loop.
 bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, progress& p) {
   segments_.clear(), next_.clear(), prev_.clear();
   const std::vector<std::pair<std::int32_t, double>> cuts = crossings_of(polygon_, starts);
@@ -199,12 +240,22 @@ bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, prog
     float x0, y0, x1, y1;
     int side;  // 1: kept as it runs, -1: kept turned round, 0: not outline
   };
+  // Which side of a piece the filled region lies on, by the winding just
+  // off its middle on either hand.
+  const auto side_of = [this](const piece& q) {
+    const double dx = double(q.x1) - q.x0, dy = double(q.y1) - q.y0, len = std::sqrt(dx * dx + dy * dy);
+    const double off = std::min(len / 8, 1.0 / 256), nx = dy / len, ny = -dx / len;
+    const double mx = (double(q.x0) + q.x1) / 2, my = (double(q.y0) + q.y1) / 2;
+    const bool left = winding(mx + off * nx, my + off * ny) != 0, right = winding(mx - off * nx, my - off * ny) != 0;
+    return left == right ? 0 : left ? 1 : -1;
+  };
   std::vector<piece> pieces;
   std::size_t tested = 0;
   for (std::size_t c = 0; c < starts.size(); ++c) {
     const std::size_t a = starts[c], b = c + 1 < starts.size() ? starts[c + 1] : polygon_.size();
     pieces.clear();
     auto k = std::lower_bound(cuts.begin(), cuts.end(), std::pair<std::int32_t, double>(std::int32_t(a), -1.0));
+    const bool met = k != cuts.end() && k->first < std::int32_t(b);
     for (std::size_t s = a; s < b; ++s) {
       const segment& g = polygon_[s];
       float x = g.x0, y = g.y0;
@@ -215,19 +266,26 @@ bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, prog
       }
       if (g.x1 != x || g.y1 != y) pieces.push_back({x, y, g.x1, g.y1, 0});
     }
-    // The filled region's side of each piece, by the winding just off its
-    // middle on either hand.
-    bool whole = true;
-    for (piece& q : pieces) {
-      if (++tested % 4096 == 0 && !p.serve()) return false;
-      const double dx = double(q.x1) - q.x0, dy = double(q.y1) - q.y0, len = std::sqrt(dx * dx + dy * dy);
-      const double off = std::min(len / 8, 1.0 / 256), nx = dy / len, ny = -dx / len;
-      const double mx = (double(q.x0) + q.x1) / 2, my = (double(q.y0) + q.y1) / 2;
-      const bool left = winding(mx + off * nx, my + off * ny) != 0, right = winding(mx - off * nx, my - off * ny) != 0;
-      q.side = left == right ? 0 : left ? 1 : -1;
-      whole = whole && q.side == pieces.front().side;
+    if (pieces.empty()) continue;
+    if (!met) {
+      // The longest piece, the test the least likely to fall near another.
+      std::size_t longest = 0;
+      double most = -1;
+      for (std::size_t q = 0; q < pieces.size(); ++q) {
+        const double dx = double(pieces[q].x1) - pieces[q].x0, dy = double(pieces[q].y1) - pieces[q].y0;
+        if (dx * dx + dy * dy > most) most = dx * dx + dy * dy, longest = q;
+      }
+      const int side = side_of(pieces[longest]);
+      for (piece& q : pieces) q.side = side;
+    } else {
+      for (piece& q : pieces) {
+        if (++tested % 4096 == 0 && !p.serve()) return false;
+        q.side = side_of(q);
+      }
     }
-    if (pieces.empty() || (whole && pieces.front().side == 0)) continue;
+    bool whole = true;
+    for (const piece& q : pieces) whole = whole && q.side == pieces.front().side;
+    if (whole && pieces.front().side == 0) continue;
     // Start where a run starts, so that every run lies in one stretch.
     if (!whole) {
       std::size_t at = 0;
@@ -263,12 +321,13 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
   window_ = 2;
   scale_ = 1;
   too_detailed_ = false;
-  segments_.clear(), next_.clear(), prev_.clear(), nearest_.clear();
+  segments_.clear(), next_.clear(), prev_.clear(), nearest_.clear(), delta_.clear(), normals_.clear();
   if (!take_contours(outline, p)) {
     segments_ = {}, next_ = {}, prev_ = {}, row_bins_ = {}, polygon_ = {};
     return false;
   }
   nearest_.assign(std::size_t(width_) * std::size_t(height_), -1);
+  delta_.assign(nearest_.size(), 0.0f);
   if (width_ == 0 || height_ == 0) return true;
 
   // Each segment's rectangle, and the rows its pixel centres span.
@@ -294,7 +353,9 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
     if (next_[s] >= 0) direction(std::size_t(next_[s]), nux, nuy), e1 *= half_turn_sine(ux, uy, nux, nuy);
     const segment& g = segments_[s];
     search_area& r = areas[s];
-    r = {g.x0, g.y0, ux, uy, -e0 - pad, len + e1 + pad, half};
+    const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0;
+    r = {g.x0, g.y0, ux, uy, -e0 - pad, len + e1 + pad, half, dx, dy, 1.0 / (dx * dx + dy * dy), inverse(ux),
+         inverse(-uy)};
     // The rectangle's corners: a + along u + across n, n = (-uy, ux).
     double ylo = std::numeric_limits<double>::infinity(), yhi = -ylo;
     for (const double along : {r.lo1, r.hi1})
@@ -332,15 +393,21 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
       const double dy = py - r.ay;
       double al, ah, cl, ch;
       // Along u: (x - ax) ux + dy uy; across n = (-uy, ux): -(x - ax) uy + dy ux.
-      if (!strip_on_row(r.ax, r.ux, dy * r.uy, r.lo1, r.hi1, al, ah)) continue;
-      if (!strip_on_row(r.ax, -r.uy, dy * r.ux, -r.half, r.half, cl, ch)) continue;
+      if (!strip_on_row(r.ax, r.inv_ux, dy * r.uy, r.lo1, r.hi1, al, ah)) continue;
+      if (!strip_on_row(r.ax, r.inv_uy, dy * r.ux, -r.half, r.half, cl, ch)) continue;
       const double xl = std::max(al, cl), xh = std::min(ah, ch);
       if (!(xl <= xh)) continue;
       const int x0 = int(std::max(std::ceil(xl - 0.5), 0.0));
       const int x1 = int(std::min(std::floor(xh - 0.5), double(width_ - 1)));
-      const segment& g = segments_[std::size_t(s)];
+      // The squared distance as distance2 takes it, the division by the
+      // length once: which segment is nearest is all this decides (delta()
+      // measures it again).
+      const double ey0 = dy, along_y = dy * r.dy;
       for (int x = x0; x <= x1; ++x) {
-        const double d2 = distance2(g, x + 0.5, py);
+        const double ex0 = x + 0.5 - r.ax;
+        const double t = std::clamp((ex0 * r.dx + along_y) * r.inv_len2, 0.0, 1.0);
+        const double ex = ex0 - t * r.dx, ey = ey0 - t * r.dy;
+        const double d2 = ex * ex + ey * ey;
         if (d2 < best2[std::size_t(x)]) best2[std::size_t(x)] = d2, best[std::size_t(x)] = s;
       }
     }
@@ -355,6 +422,7 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
       }
     std::sort(crossings.begin(), crossings.end());
     std::int32_t* codes = nearest_.data() + std::size_t(y) * std::size_t(width_);
+    float* deltas = delta_.data() + std::size_t(y) * std::size_t(width_);
     std::size_t next_crossing = 0;
     for (int x = 0; x < width_; ++x) {
       const double px = x + 0.5;
@@ -362,10 +430,19 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
         right -= crossings[next_crossing++].second;
       const bool inside = right != 0;
       const std::int32_t s = best[std::size_t(x)];
-      codes[x] = s >= 0 && best2[std::size_t(x)] <= reach2 ? 2 * s + (inside ? 1 : 0) : (inside ? -2 : -1);
+      if (s >= 0 && best2[std::size_t(x)] <= reach2) {
+        const double d = std::sqrt(distance2(segments_[std::size_t(s)], px, py));
+        codes[x] = 2 * s + (inside ? 1 : 0);
+        deltas[x] = float(inside ? d : -d);
+      } else {
+        codes[x] = inside ? -2 : -1;
+        deltas[x] = float(inside ? reach_ + 1 : -(reach_ + 1));
+      }
     }
   };
-  return for_each_row(height_, threads, p, settle_row);
+  if (!for_each_row(height_, threads, p, settle_row)) return false;
+  smooth_normals();
+  return true;
 }
 
 }  // namespace render::style

@@ -408,6 +408,7 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   window_ = coverage.scale + 2;
   scale_ = coverage.scale;
   too_detailed_ = false;
+  delta_ = {}, normals_ = {};
   if (!trace(coverage, p)) {
     segments_ = {}, next_ = {}, prev_ = {};
     return false;
@@ -532,61 +533,72 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
         double d, qx, qy;
         const std::int32_t found = walk(s, px, py, d);
         distance_to(segments_[std::size_t(found)], px, py, qx, qy);
-        nearest_[c] = 2 * found + (side(found, px, py, qx, qy) > 0 ? 1 : 0);
+        const bool in = side(found, px, py, qx, qy) > 0;
+        nearest_[c] = 2 * found + (in ? 1 : 0);
+        best2[c] = float(in ? d : -d);
       } else {
-        nearest_[c] = sign_at_centre(x, y) > 0 ? -2 : -1;
+        const bool in = sign_at_centre(x, y) > 0;
+        nearest_[c] = in ? -2 : -1;
+        best2[c] = float(in ? reach_ + 1 : -(reach_ + 1));
       }
     }
   };
-  return for_each_row(height_, threads, p, settle_row);
+  if (!for_each_row(height_, threads, p, settle_row)) return false;
+  delta_ = std::move(best2);  // now each pixel's delta
+  smooth_normals();
+  return true;
 }
 
-double signed_distance::delta(int x, int y) const {
-  const std::int32_t code = nearest_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
-  if (code < 0) return code == -2 ? reach_ + 1 : -(reach_ + 1);
-  const double d = std::sqrt(distance2(segments_[std::size_t(code >> 1)], x + 0.5, y + 0.5));
-  return (code & 1) ? d : -d;
+// Each segment's normal, averaged over the segments within three quarters
+// of a pixel of it along the outline (each weighted by its length): the
+// traced outline wiggles by a few hundredths of a raster pixel, which would
+// turn each segment's own normal by as much. Zero for a point.
+void signed_distance::smooth_normals() {
+  normals_.resize(2 * segments_.size());
+  for (std::size_t i = 0; i < segments_.size(); ++i) {
+    const auto s = std::int32_t(i);
+    const segment& g = segments_[i];
+    double sx = double(g.y1) - g.y0, sy = -(double(g.x1) - g.x0);
+    for (const std::vector<std::int32_t>* way : {&next_, &prev_}) {
+      std::int32_t t = s;
+      double along = 0;
+      for (int k = 0; k < 4 * scale_; ++k) {
+        t = (*way)[std::size_t(t)];
+        if (t < 0 || t == s) break;
+        const segment& o = segments_[std::size_t(t)];
+        const double ox = double(o.y1) - o.y0, oy = -(double(o.x1) - o.x0);
+        along += std::sqrt(ox * ox + oy * oy);
+        if (along > 0.75) break;
+        sx += ox, sy += oy;
+      }
+    }
+    const double len = std::sqrt(sx * sx + sy * sy);
+    if (len > 0) sx /= len, sy /= len;
+    normals_[2 * i] = sx, normals_[2 * i + 1] = sy;
+  }
 }
 
 field_sample signed_distance::at(int x, int y) const {
   const std::size_t c = std::size_t(y) * std::size_t(width_) + std::size_t(x);
   const std::int32_t code = nearest_[c];
-  if (code < 0) return {code == -2 ? reach_ + 1 : -(reach_ + 1), 0.0, 0.0, false};
+  const double delta = delta_[c];
+  if (code < 0) return {delta, 0.0, 0.0, false};
   const std::int32_t s = code >> 1;
   const double sign = (code & 1) ? 1.0 : -1.0;
-  const segment& g = segments_[std::size_t(s)];
   const double px = x + 0.5, py = y + 0.5;
   double qx, qy;
-  const double d = distance_to(g, px, py, qx, qy);
-  // The outline's normal at the nearest point, averaged over the segments
-  // within three quarters of a pixel of it along the outline (each weighted
-  // by its length): the traced outline wiggles by a few hundredths of a raster
-  // pixel, which would turn each segment's own normal by as much.
-  double sx = double(g.y1) - g.y0, sy = -(double(g.x1) - g.x0);
-  for (const std::vector<std::int32_t>* way : {&next_, &prev_}) {
-    std::int32_t t = s;
-    double along = 0;
-    for (int k = 0; k < 4 * scale_; ++k) {
-      t = (*way)[std::size_t(t)];
-      if (t < 0 || t == s) break;
-      const segment& o = segments_[std::size_t(t)];
-      const double ox = double(o.y1) - o.y0, oy = -(double(o.x1) - o.x0);
-      along += std::sqrt(ox * ox + oy * oy);
-      if (along > 0.75) break;
-      sx += ox, sy += oy;
-    }
-  }
-  const double len = std::sqrt(sx * sx + sy * sy);
-  if (len > 0) sx /= len, sy /= len;
+  const double d = distance_to(segments_[std::size_t(s)], px, py, qx, qy);
+  // The outline's normal at the nearest point (smooth_normals), or off a
+  // corner, where the nearest point is a vertex and the direction fans out
+  // round it, the direction from it: from the outline towards p inside,
+  // from p towards the outline outside.
+  const double sx = normals_[2 * std::size_t(s)], sy = normals_[2 * std::size_t(s) + 1];
   double nx = sx, ny = sy;
   if (d > 1e-9) {
-    // From the outline towards p inside, from p towards the outline outside.
-    // Off a corner, where the nearest point is a vertex and the direction
-    // fans out round it, that direction is the gradient.
     const double rx = sign * (px - qx) / d, ry = sign * (py - qy) / d;
-    if (len == 0 || rx * sx + ry * sy < 0.995) nx = rx, ny = ry;
+    if (rx * sx + ry * sy < 0.995) nx = rx, ny = ry;
   }
-  return {sign * d, nx, ny, true};
+  return {delta, nx, ny, true};
 }
 
 double signed_distance::delta_at(double px, double py) const {

@@ -21,8 +21,10 @@
 // from the outline, beyond reach, the field holds +-(reach + 1) and no
 // segment.
 //
-// Memory: 8 bytes per output pixel while it builds, 4 after, and 24 per
-// outline segment.
+// Each pixel's delta is kept (to float precision), with its segment and
+// side for the gradient.
+//
+// Memory: 8 bytes per output pixel, and 40 per outline segment.
 #pragma once
 
 #include <algorithm>
@@ -99,7 +101,7 @@ class signed_distance {
 
   field_sample at(int x, int y) const;
   // at(x, y).delta alone, without the gradient's cost.
-  double delta(int x, int y) const;
+  double delta(int x, int y) const { return delta_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
   // delta at any point, in output pixels: from the nearest of the segments
   // found by the pixel under p and its eight neighbours, along the outline.
   double delta_at(double px, double py) const;
@@ -111,6 +113,7 @@ class signed_distance {
   bool trace(const coverage_raster& c, progress& p);  // false: stopped or too detailed
   bool merge_collinear(progress& p);
   std::int32_t walk(std::int32_t s, double px, double py, double& d) const;
+  void smooth_normals();
   // The polygons' side of the build (outline_field.cpp).
   bool take_contours(const letter_outline& outline, progress& p);
   void bin_rows();
@@ -126,6 +129,8 @@ class signed_distance {
   std::vector<segment> segments_;
   std::vector<std::int32_t> next_, prev_;  // the neighbours along the outline, -1 none
   std::vector<std::int32_t> nearest_;  // per output pixel: its segment and side (see build)
+  std::vector<float> delta_;           // per output pixel: delta at its centre
+  std::vector<double> normals_;        // per segment: its smoothed normal, x and y
   // From polygons (no coverage): their segments as given (the outline's
   // are the parts of them that bound the filled region), and those that may
   // cross each row of height 1 from row_base_ on, for the winding rule.

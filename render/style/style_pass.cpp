@@ -46,6 +46,15 @@ class layers {
     return (it != breaks_.end() && *it < delta0 + r) || smooth_within(delta0 - r, delta0 + r);
   }
   double stroke_edge() const { return -strokes_.total(); }
+  // Whether a pixel with delta0 at its centre is the layers at delta0 alone
+  // (needs_gradient false: no boundary, fall-off or light within its
+  // reach), from a table by sixteenths of a pixel that holds for every
+  // delta of its step.
+  bool flat(double delta0) const {
+    const double f = (delta0 - flat_from_) * 16;
+    if (!(f >= 0 && f < double(flat_.size()))) return !needs_gradient(delta0);
+    return flat_[std::size_t(f)] != 0;
+  }
 
  private:
   bool smooth_within(double lo, double hi) const {
@@ -62,7 +71,25 @@ class layers {
   double reach_ = 1;
   std::vector<double> breaks_;                         // sorted: where a layer changes abruptly
   std::vector<std::pair<double, double>> smooth_zones_;  // where one changes smoothly but not linearly
+  double flat_from_ = 0;
+  std::vector<std::uint8_t> flat_;  // per sixteenth of a pixel from flat_from_
+  void tabulate_flat();
 };
+
+void layers::tabulate_flat() {
+  constexpr double r = 0.70711, step = 1.0 / 16;
+  flat_from_ = -(reach_ + 2);
+  flat_.assign(std::size_t(std::ceil(2 * (reach_ + 2) * 16)), 0);
+  for (std::size_t i = 0; i < flat_.size(); ++i) {
+    const double a = flat_from_ + double(i) * step, b = a + step;
+    bool f = !(bevel_.on() && a <= bevel_.high() + r && b >= bevel_.low() - r);
+    if (f && smooth_) {
+      const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), a - r);
+      f = !(it != breaks_.end() && *it < b + r) && !smooth_within(a - r, b + r);
+    }
+    flat_[i] = f ? 1 : 0;
+  }
+}
 
 layers::layers(const style_inputs& in)
     : smooth_(in.style.smooth != 0),
@@ -100,6 +127,7 @@ layers::layers(const style_inputs& in)
   std::sort(breaks_.begin(), breaks_.end());
   breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
   reach_ = std::max(inside, outside) + 2;
+  tabulate_flat();
 }
 
 rgba layers::at(double delta, const pixel_context& c) const {
@@ -287,21 +315,27 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
   const auto draw_row = [&](int y) {
     std::uint32_t* argb = want_argb ? out.argb.data() + std::size_t(y) * std::size_t(w) : nullptr;
     std::uint32_t* rgb = want_rgb ? out.rgb.data() + std::size_t(y) * std::size_t(w) : nullptr;
+    fill_row inside(in.inside, y, in.anchor_x, in.anchor_y), outside(in.outside, y, in.anchor_x, in.anchor_y);
     int x0 = w, x1 = -1;
+    pixel_context c;
     for (int x = 0; x < w; ++x) {
-      field_sample f{field.delta(x, y), 0.0, 0.0, false};
-      if (lay.needs_gradient(f.delta)) f = field.at(x, y);
-      pixel_context c;
-      c.nx = f.nx, c.ny = f.ny;
-      if (shadowing) c.shadow = rgba::of(shadow_color, shadow.at(x, y));
+      const double d0 = field.delta(x, y);
+      if (lay.flat(d0)) {
+        c.nx = c.ny = 0;
+      } else {
+        const field_sample f = field.at(x, y);
+        c.nx = f.nx, c.ny = f.ny;
+      }
+      c.shadow = shadowing ? rgba::of(shadow_color, shadow.at(x, y)) : rgba{};
       // The fills are read only at delta >= 0, and the pixel is sampled
       // within 1/sqrt 2 of its centre's delta.
-      if (f.delta > -1) {
-        c.inside = sp.inside_gradient ? inside_gradient.at(x + 0.5, y + 0.5)
-                                      : rgba::opaque(sample_fill(in.inside, x, y, in.anchor_x, in.anchor_y));
-        c.outside = rgba::opaque(sample_fill(in.outside, x, y, in.anchor_x, in.anchor_y));
+      if (d0 > -1) {
+        c.inside = sp.inside_gradient ? inside_gradient.at(x + 0.5, y + 0.5) : rgba::opaque(inside.at(x));
+        c.outside = rgba::opaque(outside.at(x));
+      } else {
+        c.inside = c.outside = rgba{};
       }
-      const rgba v = lay.pixel(f.delta, c);
+      const rgba v = lay.pixel(d0, c);
       const double a = std::clamp(v.a, 0.0, 1.0);
       const std::uint32_t alpha = to_byte(a * 255);
       if (rgb)
