@@ -29,7 +29,8 @@ bevel::bevel(const settings::style_params& p)
       style_(p.bevel_style),
       technique_(p.bevel_technique),
       size_(std::max(p.bevel_size, 1)),
-      depth_(p.bevel_depth / 100.0) {
+      depth_(p.bevel_depth / 100.0),
+      inv_size_(1 / size_) {
   if (!on_) return;
   switch (style_) {
     case 1: low_ = 0, high_ = size_, ridges_ = {0, size_}; break;
@@ -73,9 +74,9 @@ bevel::bevel(const settings::style_params& p)
 
 double bevel::raw_slope(double delta) const {
   switch (style_) {
-    case 1: return depth_ * profile(technique_, delta / size_);
-    case 2: return depth_ * profile(technique_, (delta + size_) / size_);
-    case 3: return depth_ * profile(technique_, (delta + size_ / 2) / size_);
+    case 1: return depth_ * profile(technique_, delta * inv_size_);
+    case 2: return depth_ * profile(technique_, (delta + size_) * inv_size_);
+    case 3: return depth_ * profile(technique_, (delta + size_ / 2) * inv_size_);
     case 4: {
       const double w = size_ / 2;
       if (delta >= 0) return depth_ * profile(technique_, delta / w);

@@ -50,7 +50,7 @@ class bevel {
 
   bool on_ = false;
   int style_ = 0, technique_ = 0;
-  double size_ = 0, depth_ = 1;
+  double size_ = 0, depth_ = 1, inv_size_ = 1;
   double low_ = 0, high_ = 0;
   std::vector<double> ridges_;
   double lx_ = 0, ly_ = 0, lz_ = 1;  // y up

@@ -13,6 +13,7 @@ glow make(int size, int spread, bgr_color color, int opacity) {
   g.spread = size * spread / 100.0;
   g.opacity = opacity / 100.0;
   g.color = plain_color(color);
+  if (g.size > g.spread) g.steps_per_pixel = (glow::fall_steps - 1) / (g.size - g.spread);
   return g;
 }
 

@@ -20,6 +20,8 @@ struct glow {
   double size = 0, spread = 0;
   double opacity = 0;  // 0..1
   bgr_color color = 0;
+  static constexpr int fall_steps = 1024;
+  double steps_per_pixel = 0;  // the fall-off's table steps per pixel of it
 
   static glow outer(const settings::style_params& p);
   static glow inner(const settings::style_params& p);
@@ -29,14 +31,13 @@ struct glow {
   double alpha(double x) const {
     if (x <= spread) return opacity;
     if (x >= size) return 0.0;
-    const double f = (x - spread) / (size - spread) * (fall_steps - 1);
+    const double f = (x - spread) * steps_per_pixel;
     const int i = std::min(int(f), fall_steps - 2);
     const double t = f - i;
     return opacity * (fall()[std::size_t(i)] * (1 - t) + fall()[std::size_t(i) + 1] * t);
   }
 
  private:
-  static constexpr int fall_steps = 1024;
   static const std::vector<double>& fall();  // the Gaussian fall-off from 1 to 0
 };
 

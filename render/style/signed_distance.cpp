@@ -574,7 +574,7 @@ void signed_distance::smooth_normals() {
     }
     const double len = std::sqrt(sx * sx + sy * sy);
     if (len > 0) sx /= len, sy /= len;
-    normals_[2 * i] = sx, normals_[2 * i + 1] = sy;
+    normals_[2 * i] = float(sx), normals_[2 * i + 1] = float(sy);
   }
 }
 

@@ -24,7 +24,7 @@
 // Each pixel's delta is kept (to float precision), with its segment and
 // side for the gradient.
 //
-// Memory: 8 bytes per output pixel, and 40 per outline segment.
+// Memory: 8 bytes per output pixel, and 32 per outline segment.
 #pragma once
 
 #include <algorithm>
@@ -130,7 +130,7 @@ class signed_distance {
   std::vector<std::int32_t> next_, prev_;  // the neighbours along the outline, -1 none
   std::vector<std::int32_t> nearest_;  // per output pixel: its segment and side (see build)
   std::vector<float> delta_;           // per output pixel: delta at its centre
-  std::vector<double> normals_;        // per segment: its smoothed normal, x and y
+  std::vector<float> normals_;         // per segment: its smoothed normal, x and y
   // From polygons (no coverage): their segments as given (the outline's
   // are the parts of them that bound the filled region), and those that may
   // cross each row of height 1 from row_base_ on, for the winding rule.

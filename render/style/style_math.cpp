@@ -89,8 +89,10 @@ pixel_spread::pixel_spread(double nx, double ny) {
   s1_ = (p_ - q_) / 2, s2_ = (p_ + q_) / 2;
   flat_ = q_ < 1e-6;
   const double p2 = p_ * p_, q2 = q_ * q_;
-  m2_ = (p2 + q2) / 12;
-  m4_ = (p2 * p2 + q2 * q2) / 80 + p2 * q2 / 24;
+  m2_ = (p2 + q2) * (1.0 / 12);
+  m4_ = (p2 * p2 + q2 * q2) * (1.0 / 80) + p2 * q2 * (1.0 / 24);
+  if (p_ > 0) inv_p_ = 1 / p_;
+  if (!flat_) rise1_ = 1 / (p_ * q_), rise0_ = s2_ * rise1_;
 }
 
 namespace {
@@ -98,12 +100,16 @@ namespace {
 // The integral of x^k (c0 + c1 x) over lo..hi, for k = 0, 1, 2.
 void add_piece(double lo, double hi, double c0, double c1, double m[3]) {
   if (!(lo < hi)) return;
-  double l = lo, h = hi;  // lo^(k+1), hi^(k+1)
-  for (int k = 0; k < 3; ++k) {
-    const double l2 = l * lo, h2 = h * hi;  // the next powers
-    m[k] += c0 * (h - l) / (k + 1) + c1 * (h2 - l2) / (k + 2);
-    l = l2, h = h2;
-  }
+  const double l2 = lo * lo, h2 = hi * hi, l3 = l2 * lo, h3 = h2 * hi;
+  m[0] += c0 * (hi - lo) + c1 * (h2 - l2) * 0.5;
+  m[1] += c0 * (h2 - l2) * 0.5 + c1 * (h3 - l3) * (1.0 / 3);
+  m[2] += c0 * (h3 - l3) * (1.0 / 3) + c1 * (h2 * h2 - l2 * l2) * 0.25;
+}
+
+// The same for k = 0 alone.
+double piece_share(double lo, double hi, double c0, double c1) {
+  if (!(lo < hi)) return 0.0;
+  return c0 * (hi - lo) + c1 * (hi * hi - lo * lo) * 0.5;
 }
 
 }  // namespace
@@ -115,13 +121,20 @@ void pixel_spread::moments(double a, double b, double m[3]) const {
     return;
   }
   if (flat_) {
-    add_piece(std::max(a, -p_ / 2), std::min(b, p_ / 2), 1 / p_, 0, m);
+    add_piece(std::max(a, -p_ / 2), std::min(b, p_ / 2), inv_p_, 0, m);
     return;
   }
-  const double pq = p_ * q_;
-  add_piece(std::max(a, -s2_), std::min(b, -s1_), s2_ / pq, 1 / pq, m);
-  add_piece(std::max(a, -s1_), std::min(b, s1_), 1 / p_, 0, m);
-  add_piece(std::max(a, s1_), std::min(b, s2_), s2_ / pq, -1 / pq, m);
+  add_piece(std::max(a, -s2_), std::min(b, -s1_), rise0_, rise1_, m);
+  add_piece(std::max(a, -s1_), std::min(b, s1_), inv_p_, 0, m);
+  add_piece(std::max(a, s1_), std::min(b, s2_), rise0_, -rise1_, m);
+}
+
+double pixel_spread::share(double a, double b) const {
+  if (p_ <= 0) return a <= 0 && 0 < b ? 1.0 : 0.0;
+  if (flat_) return piece_share(std::max(a, -p_ / 2), std::min(b, p_ / 2), inv_p_, 0);
+  return piece_share(std::max(a, -s2_), std::min(b, -s1_), rise0_, rise1_) +
+         piece_share(std::max(a, -s1_), std::min(b, s1_), inv_p_, 0) +
+         piece_share(std::max(a, s1_), std::min(b, s2_), rise0_, -rise1_);
 }
 
 }  // namespace render::style

@@ -62,12 +62,15 @@ class layers {
       if (z.first < hi && z.second > lo) return true;
     return false;
   }
+  // Whether the fill's linear blend overlaps lo..hi.
+  bool blend_within(double lo, double hi) const { return blend_lo_ < hi && blend_hi_ > lo; }
 
   bool smooth_;
   strokes strokes_;
   glow outer_, inner_;
   bevel bevel_;
   double o_, t_, cap_;
+  double blend_lo_ = 0, blend_hi_ = 0;  // where the fill blends linearly (empty when it does not)
   double reach_ = 1;
   std::vector<double> breaks_;                         // sorted: where a layer changes abruptly
   std::vector<std::pair<double, double>> smooth_zones_;  // where one changes smoothly but not linearly
@@ -105,6 +108,7 @@ layers::layers(const style_inputs& in)
   for (int i = 1; i <= strokes_.count; ++i) breaks_.push_back(-strokes_.edge[i]);
   if (o_ > 0) breaks_.push_back(std::min(o_, cap_));
   if (t_ > 0) breaks_.push_back(std::min(o_ + t_, cap_));
+  if (t_ > 0) blend_lo_ = std::min(o_, cap_), blend_hi_ = std::min(o_ + t_, cap_);
   double inside = std::max(o_ + t_, double(in.diffusion_width) + 1), outside = w;
   if (outer_.on) {
     breaks_.push_back(-w - outer_.spread);
@@ -165,32 +169,43 @@ rgba layers::pixel(double delta0, const pixel_context& c) const {
   const auto last = std::lower_bound(first, breaks_.end(), hi);
   const bool curved = smooth_within(lo, hi);
   if (first == last && !curved) return at(delta0, c);  // linear in delta: the centre is the mean
-  const pixel_spread spread(c.nx, c.ny);
   if (first == last) {
-    // Three points at 0 and +-h matching the moments up to the fifth.
-    const double h2 = spread.m4() / spread.m2(), h = std::sqrt(h2);
-    const double side = spread.m2() / (2 * h2);
+    // Three points at 0 and +-h matching the moments up to the fifth: for
+    // the unit gradient (nx, ny), E[t^2] = 1/12 and E[t^4] = 1/80 +
+    // nx^2 ny^2 / 60 (pixel_spread), so h^2 = 0.15 + 0.2 nx^2 ny^2 and each
+    // side weighs 1 / (24 h^2).
+    const double u = c.nx * c.nx * (c.ny * c.ny);
+    const double h2 = 0.15 + 0.2 * u, h = std::sqrt(h2);
+    const double side = 1 / (24 * h2);
     rgba v = at(delta0, c) * (1 - 2 * side);
     v += at(delta0 - h, c) * side;
     v += at(delta0 + h, c) * side;
     return v;
   }
+  const pixel_spread spread(c.nx, c.ny);
   // The bands between the boundaries crossed, each at its mean, or at two
-  // points matching its variance where a layer changes smoothly in it.
+  // points matching its variance where a layer changes smoothly in it;
+  // where every layer is constant within each band, its share alone.
+  const bool constant = !curved && !blend_within(lo, hi);
   rgba v;
   double a = -r;
   for (auto it = first;; ++it) {
     const double b = it == last ? r : *it - delta0;
-    double m[3];
-    spread.moments(a, b, m);
-    if (m[0] > 0) {
-      const double mean = m[1] / m[0];
-      const double sd = std::sqrt(std::max(m[2] / m[0] - mean * mean, 0.0));
-      if (curved && sd > 0 && mean - sd >= a && mean + sd <= b) {
-        v += at(delta0 + mean - sd, c) * (m[0] / 2);
-        v += at(delta0 + mean + sd, c) * (m[0] / 2);
-      } else {
-        v += at(delta0 + mean, c) * m[0];
+    if (constant) {
+      const double share = spread.share(a, b);
+      if (share > 0) v += at(delta0 + (a + b) / 2, c) * share;
+    } else {
+      double m[3];
+      spread.moments(a, b, m);
+      if (m[0] > 0) {
+        const double mean = m[1] / m[0];
+        const double sd = std::sqrt(std::max(m[2] / m[0] - mean * mean, 0.0));
+        if (curved && sd > 0 && mean - sd >= a && mean + sd <= b) {
+          v += at(delta0 + mean - sd, c) * (m[0] / 2);
+          v += at(delta0 + mean + sd, c) * (m[0] / 2);
+        } else {
+          v += at(delta0 + mean, c) * m[0];
+        }
       }
     }
     if (it == last) break;
@@ -206,9 +221,7 @@ double layers::covered(double delta0, double nx, double ny) const {
   const double r = spread.half_width();
   if (delta0 - r >= edge) return 1.0;
   if (delta0 + r < edge) return 0.0;
-  double m[3];
-  spread.moments(edge - delta0, r, m);
-  return m[0];
+  return spread.share(edge - delta0, r);
 }
 
 // The letters' box in output pixels, from the raster's inside pixels; the
