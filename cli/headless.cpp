@@ -243,8 +243,8 @@ render::style::coverage_raster scaled_mask(render::style::coverage_raster covera
   return render::magnified(coverage, n);
 }
 
-// The picture of the style pass: the text drawn four times finer than the
-// strip, or the mask at its scale; either --scale times larger.
+// The picture of the style pass: the text's outline placed in the strip, or
+// the mask at its scale; either --scale times larger.
 QImage render_styled(const render_options& options, settings::settings_values& values, const canvas& inside,
                      const canvas& outside) {
   namespace st = render::style;
