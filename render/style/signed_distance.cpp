@@ -375,12 +375,26 @@ double signed_distance::sign_at(double px, double py) const {
   return top * (1 - ay) + bottom * ay > 127.5 ? 1.0 : -1.0;
 }
 
+[[gnu::always_inline]] inline double signed_distance::near2(std::int32_t s, double px, double py) const {
+  const segment& g = segments_[std::size_t(s)];
+  const double ax = g.x0, ay = g.y0;
+  const double dx = double(g.x1) - ax, dy = double(g.y1) - ay;
+  const double ex0 = px - ax, ey0 = py - ay;
+  const double t = std::min(std::max((ex0 * dx + ey0 * dy) * inv_len2_[std::size_t(s)], 0.0), 1.0);
+  const double ex = ex0 - t * dx, ey = ey0 - t * dy;
+  return ex * ex + ey * ey;
+}
+
 // From segment s along the outline while that comes nearer: the segments
 // are short, and the nearest of a neighbour lies a few segments from one's
 // own. The outline's small wiggles make local minima, so each step looks a
-// window of segments ahead on both sides.
-std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double& d) const {
-  d = distance2(segments_[std::size_t(s)], px, py);  // squared while it walks
+// window of segments ahead on both sides. From a local minimum (a segment
+// no nearer than either of its neighbours) the first step need not measure
+// those two again. d2 is measured by measure2(s, px, py), squared.
+template <class Measure>
+std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double& d2, const Measure& measure2,
+                                   bool from_minimum) const {
+  d2 = measure2(s, px, py);
   for (int round = 0; round < 64; ++round) {
     std::int32_t found = s;
     for (const std::vector<std::int32_t>* way : {&next_, &prev_}) {
@@ -388,13 +402,21 @@ std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double&
       for (int k = 0; k < window_; ++k) {
         t = (*way)[std::size_t(t)];
         if (t < 0 || t == s) break;
-        const double dt = distance2(segments_[std::size_t(t)], px, py);
-        if (dt < d) d = dt, found = t;
+        if (k == 0 && from_minimum) continue;
+        const double dt = measure2(t, px, py);
+        if (dt < d2) d2 = dt, found = t;
       }
     }
     if (found == s) break;
     s = found;
+    from_minimum = false;
   }
+  return s;
+}
+
+std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double& d) const {
+  s = walk(s, px, py, d, [this](std::int32_t t, double x, double y) { return distance2(segments_[std::size_t(t)], x, y); },
+           false);
   d = std::sqrt(d);
   return s;
 }
@@ -409,11 +431,26 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   scale_ = coverage.scale;
   too_detailed_ = false;
   delta_ = {}, normals_ = {};
+  // Whether the build ends or stops, its searches' lengths go with it.
+  struct drop_lengths {
+    std::vector<double>& v;
+    ~drop_lengths() { v = {}; }
+  } drop{inv_len2_};
   if (!trace(coverage, p)) {
     segments_ = {}, next_ = {}, prev_ = {};
     return false;
   }
   if (!merge_collinear(p)) return false;
+  // The searches below measure each segment many times: its length's
+  // division done once (these 8 bytes a segment are freed before the
+  // normals take theirs).
+  inv_len2_.resize(segments_.size());
+  for (std::size_t s = 0; s < segments_.size(); ++s) {
+    const segment& g = segments_[s];
+    const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0;
+    const double len2 = dx * dx + dy * dy;
+    inv_len2_[s] = len2 > 0 ? 1 / len2 : 0.0;
+  }
   const std::size_t n = std::size_t(width_) * std::size_t(height_);
   nearest_.assign(n, -1);
   std::vector<float> best2(n, float((reach_ + 2.0) * (reach_ + 2.0)));
@@ -428,22 +465,22 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
     // The pixel's own segment came from a downhill walk, so it is nearer
     // than its neighbours along the outline: those need no second look.
     if (own == s || (own >= 0 && (next_[std::size_t(own)] == s || prev_[std::size_t(own)] == s))) return;
-    double d2 = distance2(segments_[std::size_t(s)], px, py);  // squared distances
+    double d2 = near2(s, px, py);  // squared distances
     // d < best + 1/2, without a root: d2 - best2 - 1/4 < best.
     const double b2 = best2[c], over = d2 - b2 - 0.25;
     if (over >= 0 && over * over >= b2) return;
     {
       // Downhill: the first step chooses the way, the rest keep to it.
       const std::int32_t a = next_[std::size_t(s)], b = prev_[std::size_t(s)];
-      const double da = a >= 0 ? distance2(segments_[std::size_t(a)], px, py) : 1e300;
-      const double db = b >= 0 ? distance2(segments_[std::size_t(b)], px, py) : 1e300;
+      const double da = a >= 0 ? near2(a, px, py) : 1e300;
+      const double db = b >= 0 ? near2(b, px, py) : 1e300;
       const std::vector<std::int32_t>* way = nullptr;
       if (da < d2 && da <= db) s = a, d2 = da, way = &next_;
       else if (db < d2) s = b, d2 = db, way = &prev_;
       while (way) {
         const std::int32_t t = (*way)[std::size_t(s)];
         if (t < 0) break;
-        const double dt = distance2(segments_[std::size_t(t)], px, py);
+        const double dt = near2(t, px, py);
         if (!(dt < d2)) break;
         s = t, d2 = dt;
       }
@@ -522,17 +559,20 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   // Each pixel keeps its segment and its side: code 2 s + 1 inside, 2 s
   // outside; -2 inside and -1 outside with no segment within reach.
   // Each row reads only its own pixels' codes and writes only them.
+  const double reach2 = reach_ * reach_;
+  const auto measure2 = [this](std::int32_t t, double x, double y) { return near2(t, x, y); };
   const auto settle_row = [&](int y) {
     for (int x = 0; x < width_; ++x) {
       const std::size_t c = cell(x, y);
       const std::int32_t s = nearest_[c];
       const double px = x + 0.5, py = y + 0.5;
-      if (s >= 0 && best2[c] <= reach_ * reach_) {
+      if (s >= 0 && best2[c] <= reach2) {
         // The search round the segment found, past the outline's small
-        // wiggles, once for each pixel.
-        double d, qx, qy;
-        const std::int32_t found = walk(s, px, py, d);
-        distance_to(segments_[std::size_t(found)], px, py, qx, qy);
+        // wiggles, once for each pixel. The sweeps left each pixel a
+        // segment nearer than its two neighbours along the outline.
+        double d2, qx, qy;
+        const std::int32_t found = walk(s, px, py, d2, measure2, true);
+        const double d = distance_to(segments_[std::size_t(found)], px, py, qx, qy);
         const bool in = side(found, px, py, qx, qy) > 0;
         nearest_[c] = 2 * found + (in ? 1 : 0);
         best2[c] = float(in ? d : -d);
@@ -545,6 +585,7 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   };
   if (!for_each_row(height_, threads, p, settle_row)) return false;
   delta_ = std::move(best2);  // now each pixel's delta
+  inv_len2_ = {};  // before the normals take its place
   smooth_normals();
   return true;
 }

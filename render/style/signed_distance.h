@@ -113,6 +113,11 @@ class signed_distance {
   bool trace(const coverage_raster& c, progress& p);  // false: stopped or too detailed
   bool merge_collinear(progress& p);
   std::int32_t walk(std::int32_t s, double px, double py, double& d) const;
+  template <class Measure>
+  std::int32_t walk(std::int32_t s, double px, double py, double& d2, const Measure& measure2, bool from_minimum) const;
+  // distance2 to segment s while the raster's field is built, with
+  // 1 / its squared length from inv_len2_: no division.
+  double near2(std::int32_t s, double px, double py) const;
   void smooth_normals();
   // The polygons' side of the build (outline_field.cpp).
   bool take_contours(const letter_outline& outline, progress& p);
@@ -131,6 +136,7 @@ class signed_distance {
   std::vector<std::int32_t> nearest_;  // per output pixel: its segment and side (see build)
   std::vector<float> delta_;           // per output pixel: delta at its centre
   std::vector<float> normals_;         // per segment: its smoothed normal, x and y
+  std::vector<double> inv_len2_;       // per segment, while the raster's field is built (normals_ come after)
   // From polygons (no coverage): their segments as given (the outline's
   // are the parts of them that bound the filled region), and those that may
   // cross each row of height 1 from row_base_ on, for the winding rule.
