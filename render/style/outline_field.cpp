@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "render/style/rows.h"
+#include "render/style/segment_strips.h"
 #include "render/style/signed_distance.h"
 
 namespace render::style {
@@ -30,29 +31,6 @@ struct search_area {
   double ax, ay, ux, uy, lo1, hi1, half;
   double dx, dy, inv_len2, inv_ux, inv_uy;
 };
-
-// The x-interval of a strip lo <= (x - ax) cx + dy <= hi on one row, dy the
-// row's part and inv 1 / cx (0: cx too small, the strip runs along the
-// row); false when the row lies outside it.
-bool strip_on_row(double ax, double inv, double dy, double lo, double hi, double& xl, double& xh) {
-  if (inv == 0) {
-    if (dy < lo || dy > hi) return false;
-    xl = -std::numeric_limits<double>::infinity(), xh = std::numeric_limits<double>::infinity();
-    return true;
-  }
-  double a = ax + (lo - dy) * inv, b = ax + (hi - dy) * inv;
-  if (a > b) std::swap(a, b);
-  xl = a, xh = b;
-  return true;
-}
-
-double inverse(double v) { return std::fabs(v) < 1e-12 ? 0.0 : 1.0 / v; }
-
-// sin(theta / 2) for the turn from direction (px, py) to (qx, qy), both unit.
-double half_turn_sine(double px, double py, double qx, double qy) {
-  const double c = std::clamp(px * qx + py * qy, -1.0, 1.0);
-  return std::sqrt((1 - c) / 2);
-}
 
 }  // namespace
 

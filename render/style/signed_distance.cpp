@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "render/style/rows.h"
+#include "render/style/segment_strips.h"
 
 namespace render::style {
 
@@ -295,6 +297,27 @@ double signed_distance::side(std::int32_t s, double px, double py, double qx, do
   return d > 0 ? 1.0 : -1.0;
 }
 
+// The exact distance from p to segment s (as distance_to measures it), and
+// whether p lies inside (as side says), with no root or division for the
+// side where the nearest point lies within the segment.
+bool signed_distance::settled_side(std::int32_t s, double px, double py, double& d) const {
+  const segment& g = segments_[std::size_t(s)];
+  const double ax = g.x0, ay = g.y0;
+  const double dx = double(g.x1) - ax, dy = double(g.y1) - ay;
+  const double len2 = dx * dx + dy * dy;
+  double t = 0;
+  if (len2 > 0) t = std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0);
+  const double qx = ax + t * dx, qy = ay + t * dy;
+  const double ex = px - qx, ey = py - qy;
+  d = std::sqrt(ex * ex + ey * ey);
+  const bool at_end = (qx == ax && qy == ay) || (qx == double(g.x1) && qy == double(g.y1));
+  if (at_end || len2 == 0) return side(s, px, py, qx, qy) > 0;
+  // The inward normal is (dy, -dx) / length: only its sign is wanted.
+  const double across = ex * dy - ey * dx;
+  if (across == 0) return sign_at(px, py) > 0;
+  return across > 0;
+}
+
 // Joins each run of segments that continue one another in exactly the same
 // direction (the long straight runs a sharp mask's outline is made of) into
 // one, so that the search meets fewer of them; the outline is unchanged.
@@ -375,26 +398,12 @@ double signed_distance::sign_at(double px, double py) const {
   return top * (1 - ay) + bottom * ay > 127.5 ? 1.0 : -1.0;
 }
 
-[[gnu::always_inline]] inline double signed_distance::near2(std::int32_t s, double px, double py) const {
-  const segment& g = segments_[std::size_t(s)];
-  const double ax = g.x0, ay = g.y0;
-  const double dx = double(g.x1) - ax, dy = double(g.y1) - ay;
-  const double ex0 = px - ax, ey0 = py - ay;
-  const double t = std::min(std::max((ex0 * dx + ey0 * dy) * inv_len2_[std::size_t(s)], 0.0), 1.0);
-  const double ex = ex0 - t * dx, ey = ey0 - t * dy;
-  return ex * ex + ey * ey;
-}
-
 // From segment s along the outline while that comes nearer: the segments
 // are short, and the nearest of a neighbour lies a few segments from one's
 // own. The outline's small wiggles make local minima, so each step looks a
-// window of segments ahead on both sides. From a local minimum (a segment
-// no nearer than either of its neighbours) the first step need not measure
-// those two again. d2 is measured by measure2(s, px, py), squared.
-template <class Measure>
-std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double& d2, const Measure& measure2,
-                                   bool from_minimum) const {
-  d2 = measure2(s, px, py);
+// window of segments ahead on both sides.
+std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double& d) const {
+  d = distance2(segments_[std::size_t(s)], px, py);  // squared while it walks
   for (int round = 0; round < 64; ++round) {
     std::int32_t found = s;
     for (const std::vector<std::int32_t>* way : {&next_, &prev_}) {
@@ -402,23 +411,118 @@ std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double&
       for (int k = 0; k < window_; ++k) {
         t = (*way)[std::size_t(t)];
         if (t < 0 || t == s) break;
-        if (k == 0 && from_minimum) continue;
-        const double dt = measure2(t, px, py);
-        if (dt < d2) d2 = dt, found = t;
+        const double dt = distance2(segments_[std::size_t(t)], px, py);
+        if (dt < d) d = dt, found = t;
       }
     }
     if (found == s) break;
     s = found;
-    from_minimum = false;
   }
+  d = std::sqrt(d);
   return s;
 }
 
-std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double& d) const {
-  s = walk(s, px, py, d, [this](std::int32_t t, double x, double y) { return distance2(segments_[std::size_t(t)], x, y); },
-           false);
-  d = std::sqrt(d);
-  return s;
+namespace {
+
+// A segment as its search measures it: from a along the unit direction u,
+// n = (-uy, ux) across; a -> a + (dx, dy), 1 / its length squared (0 for a
+// point), and 1 / ux, 1 / -uy for cutting its areas row by row.
+struct segment_frame {
+  double ax, ay, ux, uy, len, dx, dy, inv_len2, inv_ux, inv_nx;
+};
+
+segment_frame frame_of(const segment& g) {
+  segment_frame f{};
+  f.ax = g.x0, f.ay = g.y0;
+  f.dx = double(g.x1) - f.ax, f.dy = double(g.y1) - f.ay;
+  const double len2 = f.dx * f.dx + f.dy * f.dy;
+  f.len = std::sqrt(len2);
+  if (len2 > 0) {
+    f.ux = f.dx / f.len, f.uy = f.dy / f.len, f.inv_len2 = 1 / len2;
+  } else {
+    f.ux = 1, f.uy = 0;  // a point: its area is a square round it
+  }
+  f.inv_ux = inverse(f.ux), f.inv_nx = inverse(-f.uy);
+  return f;
+}
+
+// The pixels (their centres) of one segment's area lo <= (p - a).u <= hi,
+// alo <= (p - a).n <= ahi: each takes the segment where it is nearer than
+// the pixel's best so far (squared), the first at a tie.
+void search_area(const segment_frame& f, std::int32_t s, double lo, double hi, double alo, double ahi, int width,
+                 int height, float* best2, std::int32_t* nearest) {
+  double ylo = std::numeric_limits<double>::infinity(), yhi = -ylo;
+  for (const double along : {lo, hi})
+    for (const double across : {alo, ahi}) {
+      const double y = f.ay + along * f.uy + across * f.ux;
+      ylo = std::min(ylo, y), yhi = std::max(yhi, y);
+    }
+  const int first = std::max(int(std::ceil(ylo - 0.5)), 0), last = std::min(int(std::floor(yhi - 0.5)), height - 1);
+  for (int y = first; y <= last; ++y) {
+    const double ey0 = y + 0.5 - f.ay;
+    double al, ah, cl, ch;
+    if (!strip_on_row(f.ax, f.inv_ux, ey0 * f.uy, lo, hi, al, ah)) continue;
+    if (!strip_on_row(f.ax, f.inv_nx, ey0 * f.ux, alo, ahi, cl, ch)) continue;
+    const double xl = std::max(al, cl), xh = std::min(ah, ch);
+    if (!(xl <= xh)) continue;
+    const int x0 = int(std::max(std::ceil(xl - 0.5), 0.0));
+    const int x1 = int(std::min(std::floor(xh - 0.5), double(width - 1)));
+    float* b2 = best2 + std::size_t(y) * std::size_t(width);
+    std::int32_t* near = nearest + std::size_t(y) * std::size_t(width);
+    const double along_y = ey0 * f.dy;
+    for (int x = x0; x <= x1; ++x) {
+      const double ex0 = x + 0.5 - f.ax;
+      const double t = std::min(std::max((ex0 * f.dx + along_y) * f.inv_len2, 0.0), 1.0);
+      const double ex = ex0 - t * f.dx, ey = ey0 - t * f.dy;
+      const double d2 = ex * ex + ey * ey;
+      if (d2 < b2[x]) b2[x] = float(d2), near[x] = s;
+    }
+  }
+}
+
+}  // namespace
+
+// Every segment measures the pixels it may be nearest to, within reach:
+// those beside it (the rectangle along it, reach to each side), and at each
+// end, on the outer side of the turn the outline makes there, the half of
+// the corner's wedge beside it (the points nearest to that vertex), which
+// lies within reach * sin(theta / 2) beyond the end for a turn by theta. A
+// pixel within reach of the outline therefore meets its nearest segment.
+// An end whose neighbour has no direction (a point) is given a whole
+// reach, on both sides.
+bool signed_distance::search_segments(progress& p, float* best2) {
+  const double pad = 1.0 / 1024;  // rounding's margin: a pixel too many costs nothing
+  const double r = reach_ + pad;
+  const auto end_area = [&](const segment_frame& f, std::int32_t s, std::int32_t other, bool at_end) {
+    double lo = -r, hi = r, e = reach_;
+    if (other >= 0 && f.inv_len2 > 0) {
+      const segment_frame o = frame_of(segments_[std::size_t(other)]);
+      if (o.inv_len2 > 0) {
+        // The turn from the first of the two to the second, towards +n of
+        // the first when positive; the corner's points lie on the other side.
+        const double ax = at_end ? f.ux : o.ux, ay = at_end ? f.uy : o.uy;
+        const double bx = at_end ? o.ux : f.ux, by = at_end ? o.uy : f.uy;
+        const double turn = ax * by - ay * bx;
+        e = reach_ * half_turn_sine(ax, ay, bx, by);
+        if (turn > 0) hi = pad;
+        if (turn < 0) lo = -pad;
+      }
+    }
+    if (e <= 0) return;
+    if (at_end)
+      search_area(f, s, f.len - pad, f.len + e + pad, lo, hi, width_, height_, best2, nearest_.data());
+    else
+      search_area(f, s, -e - pad, pad, lo, hi, width_, height_, best2, nearest_.data());
+  };
+  for (std::size_t i = 0; i < segments_.size(); ++i) {
+    if (i % 4096 == 0 && !p.serve()) return false;
+    const auto s = std::int32_t(i);
+    const segment_frame f = frame_of(segments_[i]);
+    search_area(f, s, -pad, f.len + pad, -r, r, width_, height_, best2, nearest_.data());
+    end_area(f, s, prev_[i], false);
+    end_area(f, s, next_[i], true);
+  }
+  return true;
 }
 
 bool signed_distance::build(const coverage_raster& coverage, double reach, progress& p, int threads) {
@@ -431,150 +535,29 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   scale_ = coverage.scale;
   too_detailed_ = false;
   delta_ = {}, normals_ = {};
-  // Whether the build ends or stops, its searches' lengths go with it.
-  struct drop_lengths {
-    std::vector<double>& v;
-    ~drop_lengths() { v = {}; }
-  } drop{inv_len2_};
   if (!trace(coverage, p)) {
     segments_ = {}, next_ = {}, prev_ = {};
     return false;
   }
   if (!merge_collinear(p)) return false;
-  // The searches below measure each segment many times: its length's
-  // division done once (these 8 bytes a segment are freed before the
-  // normals take theirs).
-  inv_len2_.resize(segments_.size());
-  for (std::size_t s = 0; s < segments_.size(); ++s) {
-    const segment& g = segments_[s];
-    const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0;
-    const double len2 = dx * dx + dy * dy;
-    inv_len2_[s] = len2 > 0 ? 1 / len2 : 0.0;
-  }
   const std::size_t n = std::size_t(width_) * std::size_t(height_);
   nearest_.assign(n, -1);
-  std::vector<float> best2(n, float((reach_ + 2.0) * (reach_ + 2.0)));
-
-  const auto cell = [this](int x, int y) { return std::size_t(y) * std::size_t(width_) + std::size_t(x); };
-  // A candidate is followed downhill along the outline. One that starts
-  // half a pixel worse than the best is not followed: a neighbour's nearest
-  // segment lies within a pixel of this pixel's own, and along a pixel of
-  // outline the distance falls by far less.
-  const auto offer = [&](std::size_t c, double px, double py, std::int32_t s) {
-    const std::int32_t own = nearest_[c];
-    // The pixel's own segment came from a downhill walk, so it is nearer
-    // than its neighbours along the outline: those need no second look.
-    if (own == s || (own >= 0 && (next_[std::size_t(own)] == s || prev_[std::size_t(own)] == s))) return;
-    double d2 = near2(s, px, py);  // squared distances
-    // d < best + 1/2, without a root: d2 - best2 - 1/4 < best.
-    const double b2 = best2[c], over = d2 - b2 - 0.25;
-    if (over >= 0 && over * over >= b2) return;
-    {
-      // Downhill: the first step chooses the way, the rest keep to it.
-      const std::int32_t a = next_[std::size_t(s)], b = prev_[std::size_t(s)];
-      const double da = a >= 0 ? near2(a, px, py) : 1e300;
-      const double db = b >= 0 ? near2(b, px, py) : 1e300;
-      const std::vector<std::int32_t>* way = nullptr;
-      if (da < d2 && da <= db) s = a, d2 = da, way = &next_;
-      else if (db < d2) s = b, d2 = db, way = &prev_;
-      while (way) {
-        const std::int32_t t = (*way)[std::size_t(s)];
-        if (t < 0) break;
-        const double dt = near2(t, px, py);
-        if (!(dt < d2)) break;
-        s = t, d2 = dt;
-      }
-    }
-    if (!(d2 < best2[c])) return;
-    best2[c] = float(d2);
-    nearest_[c] = s;
-  };
-
-  // Seeds: each segment in the pixel of its middle.
-  for (std::size_t s = 0; s < segments_.size(); ++s) {
-    if (s % 65536 == 0 && !p.serve()) return false;
-    const segment& g = segments_[s];
-    const int x = std::clamp(int(std::floor((double(g.x0) + g.x1) / 2)), 0, width_ - 1);
-    const int y = std::clamp(int(std::floor((double(g.y0) + g.y1) / 2)), 0, height_ - 1);
-    offer(cell(x, y), x + 0.5, y + 0.5, std::int32_t(s));
-  }
-
-  // A neighbour's segment is offered only when it lies within reach of it.
-  // Offering a pixel the segment it was offered last changes nothing (the
-  // walk from it ends where it did, and the best only fell since), so
-  // neighbours that share a segment offer it once.
-  const double limit2 = (reach_ + 1.5) * (reach_ + 1.5);
-  const auto pass_on = [&](std::size_t c, double px, double py, std::size_t f, std::int32_t& last) {
-    const std::int32_t s = nearest_[f];
-    if (s < 0 || s == last || !(best2[f] < limit2)) return;
-    last = s;
-    offer(c, px, py, s);
-  };
-  // Each sweep offers a pixel its neighbours' segments, those behind it in
-  // the sweep's order: along the row, then along the row backwards.
-  const std::size_t W = std::size_t(width_);
-  if (width_ > 0)
-    for (int y = 0; y < height_; ++y) {
-      if (!p.serve()) return false;
-      const std::size_t row = cell(0, y);
-      const double py = y + 0.5;
-      for (int x = 0; x < width_; ++x) {
-        const std::size_t c = row + std::size_t(x);
-        const double px = x + 0.5;
-        std::int32_t last = -1;
-        if (x > 0) pass_on(c, px, py, c - 1, last);
-        if (y > 0) {
-          if (x > 0) pass_on(c, px, py, c - W - 1, last);
-          pass_on(c, px, py, c - W, last);
-          if (x + 1 < width_) pass_on(c, px, py, c - W + 1, last);
-        }
-      }
-      for (int x = width_ - 2; x >= 0; --x) {
-        std::int32_t last = -1;
-        pass_on(row + std::size_t(x), x + 0.5, py, row + std::size_t(x) + 1, last);
-      }
-    }
-  if (width_ > 0)
-    for (int y = height_ - 1; y >= 0; --y) {
-      if (!p.serve()) return false;
-      const std::size_t row = cell(0, y);
-      const double py = y + 0.5;
-      for (int x = width_ - 1; x >= 0; --x) {
-        const std::size_t c = row + std::size_t(x);
-        const double px = x + 0.5;
-        std::int32_t last = -1;
-        if (x + 1 < width_) pass_on(c, px, py, c + 1, last);
-        if (y + 1 < height_) {
-          if (x + 1 < width_) pass_on(c, px, py, c + W + 1, last);
-          pass_on(c, px, py, c + W, last);
-          if (x > 0) pass_on(c, px, py, c + W - 1, last);
-        }
-      }
-      for (int x = 1; x < width_; ++x) {
-        std::int32_t last = -1;
-        pass_on(row + std::size_t(x), x + 0.5, py, row + std::size_t(x) - 1, last);
-      }
-    }
+  std::vector<float> best2(n, std::numeric_limits<float>::infinity());
+  if (!search_segments(p, best2.data())) return false;
 
   // Each pixel keeps its segment and its side: code 2 s + 1 inside, 2 s
   // outside; -2 inside and -1 outside with no segment within reach.
   // Each row reads only its own pixels' codes and writes only them.
   const double reach2 = reach_ * reach_;
-  const auto measure2 = [this](std::int32_t t, double x, double y) { return near2(t, x, y); };
   const auto settle_row = [&](int y) {
+    const std::size_t row = std::size_t(y) * std::size_t(width_);
     for (int x = 0; x < width_; ++x) {
-      const std::size_t c = cell(x, y);
+      const std::size_t c = row + std::size_t(x);
       const std::int32_t s = nearest_[c];
-      const double px = x + 0.5, py = y + 0.5;
       if (s >= 0 && best2[c] <= reach2) {
-        // The search round the segment found, past the outline's small
-        // wiggles, once for each pixel. The sweeps left each pixel a
-        // segment nearer than its two neighbours along the outline.
-        double d2, qx, qy;
-        const std::int32_t found = walk(s, px, py, d2, measure2, true);
-        const double d = distance_to(segments_[std::size_t(found)], px, py, qx, qy);
-        const bool in = side(found, px, py, qx, qy) > 0;
-        nearest_[c] = 2 * found + (in ? 1 : 0);
+        double d;
+        const bool in = settled_side(s, x + 0.5, y + 0.5, d);
+        nearest_[c] = 2 * s + (in ? 1 : 0);
         best2[c] = float(in ? d : -d);
       } else {
         const bool in = sign_at_centre(x, y) > 0;
@@ -585,7 +568,6 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   };
   if (!for_each_row(height_, threads, p, settle_row)) return false;
   delta_ = std::move(best2);  // now each pixel's delta
-  inv_len2_ = {};  // before the normals take its place
   smooth_normals();
   return true;
 }

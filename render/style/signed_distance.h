@@ -13,13 +13,13 @@
 // by the sum of the normals that meet there), so delta changes sign exactly
 // on the outline.
 //
-// Each output pixel (its centre at (x + 0.5, y + 0.5)) finds its nearest
-// segment by vector propagation (Danielsson's dead reckoning, two raster
-// sweeps over the eight neighbours): each neighbour's segment is a
-// candidate, followed along the outline while it comes nearer, and each is
-// measured exactly. Far
-// from the outline, beyond reach, the field holds +-(reach + 1) and no
-// segment.
+// Each output pixel (its centre at (x + 0.5, y + 0.5)) within reach finds
+// its nearest segment by the segments' search: each segment measures the
+// pixels it may be nearest to (the rectangle beside it, reach to each
+// side, and at each end the half of the corner's wedge beside it, on the
+// outer side of the turn), and each pixel keeps the nearest, the first
+// segment at a tie. Far from the outline, beyond reach, the field holds
+// +-(reach + 1) and no segment.
 //
 // Each pixel's delta is kept (to float precision), with its segment and
 // side for the gradient.
@@ -74,12 +74,12 @@ class signed_distance {
 
   // Builds the field for the raster, exact within reach output pixels of the
   // outline (reach >= 1). The raster must outlive the field. Serves progress
-  // once per raster row while tracing, every 65536 segments while merging
-  // and seeding, and once per row of each sweep and of the sides; false (and an unusable field) when it
-  // says stop, or when the outline has more than max_segments
-  // (too_detailed()). The last stage, each pixel's search round the
-  // segment its sweeps found, runs on threads threads (rows.h); the field is
-  // the same for any number.
+  // once per raster row while tracing, every 65536 segments while merging,
+  // every 4096 while searching and once per row of the sides; false (and an
+  // unusable field) when it says stop, or when the outline has more than
+  // max_segments (too_detailed()). The last stage, each pixel's distance
+  // and side, runs on threads threads (rows.h); the field is the same for
+  // any number.
   bool build(const coverage_raster& coverage, double reach, progress& p, int threads = 1);
   // The same for polygons (outline_field.cpp), filled by the nonzero
   // winding rule: the outline is the parts of their sides that bound the
@@ -110,14 +110,11 @@ class signed_distance {
   double sign_at(double px, double py) const;  // +1 inside, -1 outside, by the coverage or the polygons
   double sign_at_centre(int x, int y) const;    // sign_at(x + 0.5, y + 0.5), quicker
   double side(std::int32_t s, double px, double py, double qx, double qy) const;
+  bool settled_side(std::int32_t s, double px, double py, double& d) const;
   bool trace(const coverage_raster& c, progress& p);  // false: stopped or too detailed
   bool merge_collinear(progress& p);
   std::int32_t walk(std::int32_t s, double px, double py, double& d) const;
-  template <class Measure>
-  std::int32_t walk(std::int32_t s, double px, double py, double& d2, const Measure& measure2, bool from_minimum) const;
-  // distance2 to segment s while the raster's field is built, with
-  // 1 / its squared length from inv_len2_: no division.
-  double near2(std::int32_t s, double px, double py) const;
+  bool search_segments(progress& p, float* best2);  // false: stopped
   void smooth_normals();
   // The polygons' side of the build (outline_field.cpp).
   bool take_contours(const letter_outline& outline, progress& p);
@@ -136,7 +133,6 @@ class signed_distance {
   std::vector<std::int32_t> nearest_;  // per output pixel: its segment and side (see build)
   std::vector<float> delta_;           // per output pixel: delta at its centre
   std::vector<float> normals_;         // per segment: its smoothed normal, x and y
-  std::vector<double> inv_len2_;       // per segment, while the raster's field is built (normals_ come after)
   // From polygons (no coverage): their segments as given (the outline's
   // are the parts of them that bound the filled region), and those that may
   // cross each row of height 1 from row_base_ on, for the winding rule.

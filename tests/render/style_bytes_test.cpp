@@ -96,7 +96,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          p.bevel_soften = 3, p.inside_gradient = 1;
          in.shadowing = true, in.shadow_x = 4, in.shadow_y = 4;
        },
-       0xaf4ec54887ed40acull},
+       0x832bb6e83299f5d3ull},
       {"F and disc at scale 1, Smooth 0, chisel-hard inner bevel, ramp shadow",
        [] { return raster_of(f_and_disc(44.3, 24.6, 9.5), 64, 48, 1); },
        [](style_inputs& in) {
@@ -108,7 +108,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          in.shadowing = true, in.shadow_x = 3, in.shadow_y = 2, in.diffusion_width = 3;
          in.outside_width = 1, in.transition_width = 2, in.outside.color = 0x0000FF;
        },
-       0x9e3aced67408696full},
+       0x4e722a23d66039b7ull},
       {"F and disc at scale 3, emboss chisel soft, tiled fills, inner glow",
        [] { return raster_of(f_and_disc(44.3, 24.6, 9.5), 64, 48, 3); },
        [](style_inputs& in) {
@@ -121,7 +121,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          in.anchor_x = 2, in.anchor_y = 1;
          in.outside_width = 2, in.transition_width = 4, in.max_edge_width = 8;
        },
-       0xdd936f47f46f3d7aull},
+       0x15d81eaa0ad2aeccull},
       {"disc at scale 8, outer bevel, four strokes, shadow up and left",
        [] { return raster_of(ring(30.55, 28.4, 0, 13.3), 64, 60, 8); },
        [](style_inputs& in) {
@@ -132,7 +132,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          in.shadowing = true;
          in.background_color = 0x30A0A0;
        },
-       0x93cbfa73eb00235bull},
+       0x8176ccb4634f49f9ull},
   };
   for (const scene& s : scenes) {
     SCOPED_TRACE(s.name);

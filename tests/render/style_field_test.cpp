@@ -66,6 +66,56 @@ TEST(StyleField, PositiveInsideGradientPointsInwardFarIsCapped) {
   EXPECT_NEAR(field.delta_at(40.0, 22.75), 2.75, 0.02);
 }
 
+// Letters and strokes at any angle, with convex and reflex corners: a
+// square, two discs and a slanted stroke, overlapping.
+fixture::shape shapes_with_corners() {
+  const auto square = [](double x, double y) { return std::min({x - 14.2, 41.7 - x, y - 12.6, 38.1 - y}); };
+  const auto d1 = fixture::disc(47.3, 40.6, 13.2), d2 = fixture::disc(88.1, 27.4, 6.4);
+  const double nx = std::cos(0.43), ny = std::sin(0.43);
+  const auto stroke = [=](double x, double y) { return 3.1 - std::fabs((x - 70.0) * nx + (y - 50.0) * ny); };
+  return [=](double x, double y) { return std::max({square(x, y), d1(x, y), d2(x, y), stroke(x, y)}); };
+}
+
+// delta is the distance to the nearest of the traced outline's segments,
+// whichever way the outline turns next to a pixel: on a sharp raster (all
+// staircase, every vertex a corner), a smooth one, and one drawn finer.
+TEST(StyleField, EachPixelWithinReachFindsItsNearestSegment) {
+  struct raster_case {
+    const char* name;
+    int scale;
+    bool sharp;  // coverage 0 or 255 only
+  };
+  const raster_case cases[] = {{"sharp, scale 1", 1, true}, {"smooth, scale 1", 1, false}, {"smooth, scale 3", 3, false}};
+  const int w = 110, h = 70;
+  const double reach = 9;
+  for (const raster_case& rc : cases) {
+    SCOPED_TRACE(rc.name);
+    auto cov = fixture::coverage_of(shapes_with_corners(), w, h, rc.scale);
+    if (rc.sharp)
+      for (std::uint8_t& v : cov.pixels) v = v > 127 ? 255 : 0;
+    signed_distance field;
+    render::no_progress p;
+    ASSERT_TRUE(field.build(cov, reach, p));
+    int near = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        double exact = 1e9, qx, qy;
+        for (const render::style::segment& s : field.segments())
+          exact = std::min(exact, render::style::distance_to(s, x + 0.5, y + 0.5, qx, qy));
+        const auto f = field.at(x, y);
+        if (exact <= reach - 1e-3) {
+          ASSERT_TRUE(f.near) << x << "," << y;
+          ASSERT_NEAR(std::fabs(f.delta), exact, 1e-5 * (1 + exact)) << x << "," << y;
+          ++near;
+        } else if (exact > reach + 1e-3) {
+          ASSERT_FALSE(f.near) << x << "," << y;
+          ASSERT_EQ(std::fabs(f.delta), reach + 1) << x << "," << y;
+        }
+      }
+    EXPECT_GT(near, w * h / 3);  // the shapes' band, not an empty raster
+  }
+}
+
 TEST(StyleField, OutputIsRasterSizeDividedByScaleRoundedUp) {
   render::style::coverage_raster c;
   c.width = 10, c.height = 7, c.scale = 4;

@@ -364,7 +364,7 @@ TEST(StylePass, StopsAtTheRowProgressRefusesAndReportsBounds) {
     fixture::counting_progress all;
     const style_result done = style_pass(s.in, all, out);
     EXPECT_EQ(done.status, style_status::completed);
-    EXPECT_GE(all.served, 3 * 70);  // the field's two sweeps and the output, at least
+    EXPECT_GE(all.served, 3 * 70);  // the field's tracing and sides, and the output, at least
     // The output rows come last, one serve each: refusing the 46th from the
     // end stops the pass before row 25.
     fixture::counting_progress stop_early(all.served - 45);
