@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "render/style/rows.h"
 #include "render/style/segment_strips.h"
@@ -440,6 +443,23 @@ std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double&
 
 namespace {
 
+// Room for n values in v, in the system's large pages where it has them
+// (Linux's transparent huge pages): the per-pixel arrays are tens of
+// megabytes, touched first here, and a fault for each 4 KiB page of them
+// costs more than filling it.
+template <class T>
+void big_pages(std::vector<T>& v, std::size_t n) {
+  if (v.capacity() >= n) return;
+  v = {};
+  v.reserve(n);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const auto page = std::uintptr_t(4096);
+  const auto from = (reinterpret_cast<std::uintptr_t>(v.data()) + page - 1) & ~(page - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(v.data() + n)) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
 // A segment as its search measures it: from a along the unit direction u,
 // n = (-uy, ux) across; a -> a + (dx, dy), 1 / its length squared (0 for a
 // point).
@@ -669,8 +689,11 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   }
   if (!merge_collinear(p)) return false;
   const std::size_t n = std::size_t(width_) * std::size_t(height_);
+  std::vector<float> best2;
+  big_pages(nearest_, n);
+  big_pages(best2, n);
   nearest_.assign(n, -1);
-  std::vector<float> best2(n, std::numeric_limits<float>::infinity());
+  best2.assign(n, std::numeric_limits<float>::infinity());
   if (!search_segments(p, best2.data())) return false;
 
   // Each pixel keeps its segment and its side: code 2 s + 1 inside, 2 s
