@@ -652,16 +652,19 @@ bool signed_distance::search_segments(progress& p, float* best2) {
     for (int y = a.first; y <= a.last; ++y) {
       const double ey0 = y + 0.5 - a.f.ay;
       const std::size_t row = std::size_t(y) * std::size_t(width_);
+      // The span from the first to the last pixel of the areas on the row:
+      // a pixel measured too many changes nothing, and one span costs less.
+      double lo = std::numeric_limits<double>::infinity(), hi = -lo;
       for (int k = 0; k < a.count; ++k) {
-        double lo = -std::numeric_limits<double>::infinity(), hi = -lo;
-        if (!area_on_row(a.area[k], a.f, ey0, lo, hi)) continue;
-        // Pixel centres x + 0.5 in [lo, hi], within the row.
-        const double from = std::max(lo - 0.5, 0.0), to = std::min(hi - 0.5, double(width_ - 1));
-        if (!(from <= to)) continue;
-        int x0 = int(from);
-        x0 += double(x0) < from ? 1 : 0;
-        measure_span(a.f, s, x0, int(to), ey0, best2 + row, nearest_.data() + row);
+        double xl = -std::numeric_limits<double>::infinity(), xh = -xl;
+        if (area_on_row(a.area[k], a.f, ey0, xl, xh)) lo = std::min(lo, xl), hi = std::max(hi, xh);
       }
+      // Pixel centres x + 0.5 in [lo, hi], within the row.
+      const double from = std::max(lo - 0.5, 0.0), to = std::min(hi - 0.5, double(width_ - 1));
+      if (!(from <= to)) continue;
+      int x0 = int(from);
+      x0 += double(x0) < from ? 1 : 0;
+      measure_span(a.f, s, x0, int(to), ey0, best2 + row, nearest_.data() + row);
     }
   };
   segment_areas a;
