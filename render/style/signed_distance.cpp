@@ -481,26 +481,33 @@ segment_frame frame_of(const segment& g) {
   return f;
 }
 
-// The half-plane (p - a).(cu u + cn n) <= h of a segment's frame, as each
-// row cuts it: (x - ax) cx + (y - ay) cy <= h, inv 1 / cx (0: cx too small,
-// the edge runs along the row).
-struct half_plane {
-  double cx, cy, h, inv;
-};
-
-// A convex area of the frame: up to five half-planes, and the rows it
-// spans (from its corners, lo <= (p - a).u <= hi by alo <= (p - a).n <= ahi,
-// which hold it).
+// A convex area of a segment's frame, cut by the rows: the half-planes
+// (p - a).(cu u + cn n) <= h that bound it, each as the bound it puts on x
+// along a row, x <= or >= c0 + c1 (y + 0.5 - ay), or where its edge runs
+// along the rows (|cx| too small), on the rows themselves; and the rows it
+// spans (from its corners, which hold it).
 struct convex_area {
-  half_plane sides[5];
-  int count = 0;
+  double lower_c0[5], lower_c1[5], upper_c0[5], upper_c1[5];
+  int lowers = 0, uppers = 0;
+  double ey_lo = -std::numeric_limits<double>::infinity(), ey_hi = std::numeric_limits<double>::infinity();
   double ylo = 0, yhi = 0;
 };
 
 void add_side(convex_area& area, const segment_frame& f, double cu, double cn, double h) {
-  half_plane& e = area.sides[area.count++];
-  e.cx = cu * f.ux - cn * f.uy, e.cy = cu * f.uy + cn * f.ux, e.h = h;
-  e.inv = inverse(e.cx);
+  // (x - ax) cx + ey cy <= h.
+  const double cx = cu * f.ux - cn * f.uy, cy = cu * f.uy + cn * f.ux;
+  const double inv = inverse(cx);
+  if (inv == 0) {
+    if (cy > 0) area.ey_hi = std::min(area.ey_hi, h / cy);
+    if (cy < 0) area.ey_lo = std::max(area.ey_lo, h / cy);
+    if (cy == 0 && h < 0) area.ey_hi = -std::numeric_limits<double>::infinity();
+    return;
+  }
+  const double c0 = f.ax + h * inv, c1 = -cy * inv;
+  if (cx > 0)
+    area.upper_c0[area.uppers] = c0, area.upper_c1[area.uppers++] = c1;
+  else
+    area.lower_c0[area.lowers] = c0, area.lower_c1[area.lowers++] = c1;
 }
 
 // The rectangle lo <= (p - a).u <= hi, alo <= (p - a).n <= ahi.
@@ -521,20 +528,10 @@ convex_area rectangle(const segment_frame& f, double lo, double hi, double alo, 
 
 // The x-interval of the area on the row whose centre line lies ey0 below
 // a; false when the row misses it.
-bool area_on_row(const convex_area& area, const segment_frame& f, double ey0, double& xl, double& xh) {
-  for (int k = 0; k < area.count; ++k) {
-    const half_plane& e = area.sides[k];
-    const double rest = e.h - ey0 * e.cy;  // (x - ax) cx <= rest
-    if (e.inv == 0) {
-      if (rest < 0) return false;
-      continue;
-    }
-    const double x = f.ax + rest * e.inv;
-    if (e.cx > 0)
-      xh = std::min(xh, x);
-    else
-      xl = std::max(xl, x);
-  }
+bool area_on_row(const convex_area& area, double ey0, double& xl, double& xh) {
+  if (ey0 < area.ey_lo || ey0 > area.ey_hi) return false;
+  for (int k = 0; k < area.lowers; ++k) xl = std::max(xl, area.lower_c0[k] + ey0 * area.lower_c1[k]);
+  for (int k = 0; k < area.uppers; ++k) xh = std::min(xh, area.upper_c0[k] + ey0 * area.upper_c1[k]);
   return xl <= xh;
 }
 
@@ -657,7 +654,7 @@ bool signed_distance::search_segments(progress& p, float* best2) {
       double lo = std::numeric_limits<double>::infinity(), hi = -lo;
       for (int k = 0; k < a.count; ++k) {
         double xl = -std::numeric_limits<double>::infinity(), xh = -xl;
-        if (area_on_row(a.area[k], a.f, ey0, xl, xh)) lo = std::min(lo, xl), hi = std::max(hi, xh);
+        if (area_on_row(a.area[k], ey0, xl, xh)) lo = std::min(lo, xl), hi = std::max(hi, xh);
       }
       // Pixel centres x + 0.5 in [lo, hi], within the row.
       const double from = std::max(lo - 0.5, 0.0), to = std::min(hi - 0.5, double(width_ - 1));
