@@ -1,0 +1,231 @@
+// The raster field's search: each segment of the traced outline measures
+// the pixels it may be nearest to (signed_distance.h).
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "render/style/segment_strips.h"
+#include "render/style/signed_distance.h"
+
+namespace render::style {
+
+namespace {
+
+// A segment as its search measures it: from a along the unit direction u,
+// n = (-uy, ux) across; a -> a + (dx, dy), 1 / its length squared (0 for a
+// point).
+struct segment_frame {
+  double ax, ay, ux, uy, len, dx, dy, inv_len2;
+};
+
+segment_frame frame_of(const segment& g) {
+  segment_frame f{};
+  f.ax = g.x0, f.ay = g.y0;
+  f.dx = double(g.x1) - f.ax, f.dy = double(g.y1) - f.ay;
+  const double len2 = f.dx * f.dx + f.dy * f.dy;
+  f.len = std::sqrt(len2);
+  if (len2 > 0) {
+    f.ux = f.dx / f.len, f.uy = f.dy / f.len, f.inv_len2 = 1 / len2;
+  } else {
+    f.ux = 1, f.uy = 0;  // a point: its area is a square round it
+  }
+  return f;
+}
+
+// A convex area of a segment's frame, cut by the rows: the half-planes
+// (p - a).(cu u + cn n) <= h that bound it, each as the bound it puts on x
+// along a row, x <= or >= c0 + c1 (y + 0.5 - ay), or where its edge runs
+// along the rows (|cx| too small), on the rows themselves; and the rows it
+// spans (from its corners, which hold it).
+struct convex_area {
+  double lower_c0[5], lower_c1[5], upper_c0[5], upper_c1[5];
+  int lowers = 0, uppers = 0;
+  double ey_lo = -std::numeric_limits<double>::infinity(), ey_hi = std::numeric_limits<double>::infinity();
+  double ylo = 0, yhi = 0;
+};
+
+void add_side(convex_area& area, const segment_frame& f, double cu, double cn, double h) {
+  // (x - ax) cx + ey cy <= h.
+  const double cx = cu * f.ux - cn * f.uy, cy = cu * f.uy + cn * f.ux;
+  const double inv = inverse(cx);
+  if (inv == 0) {
+    if (cy > 0) area.ey_hi = std::min(area.ey_hi, h / cy);
+    if (cy < 0) area.ey_lo = std::max(area.ey_lo, h / cy);
+    if (cy == 0 && h < 0) area.ey_hi = -std::numeric_limits<double>::infinity();
+    return;
+  }
+  const double c0 = f.ax + h * inv, c1 = -cy * inv;
+  if (cx > 0)
+    area.upper_c0[area.uppers] = c0, area.upper_c1[area.uppers++] = c1;
+  else
+    area.lower_c0[area.lowers] = c0, area.lower_c1[area.lowers++] = c1;
+}
+
+// The rectangle lo <= (p - a).u <= hi, alo <= (p - a).n <= ahi.
+convex_area rectangle(const segment_frame& f, double lo, double hi, double alo, double ahi) {
+  convex_area area;
+  add_side(area, f, 1, 0, hi);
+  add_side(area, f, -1, 0, -lo);
+  add_side(area, f, 0, 1, ahi);
+  add_side(area, f, 0, -1, -alo);
+  area.ylo = std::numeric_limits<double>::infinity(), area.yhi = -area.ylo;
+  for (const double along : {lo, hi})
+    for (const double across : {alo, ahi}) {
+      const double y = f.ay + along * f.uy + across * f.ux;
+      area.ylo = std::min(area.ylo, y), area.yhi = std::max(area.yhi, y);
+    }
+  return area;
+}
+
+// The x-interval of the area on the row whose centre line lies ey0 below
+// a; false when the row misses it.
+bool area_on_row(const convex_area& area, double ey0, double& xl, double& xh) {
+  if (ey0 < area.ey_lo || ey0 > area.ey_hi) return false;
+  for (int k = 0; k < area.lowers; ++k) xl = std::max(xl, area.lower_c0[k] + ey0 * area.lower_c1[k]);
+  for (int k = 0; k < area.uppers; ++k) xh = std::min(xh, area.upper_c0[k] + ey0 * area.upper_c1[k]);
+  return xl <= xh;
+}
+
+// Measures the segment at the pixel centres x0..x1 of one row: each takes
+// it where it is nearer than the pixel's best so far (squared), the first
+// at a tie. Without a branch (the areas overlap in no pattern), two pixels
+// at a time where SSE2 is there: the same operations in the same order,
+// so the same results.
+void measure_span(const segment_frame& f, std::int32_t s, int x0, int x1, double ey0, float* b2,
+                  std::int32_t* near) {
+  const double along_y = ey0 * f.dy;
+  int x = x0;
+#if defined(__SSE2__)
+  const __m128d dx = _mm_set1_pd(f.dx), dy = _mm_set1_pd(f.dy), inv = _mm_set1_pd(f.inv_len2);
+  const __m128d ax = _mm_set1_pd(f.ax), half = _mm_set1_pd(0.5), two = _mm_set1_pd(2.0);
+  const __m128d ey_0 = _mm_set1_pd(ey0), along = _mm_set1_pd(along_y), zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+  const __m128i segment_id = _mm_set1_epi32(s);
+  __m128d xs = _mm_set_pd(double(x + 1), double(x));
+  for (; x + 1 <= x1; x += 2, xs = _mm_add_pd(xs, two)) {
+    const __m128d ex0 = _mm_sub_pd(_mm_add_pd(xs, half), ax);
+    __m128d t = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(ex0, dx), along), inv);
+    t = _mm_min_pd(_mm_max_pd(t, zero), one);
+    const __m128d ex = _mm_sub_pd(ex0, _mm_mul_pd(t, dx)), ey = _mm_sub_pd(ey_0, _mm_mul_pd(t, dy));
+    const __m128d d2 = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
+    const __m128d old2 = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b2 + x))));
+    const __m128d nearer = _mm_cmplt_pd(d2, old2);
+    const __m128d kept = _mm_or_pd(_mm_and_pd(nearer, d2), _mm_andnot_pd(nearer, old2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b2 + x), _mm_castps_si128(_mm_cvtpd_ps(kept)));
+    const __m128i take = _mm_shuffle_epi32(_mm_castpd_si128(nearer), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128i was = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(near + x));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(near + x),
+                     _mm_or_si128(_mm_and_si128(take, segment_id), _mm_andnot_si128(take, was)));
+  }
+#endif
+  for (; x <= x1; ++x) {
+    const double ex0 = x + 0.5 - f.ax;
+    double t = (ex0 * f.dx + along_y) * f.inv_len2;
+    t = 0.0 < t ? t : 0.0;
+    t = t < 1.0 ? t : 1.0;
+    const double ex = ex0 - t * f.dx, ey = ey0 - t * f.dy;
+    const double d2 = ex * ex + ey * ey;
+    const double old2 = b2[x];
+    const bool nearer = d2 < old2;
+    b2[x] = float(nearer ? d2 : old2);
+    near[x] = nearer ? s : near[x];
+  }
+}
+
+}  // namespace
+
+// Every segment measures the pixels it may be nearest to, within reach:
+// those beside it (the rectangle along it, reach to each side), and at each
+// end, on the outer side of the turn the outline makes there, the half of
+// the corner's wedge beside it (the points nearest to that vertex): for a
+// turn by theta, the part of the band beyond the end within reach *
+// sin(theta / 2) of it and on the near side of the corner's bisector. A
+// pixel within reach of the outline therefore meets its nearest segment.
+// An end whose neighbour has no direction (a point), or where the outline
+// turns back, is given a whole reach, on both sides.
+bool signed_distance::search_segments(progress& p, float* best2) {
+  const double pad = 1.0 / 1024;  // rounding's margin
+  const double r = reach_ + pad;
+  // The half wedge at one end of f (at_end: its end, else its start) by the
+  // turn from the segment before the corner to the one after it.
+  const auto corner = [&](const segment_frame& f, std::int32_t other, bool at_end, convex_area& area) {
+    const double way = at_end ? 1 : -1;  // along u beyond the end
+    const double base = at_end ? f.len : 0;
+    double e = reach_, out = 0;  // out: the outer side, -1 or +1 along n; 0 both
+    bool sharp = true;           // a turn by 120 degrees or more: no bisector's cut
+    if (other >= 0 && f.inv_len2 > 0) {
+      const segment_frame o = frame_of(segments_[std::size_t(other)]);
+      if (o.inv_len2 > 0) {
+        const double ax = at_end ? f.ux : o.ux, ay = at_end ? f.uy : o.uy;
+        const double bx = at_end ? o.ux : f.ux, by = at_end ? o.uy : f.uy;
+        const double turn = ax * by - ay * bx;  // towards +n when positive
+        e = reach_ * half_turn_sine(ax, ay, bx, by);
+        if (turn != 0) out = turn > 0 ? -1 : 1;
+        sharp = ax * bx + ay * by < -0.5;
+      }
+    }
+    if (e <= 0) return false;
+    if (out == 0) {
+      area = way > 0 ? rectangle(f, base - pad, base + e + pad, -r, r) : rectangle(f, base - e - pad, base + pad, -r, r);
+      return true;
+    }
+    area = way > 0 ? rectangle(f, base - pad, base + e + pad, out > 0 ? -pad : -r, out > 0 ? r : pad)
+                   : rectangle(f, base - e - pad, base + pad, out > 0 ? -pad : -r, out > 0 ? r : pad);
+    if (sharp) return true;
+    // The bisector: beyond the end by at most tan(theta / 2) times the
+    // distance out, tan(theta / 2) = e / sqrt(reach^2 - e^2).
+    const double tangent = e / std::sqrt(reach_ * reach_ - e * e);
+    add_side(area, f, way, -tangent * out, way * base + pad);
+    return true;
+  };
+  // A segment's areas, and the rows they span.
+  struct segment_areas {
+    segment_frame f;
+    convex_area area[3];
+    int count = 0, first = 0, last = -1;
+  };
+  const auto areas_of = [&](std::size_t i, segment_areas& a) {
+    a.f = frame_of(segments_[i]);
+    a.count = 0;
+    if (a.f.inv_len2 > 0)
+      a.area[a.count++] = rectangle(a.f, -pad, a.f.len + pad, -r, r);
+    else
+      a.area[a.count++] = rectangle(a.f, -r, r, -r, r);  // a point
+    a.count += corner(a.f, prev_[i], false, a.area[a.count]) ? 1 : 0;
+    a.count += corner(a.f, next_[i], true, a.area[a.count]) ? 1 : 0;
+    double ylo = a.area[0].ylo, yhi = a.area[0].yhi;
+    for (int k = 1; k < a.count; ++k) ylo = std::min(ylo, a.area[k].ylo), yhi = std::max(yhi, a.area[k].yhi);
+    a.first = std::max(int(std::ceil(ylo - 0.5)), 0), a.last = std::min(int(std::floor(yhi - 0.5)), height_ - 1);
+  };
+  const auto measure_rows = [&](std::int32_t s, const segment_areas& a) {
+    for (int y = a.first; y <= a.last; ++y) {
+      const double ey0 = y + 0.5 - a.f.ay;
+      const std::size_t row = std::size_t(y) * std::size_t(width_);
+      // The span from the first to the last pixel of the areas on the row:
+      // a pixel measured too many changes nothing, and one span costs less.
+      double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+      for (int k = 0; k < a.count; ++k) {
+        double xl = -std::numeric_limits<double>::infinity(), xh = -xl;
+        if (area_on_row(a.area[k], ey0, xl, xh)) lo = std::min(lo, xl), hi = std::max(hi, xh);
+      }
+      // Pixel centres x + 0.5 in [lo, hi], within the row.
+      const double from = std::max(lo - 0.5, 0.0), to = std::min(hi - 0.5, double(width_ - 1));
+      if (!(from <= to)) continue;
+      int x0 = int(from);
+      x0 += double(x0) < from ? 1 : 0;
+      measure_span(a.f, s, x0, int(to), ey0, best2 + row, nearest_.data() + row);
+    }
+  };
+  segment_areas a;
+  for (std::size_t i = 0; i < segments_.size(); ++i) {
+    if (i % 4096 == 0 && !p.serve()) return false;
+    areas_of(i, a);
+    measure_rows(std::int32_t(i), a);
+  }
+  return true;
+}
+
+}  // namespace render::style
