@@ -42,7 +42,7 @@ segment_frame frame_of(const segment& g) {
 // along the rows (|cx| too small), on the rows themselves; and the rows it
 // spans (from its corners, which hold it).
 struct convex_area {
-  double lower_c0[5], lower_c1[5], upper_c0[5], upper_c1[5];
+  double lower_c0[8], lower_c1[8], upper_c0[8], upper_c1[8];
   int lowers = 0, uppers = 0;
   double ey_lo = -std::numeric_limits<double>::infinity(), ey_hi = std::numeric_limits<double>::infinity();
   double ylo = 0, yhi = 0;
@@ -142,8 +142,11 @@ void measure_span(const segment_frame& f, std::int32_t s, int x0, int x1, double
 // end, on the outer side of the turn the outline makes there, the half of
 // the corner's wedge beside it (the points nearest to that vertex): for a
 // turn by theta, the part of the band beyond the end within reach *
-// sin(theta / 2) of it and on the near side of the corner's bisector. A
-// pixel within reach of the outline therefore meets its nearest segment.
+// sin(theta / 2) of it and on the near side of the corner's bisector, and
+// nearer to the vertex than to the two vertices back from it (on this
+// side): a point whose nearest is the vertex is nearer to it than to any
+// other point of the outline. A pixel within reach of the outline
+// therefore meets its nearest segment.
 // An end whose neighbour has no direction (a point), or where the outline
 // turns back, is given a whole reach, on both sides.
 bool signed_distance::search_segments(progress& p, float* best2) {
@@ -151,7 +154,17 @@ bool signed_distance::search_segments(progress& p, float* best2) {
   const double r = reach_ + pad;
   // The half wedge at one end of f (at_end: its end, else its start) by the
   // turn from the segment before the corner to the one after it.
-  const auto corner = [&](const segment_frame& f, std::int32_t other, bool at_end, convex_area& area) {
+  // Only p nearer to the vertex (vx, vy) than to the outline's point w can
+  // have the vertex for its nearest point: the half-plane on the vertex's
+  // side of the two's bisector.
+  const auto nearer_than = [&](convex_area& area, const segment_frame& f, double vx, double vy, double wx, double wy) {
+    const double gx = wx - vx, gy = wy - vy, g2 = gx * gx + gy * gy;
+    if (!(g2 > 0)) return;
+    const double cu = gx * f.ux + gy * f.uy, cn = -gx * f.uy + gy * f.ux;
+    add_side(area, f, cu, cn, (vx - f.ax) * gx + (vy - f.ay) * gy + g2 / 2 + pad * std::sqrt(g2));
+  };
+  const auto corner = [&](const segment_frame& f, std::int32_t s, bool at_end, convex_area& area) {
+    const std::int32_t other = at_end ? next_[std::size_t(s)] : prev_[std::size_t(s)];
     const double way = at_end ? 1 : -1;  // along u beyond the end
     const double base = at_end ? f.len : 0;
     double e = reach_, out = 0;  // out: the outer side, -1 or +1 along n; 0 both
@@ -168,17 +181,27 @@ bool signed_distance::search_segments(progress& p, float* best2) {
       }
     }
     if (e <= 0) return false;
-    if (out == 0) {
-      area = way > 0 ? rectangle(f, base - pad, base + e + pad, -r, r) : rectangle(f, base - e - pad, base + pad, -r, r);
-      return true;
+    const double alo = out > 0 ? -pad : -r, ahi = out < 0 ? pad : r;
+    area = way > 0 ? rectangle(f, base - pad, base + e + pad, alo, ahi) : rectangle(f, base - e - pad, base + pad, alo, ahi);
+    if (!sharp && out != 0) {
+      // The bisector: beyond the end by at most tan(theta / 2) times the
+      // distance out, tan(theta / 2) = e / sqrt(reach^2 - e^2).
+      const double tangent = e / std::sqrt(reach_ * reach_ - e * e);
+      add_side(area, f, way, -tangent * out, way * base + pad);
     }
-    area = way > 0 ? rectangle(f, base - pad, base + e + pad, out > 0 ? -pad : -r, out > 0 ? r : pad)
-                   : rectangle(f, base - e - pad, base + pad, out > 0 ? -pad : -r, out > 0 ? r : pad);
-    if (sharp) return true;
-    // The bisector: beyond the end by at most tan(theta / 2) times the
-    // distance out, tan(theta / 2) = e / sqrt(reach^2 - e^2).
-    const double tangent = e / std::sqrt(reach_ * reach_ - e * e);
-    add_side(area, f, way, -tangent * out, way * base + pad);
+    // The vertices one and two segments back from the corner (away from
+    // it along the outline, on this side): a staircase's next step cuts the
+    // wedge down to the part its own corner is nearest to.
+    const segment& g = segments_[std::size_t(s)];
+    const double vx = at_end ? g.x1 : g.x0, vy = at_end ? g.y1 : g.y0;
+    const std::vector<std::int32_t>& back = at_end ? prev_ : next_;
+    std::int32_t t = s;
+    for (int k = 0; k < 2; ++k) {
+      t = back[std::size_t(t)];
+      if (t < 0 || t == s) break;
+      const segment& h = segments_[std::size_t(t)];
+      nearer_than(area, f, vx, vy, at_end ? h.x0 : h.x1, at_end ? h.y0 : h.y1);
+    }
     return true;
   };
   // A segment's areas, and the rows they span.
@@ -194,8 +217,8 @@ bool signed_distance::search_segments(progress& p, float* best2) {
       a.area[a.count++] = rectangle(a.f, -pad, a.f.len + pad, -r, r);
     else
       a.area[a.count++] = rectangle(a.f, -r, r, -r, r);  // a point
-    a.count += corner(a.f, prev_[i], false, a.area[a.count]) ? 1 : 0;
-    a.count += corner(a.f, next_[i], true, a.area[a.count]) ? 1 : 0;
+    a.count += corner(a.f, std::int32_t(i), false, a.area[a.count]) ? 1 : 0;
+    a.count += corner(a.f, std::int32_t(i), true, a.area[a.count]) ? 1 : 0;
     double ylo = a.area[0].ylo, yhi = a.area[0].yhi;
     for (int k = 1; k < a.count; ++k) ylo = std::min(ylo, a.area[k].ylo), yhi = std::max(yhi, a.area[k].yhi);
     a.first = std::max(int(std::ceil(ylo - 0.5)), 0), a.last = std::min(int(std::floor(yhi - 0.5)), height_ - 1);

@@ -17,8 +17,8 @@
 // its nearest segment by the segments' search: each segment measures the
 // pixels it may be nearest to (the rectangle beside it, reach to each
 // side, and at each end the half of the corner's wedge beside it, on the
-// outer side of the turn), and each pixel keeps the nearest, the first
-// segment at a tie. Far from the outline, beyond reach, the field holds
+// outer side of the turn, where no nearby vertex is nearer), and each pixel
+// keeps the nearest, the first segment at a tie (to float precision). Far from the outline, beyond reach, the field holds
 // +-(reach + 1) and no segment.
 //
 // Each pixel's delta is kept (to float precision), with its segment and
