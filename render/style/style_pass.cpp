@@ -71,6 +71,7 @@ class layers {
   bevel bevel_;
   double o_, t_, cap_;
   double blend_lo_ = 0, blend_hi_ = 0;  // where the fill blends linearly (empty when it does not)
+  rgba outer_color_, inner_color_, stroke_colors_[4];  // opaque
   double reach_ = 1;
   std::vector<double> breaks_;                         // sorted: where a layer changes abruptly
   std::vector<std::pair<double, double>> smooth_zones_;  // where one changes smoothly but not linearly
@@ -104,6 +105,8 @@ layers::layers(const style_inputs& in)
       t_(std::max(in.transition_width, 0)),
       cap_(std::max(in.max_edge_width, 1)) {
   const double w = strokes_.total();
+  outer_color_ = rgba::opaque(outer_.color), inner_color_ = rgba::opaque(inner_.color);
+  for (int i = 0; i < 4; ++i) stroke_colors_[i] = rgba::opaque(strokes_.color[i]);
   breaks_.push_back(0);
   for (int i = 1; i <= strokes_.count; ++i) breaks_.push_back(-strokes_.edge[i]);
   if (o_ > 0) breaks_.push_back(std::min(o_, cap_));
@@ -138,9 +141,9 @@ rgba layers::at(double delta, const pixel_context& c) const {
   rgba v = c.shadow;
   const double w = strokes_.total();
   if (delta < -w) {
-    if (outer_.on) v = rgba::of(outer_.color, outer_.alpha(-w - delta)).over(v);
+    if (outer_.on) v = (outer_color_ * outer_.alpha(-w - delta)).over(v);
   } else if (delta < 0) {
-    v = rgba::opaque(strokes_.at(delta));
+    v = stroke_colors_[strokes_.index_at(delta)];
   } else {
     // The fill reads delta capped at the deepest edge width, as the classic
     // depth is.
@@ -153,7 +156,7 @@ rgba layers::at(double delta, const pixel_context& c) const {
       v += c.inside * k;
     } else
       v = c.inside;
-    if (inner_.on) v = rgba::of(inner_.color, inner_.alpha(delta)).over(v);
+    if (inner_.on) v = (inner_color_ * inner_.alpha(delta)).over(v);
   }
   // Off its slopes the bevel lights nothing.
   if (bevel_.on() && delta >= bevel_.low() && delta <= bevel_.high()) v = bevel_.light(v, delta, c.nx, c.ny);
