@@ -336,21 +336,23 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
   std::vector<search_area> areas(segments_.size());
   std::vector<std::uint32_t> row_count(std::size_t(height_) + 1, 0);
   std::vector<std::pair<int, int>> row_span(segments_.size(), {0, -1});
-  const auto direction = [this](std::size_t s, double& ux, double& uy) {
+  // Each segment's direction once.
+  std::vector<double> units(2 * segments_.size()), lengths(segments_.size());
+  for (std::size_t s = 0; s < segments_.size(); ++s) {
     const segment& g = segments_[s];
     const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0, len = std::sqrt(dx * dx + dy * dy);
-    ux = dx / len, uy = dy / len;
-    return len;
-  };
+    units[2 * s] = dx / len, units[2 * s + 1] = dy / len, lengths[s] = len;
+  }
   for (std::size_t s = 0; s < segments_.size(); ++s) {
     if (s % 65536 == 0 && !p.serve()) return false;
-    double ux, uy, pux, puy, nux, nuy;
-    const double len = direction(s, ux, uy);
+    const double ux = units[2 * s], uy = units[2 * s + 1], len = lengths[s];
     // An end that meets no neighbour (a stretch cut where letters
     // overlap) may be nearest to all round it.
     double e0 = reach_, e1 = reach_;
-    if (prev_[s] >= 0) direction(std::size_t(prev_[s]), pux, puy), e0 *= half_turn_sine(pux, puy, ux, uy);
-    if (next_[s] >= 0) direction(std::size_t(next_[s]), nux, nuy), e1 *= half_turn_sine(ux, uy, nux, nuy);
+    if (const std::int32_t q = prev_[s]; q >= 0)
+      e0 *= half_turn_sine(units[2 * std::size_t(q)], units[2 * std::size_t(q) + 1], ux, uy);
+    if (const std::int32_t q = next_[s]; q >= 0)
+      e1 *= half_turn_sine(ux, uy, units[2 * std::size_t(q)], units[2 * std::size_t(q) + 1]);
     const segment& g = segments_[s];
     search_area& r = areas[s];
     const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0;
@@ -400,8 +402,7 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
       const int x0 = int(std::max(std::ceil(xl - 0.5), 0.0));
       const int x1 = int(std::min(std::floor(xh - 0.5), double(width_ - 1)));
       // The squared distance as distance2 takes it, the division by the
-      // length once: which segment is nearest is all this decides (delta()
-      // measures it again).
+      // length once.
       const double ey0 = dy, along_y = dy * r.dy;
       for (int x = x0; x <= x1; ++x) {
         const double ex0 = x + 0.5 - r.ax;
@@ -431,7 +432,7 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
       const bool inside = right != 0;
       const std::int32_t s = best[std::size_t(x)];
       if (s >= 0 && best2[std::size_t(x)] <= reach2) {
-        const double d = std::sqrt(distance2(segments_[std::size_t(s)], px, py));
+        const double d = std::sqrt(best2[std::size_t(x)]);
         codes[x] = 2 * s + (inside ? 1 : 0);
         deltas[x] = float(inside ? d : -d);
       } else {
