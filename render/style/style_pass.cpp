@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "render/style/bevel.h"
 #include "render/style/glow.h"
@@ -180,21 +181,29 @@ rgba layers::pixel(double delta0, const pixel_context& c) const {
     const double u = c.nx * c.nx * (c.ny * c.ny);
     const double h2 = 0.15 + 0.2 * u, h = std::sqrt(h2);
     const double side = 1 / (24 * h2);
+    const double w = strokes_.total();
+    if (hi < -w && outer_.on && !(bevel_.on() && bevel_.low() <= hi)) {
+      // All in the outer glow over the shadow, linear in the glow's
+      // opacity: the glow at the points' mean opacity.
+      const double alpha = outer_.alpha(-w - delta0) * (1 - 2 * side) +
+                           (outer_.alpha(-w - delta0 + h) + outer_.alpha(-w - delta0 - h)) * side;
+      return (outer_color_ * alpha).over(c.shadow);
+    }
     rgba v = at(delta0, c) * (1 - 2 * side);
     v += at(delta0 - h, c) * side;
     v += at(delta0 + h, c) * side;
     return v;
   }
   const pixel_spread spread(c.nx, c.ny);
-  // The bands between the boundaries crossed, each at its mean, or at two
-  // points matching its variance where a layer changes smoothly in it;
-  // where every layer is constant within each band, its share alone.
-  const bool constant = !curved && !blend_within(lo, hi);
+  // The bands between the boundaries crossed: each where every layer is
+  // constant in it by its share alone, otherwise at its mean, or at two
+  // points matching its variance where a layer changes smoothly in it.
   rgba v;
   double a = -r;
   for (auto it = first;; ++it) {
     const double b = it == last ? r : *it - delta0;
-    if (constant) {
+    const bool band_curved = curved && smooth_within(delta0 + a, delta0 + b);
+    if (!band_curved && !blend_within(delta0 + a, delta0 + b)) {
       const double share = spread.share(a, b);
       if (share > 0) v += at(delta0 + (a + b) / 2, c) * share;
     } else {
@@ -203,7 +212,7 @@ rgba layers::pixel(double delta0, const pixel_context& c) const {
       if (m[0] > 0) {
         const double mean = m[1] / m[0];
         const double sd = std::sqrt(std::max(m[2] / m[0] - mean * mean, 0.0));
-        if (curved && sd > 0 && mean - sd >= a && mean + sd <= b) {
+        if (band_curved && sd > 0 && mean - sd >= a && mean + sd <= b) {
           v += at(delta0 + mean - sd, c) * (m[0] / 2);
           v += at(delta0 + mean + sd, c) * (m[0] / 2);
         } else {
@@ -334,15 +343,17 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
     fill_row inside(in.inside, y, in.anchor_x, in.anchor_y), outside(in.outside, y, in.anchor_x, in.anchor_y);
     int x0 = w, x1 = -1;
     pixel_context c;
+    // The last flat pixel's inputs and picture: far from the outline, where
+    // delta is capped at the reach, a row repeats a few values.
+    struct {
+      double d0 = std::numeric_limits<double>::quiet_NaN(), shade = 0;
+      rgba inside, outside;
+      std::uint32_t rgb = 0, argb = 0;
+    } last;
+    const auto same = [](const rgba& p, const rgba& q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; };
     for (int x = 0; x < w; ++x) {
       const double d0 = field.delta(x, y);
-      if (lay.flat(d0)) {
-        c.nx = c.ny = 0;
-      } else {
-        const field_sample f = field.at(x, y);
-        c.nx = f.nx, c.ny = f.ny;
-      }
-      c.shadow = shadowing ? rgba::of(shadow_color, shadow.at(x, y)) : rgba{};
+      const double shade = shadowing ? shadow.at(x, y) : 0.0;
       // The fills are read only at delta >= 0, and the pixel is sampled
       // within 1/sqrt 2 of its centre's delta.
       if (d0 > -1) {
@@ -351,14 +362,29 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
       } else {
         c.inside = c.outside = rgba{};
       }
-      const rgba v = lay.pixel(d0, c);
-      const double a = std::clamp(v.a, 0.0, 1.0);
-      const std::uint32_t alpha = to_byte(a * 255);
-      if (rgb)
-        rgb[x] = 0xFF000000u | to_byte(v.r + (1 - a) * bg_r) << 16 | to_byte(v.g + (1 - a) * bg_g) << 8 |
-                 to_byte(v.b + (1 - a) * bg_b);
-      if (alpha == 0) continue;
-      if (argb) argb[x] = alpha << 24 | to_byte(v.r / a) << 16 | to_byte(v.g / a) << 8 | to_byte(v.b / a);
+      const bool flat = lay.flat(d0);
+      std::uint32_t pixel_rgb, pixel_argb;
+      if (flat && d0 == last.d0 && shade == last.shade && same(c.inside, last.inside) && same(c.outside, last.outside)) {
+        pixel_rgb = last.rgb, pixel_argb = last.argb;
+      } else {
+        if (flat) {
+          c.nx = c.ny = 0;
+        } else {
+          const field_sample f = field.at(x, y);
+          c.nx = f.nx, c.ny = f.ny;
+        }
+        c.shadow = shadowing ? rgba::of(shadow_color, shade) : rgba{};
+        const rgba v = lay.pixel(d0, c);
+        const double a = std::clamp(v.a, 0.0, 1.0);
+        const std::uint32_t alpha = to_byte(a * 255);
+        pixel_rgb = 0xFF000000u | to_byte(v.r + (1 - a) * bg_r) << 16 | to_byte(v.g + (1 - a) * bg_g) << 8 |
+                    to_byte(v.b + (1 - a) * bg_b);
+        pixel_argb = alpha == 0 ? 0u : alpha << 24 | to_byte(v.r / a) << 16 | to_byte(v.g / a) << 8 | to_byte(v.b / a);
+        if (flat) last = {d0, shade, c.inside, c.outside, pixel_rgb, pixel_argb};
+      }
+      if (rgb) rgb[x] = pixel_rgb;
+      if (pixel_argb >> 24 == 0) continue;
+      if (argb) argb[x] = pixel_argb;
       x0 = std::min(x0, x), x1 = x;
     }
     row_x0[std::size_t(y)] = x0, row_x1[std::size_t(y)] = x1;
