@@ -586,8 +586,12 @@ field_sample signed_distance::at(int x, int y) const {
   const std::int32_t s = code >> 1;
   const double sign = (code & 1) ? 1.0 : -1.0;
   const double px = x + 0.5, py = y + 0.5;
-  double qx, qy;
-  const double d = distance_to(segments_[std::size_t(s)], px, py, qx, qy);
+  // The nearest point, as distance_to finds it; the distance is the one kept.
+  const segment& g = segments_[std::size_t(s)];
+  const double ax = g.x0, ay = g.y0, dx = double(g.x1) - ax, dy = double(g.y1) - ay;
+  const double len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+  const double qx = ax + t * dx, qy = ay + t * dy, d = std::fabs(delta);
   // The outline's normal at the nearest point (smooth_normals), or off a
   // corner, where the nearest point is a vertex and the direction fans out
   // round it, the direction from it: from the outline towards p inside,
