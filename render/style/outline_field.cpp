@@ -137,7 +137,7 @@ struct box {
 // Where the sides of different contours meet: each place one crosses
 // another or ends on it, as (side, position along it, 0..1), sorted. Only
 // contours whose boxes overlap are compared, their sides within the cells
-// of 8 pixels that both reach. (A contour is taken not to cross itself, as
+// that both reach. (A contour is taken not to cross itself, as
 // a font's do not.)
 std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segment>& sides,
                                                           const std::vector<std::size_t>& starts) {
@@ -175,7 +175,11 @@ std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segm
       hx = std::max(hx, boxes[c].x1), hy = std::max(hy, boxes[c].y1);
     }
   if (hx < lx) return found;
-  constexpr double cell = 8;
+  // Cells of a pixel, or larger where the letters' area would need more
+  // than about a million: sides that do not come within a cell of each
+  // other are never compared (the sides of a letter and of its hole lie a
+  // stroke's width apart).
+  const double cell = std::max(1.0, std::sqrt((hx - lx + 1) * (hy - ly + 1) / double(1 << 20)));
   const int cw = std::min(int((hx - lx) / cell) + 1, 4096), ch = std::min(int((hy - ly) / cell) + 1, 4096);
   const auto cx = [&](double x) { return std::clamp(int((x - lx) / cell), 0, cw - 1); };
   const auto cy = [&](double y) { return std::clamp(int((y - ly) / cell), 0, ch - 1); };
