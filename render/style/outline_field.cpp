@@ -85,38 +85,11 @@ bool signed_distance::take_contours(const letter_outline& outline, progress& p) 
       polygon_.push_back({xs[i], ys[i], xs[j], ys[j]});
     }
   }
-  bin_rows();
+  if (!winding_.build(polygon_, width_, height_, p)) return false;
   return keep_boundary(starts, p);
 }
 
-void signed_distance::bin_rows() {
-  row_bins_.clear();
-  if (polygon_.empty()) return;
-  double lo = polygon_[0].y0, hi = lo;
-  for (const segment& g : polygon_) lo = std::min(lo, double(g.y0)), hi = std::max(hi, double(g.y0));
-  // Rows beyond the output hold nothing any pixel or test asks about.
-  lo = std::clamp(lo, -1.0, double(height_) + 1), hi = std::clamp(hi, -1.0, double(height_) + 1);
-  row_base_ = int(std::floor(lo));
-  row_bins_.resize(std::size_t(int(std::floor(hi)) - row_base_ + 1));
-  for (std::size_t s = 0; s < polygon_.size(); ++s) {
-    const segment& g = polygon_[s];
-    if (g.y0 == g.y1) continue;  // a level side crosses no row's line
-    const int a = std::max(int(std::floor(std::min(g.y0, g.y1))), row_base_);
-    const int b = std::min(int(std::floor(std::max(g.y0, g.y1))), row_base_ + int(row_bins_.size()) - 1);
-    for (int r = a; r <= b; ++r) row_bins_[std::size_t(r - row_base_)].push_back(std::int32_t(s));
-  }
-}
-
 namespace {
-
-// Where the line y = py crosses side g, and which way (+1 downwards); false
-// when it does not (the lower end counts, the upper does not).
-bool crosses(const segment& g, double py, double& x, int& way) {
-  if ((g.y0 > py) == (g.y1 > py)) return false;
-  x = g.x0 + (py - g.y0) * (double(g.x1) - g.x0) / (double(g.y1) - g.y0);
-  way = g.y1 > g.y0 ? 1 : -1;
-  return true;
-}
 
 // Where two sides meet, ta and tb along each (0..1): false when they do
 // not, or are parallel.
@@ -179,56 +152,26 @@ std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segm
   // than about a million: sides that do not come within a cell of each
   // other are never compared (the sides of a letter and of its hole lie a
   // stroke's width apart).
-  const double cell = std::max(1.0, std::sqrt((hx - lx + 1) * (hy - ly + 1) / double(1 << 20)));
-  const int cw = std::min(int((hx - lx) / cell) + 1, 4096), ch = std::min(int((hy - ly) / cell) + 1, 4096);
-  const auto cx = [&](double x) { return std::clamp(int((x - lx) / cell), 0, cw - 1); };
-  const auto cy = [&](double y) { return std::clamp(int((y - ly) / cell), 0, ch - 1); };
-  // The cells' sides, counted and then placed (one array for all).
-  std::vector<std::uint32_t> first(std::size_t(cw) * std::size_t(ch) + 1, 0);
-  const auto each_cell = [&](std::size_t s, auto&& f) {
-    const segment& g = sides[s];
-    for (int j = cy(std::min(g.y0, g.y1)); j <= cy(std::max(g.y0, g.y1)); ++j)
-      for (int i = cx(std::min(g.x0, g.x1)); i <= cx(std::max(g.x0, g.x1)); ++i)
-        f(std::size_t(j) * std::size_t(cw) + std::size_t(i));
-  };
-  for (std::size_t s = 0; s < sides.size(); ++s)
-    if (meets[std::size_t(contour_of[s])]) each_cell(s, [&](std::size_t k) { ++first[k + 1]; });
-  for (std::size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
-  std::vector<std::int32_t> in(first.back());
-  {
-    std::vector<std::uint32_t> at(first.begin(), first.end() - 1);
-    for (std::size_t s = 0; s < sides.size(); ++s)
-      if (meets[std::size_t(contour_of[s])]) each_cell(s, [&](std::size_t k) { in[at[k]++] = std::int32_t(s); });
-  }
-  for (std::size_t k = 0; k + 1 < first.size(); ++k)
-    for (std::uint32_t i = first[k]; i < first[k + 1]; ++i)
-      for (std::uint32_t j = i + 1; j < first[k + 1]; ++j) {
-        const std::int32_t a = in[i], b = in[j];
-        double ta, tb;
-        if (contour_of[std::size_t(a)] == contour_of[std::size_t(b)] ||
-            !cross_point(sides[std::size_t(a)], sides[std::size_t(b)], ta, tb))
-          continue;
-        found.push_back({a, ta});
-        found.push_back({b, tb});
-      }
+  const double size = std::max(1.0, std::sqrt((hx - lx + 1) * (hy - ly + 1) / double(1 << 20)));
+  side_cells cells;
+  cells.build(sides, lx, ly, hx, hy, size, [&](std::size_t s) { return meets[std::size_t(contour_of[s])] != 0; });
+  for (int j = 0; j < cells.rows(); ++j)
+    for (int i = 0; i < cells.columns(); ++i)
+      for (const std::int32_t* a = cells.begin(i, j); a != cells.end(i, j); ++a)
+        for (const std::int32_t* b = a + 1; b != cells.end(i, j); ++b) {
+          double ta, tb;
+          if (contour_of[std::size_t(*a)] == contour_of[std::size_t(*b)] ||
+              !cross_point(sides[std::size_t(*a)], sides[std::size_t(*b)], ta, tb))
+            continue;
+          found.push_back({*a, ta});
+          found.push_back({*b, tb});
+        }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
 }
 
 }  // namespace
-
-int signed_distance::winding(double px, double py) const {
-  const int r = int(std::floor(py)) - row_base_;
-  if (r < 0 || r >= int(row_bins_.size())) return 0;
-  int w = 0;
-  for (const std::int32_t s : row_bins_[std::size_t(r)]) {
-    double x;
-    int way;
-    if (crosses(polygon_[std::size_t(s)], py, x, way) && x > px) w += way;
-  }
-  return w;
-}
 
 // The outline: each side cut where another contour crosses it or ends on
 // it, and each piece kept when the filled region lies on exactly one of its
@@ -250,7 +193,8 @@ bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, prog
     const double dx = double(q.x1) - q.x0, dy = double(q.y1) - q.y0, len = std::sqrt(dx * dx + dy * dy);
     const double off = std::min(len / 8, 1.0 / 256), nx = dy / len, ny = -dx / len;
     const double mx = (double(q.x0) + q.x1) / 2, my = (double(q.y0) + q.y1) / 2;
-    const bool left = winding(mx + off * nx, my + off * ny) != 0, right = winding(mx - off * nx, my - off * ny) != 0;
+    const bool left = winding_.at(mx + off * nx, my + off * ny) != 0;
+    const bool right = winding_.at(mx - off * nx, my - off * ny) != 0;
     return left == right ? 0 : left ? 1 : -1;
   };
   std::vector<piece> pieces;
@@ -327,7 +271,7 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
   too_detailed_ = false;
   segments_.clear(), next_.clear(), prev_.clear(), nearest_.clear(), delta_.clear(), normals_.clear();
   if (!take_contours(outline, p)) {
-    segments_ = {}, next_ = {}, prev_ = {}, row_bins_ = {}, polygon_ = {};
+    segments_ = {}, next_ = {}, prev_ = {}, polygon_ = {}, winding_ = {};
     return false;
   }
   nearest_.assign(std::size_t(width_) * std::size_t(height_), -1);
@@ -389,7 +333,6 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
   const auto settle_row = [&](int y) {
     thread_local std::vector<double> best2;
     thread_local std::vector<std::int32_t> best;
-    thread_local std::vector<std::pair<double, int>> crossings;
     best2.assign(std::size_t(width_), std::numeric_limits<double>::infinity());
     best.assign(std::size_t(width_), -1);
     const double py = y + 0.5;
@@ -416,24 +359,10 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
         if (d2 < best2[std::size_t(x)]) best2[std::size_t(x)] = d2, best[std::size_t(x)] = s;
       }
     }
-    crossings.clear();
-    const int bin = y - row_base_;
-    int right = 0;  // the winding of the crossings right of the centre
-    if (bin >= 0 && bin < int(row_bins_.size()))
-      for (const std::int32_t s : row_bins_[std::size_t(bin)]) {
-        double x;
-        int way;
-        if (crosses(polygon_[std::size_t(s)], py, x, way)) crossings.push_back({x, way}), right += way;
-      }
-    std::sort(crossings.begin(), crossings.end());
     std::int32_t* codes = nearest_.data() + std::size_t(y) * std::size_t(width_);
     float* deltas = delta_.data() + std::size_t(y) * std::size_t(width_);
-    std::size_t next_crossing = 0;
     for (int x = 0; x < width_; ++x) {
-      const double px = x + 0.5;
-      while (next_crossing < crossings.size() && crossings[next_crossing].first <= px)
-        right -= crossings[next_crossing++].second;
-      const bool inside = right != 0;
+      const bool inside = winding_.at_centre(x, y) != 0;
       const std::int32_t s = best[std::size_t(x)];
       if (s >= 0 && best2[std::size_t(x)] <= reach2) {
         const double d = std::sqrt(best2[std::size_t(x)]);

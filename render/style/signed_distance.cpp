@@ -363,7 +363,7 @@ double signed_distance::sign_at_centre(int x, int y) const {
 }
 
 double signed_distance::sign_at(double px, double py) const {
-  if (!coverage_) return inside_polygons(px, py) ? 1.0 : -1.0;
+  if (!coverage_) return winding_.at(px, py) != 0 ? 1.0 : -1.0;
   // p in raster pixel-centre units, then bilinear between the four centres.
   const double k = coverage_->scale;
   const double fx = px * k - 0.5, fy = py * k - 0.5;
@@ -401,7 +401,7 @@ std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double&
 
 bool signed_distance::build(const coverage_raster& coverage, double reach, progress& p, int threads) {
   coverage_ = &coverage;
-  row_bins_ = {};
+  polygon_ = {}, winding_ = {};
   width_ = coverage.output_width();
   height_ = coverage.output_height();
   reach_ = std::max(reach, 1.0);
