@@ -261,6 +261,98 @@ bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, prog
   return true;
 }
 
+namespace {
+
+// Every segment's search area, and each row's segments in the segments'
+// order: row y's are segments[first[y]] .. segments[first[y + 1] - 1].
+struct row_searches {
+  std::vector<search_area> areas;
+  std::vector<std::uint32_t> first;
+  std::vector<std::int32_t> segments;
+};
+
+bool make_searches(const std::vector<segment>& outline, const std::vector<std::int32_t>& prev,
+                   const std::vector<std::int32_t>& next, double reach, int height, progress& p, row_searches& r) {
+  const double pad = 1.0 / 1024;  // rounding's margin: a pixel too many costs nothing
+  const double half = reach + pad;
+  const std::size_t n = outline.size();
+  r.areas.resize(n);
+  r.first.assign(std::size_t(height) + 1, 0);
+  std::vector<std::pair<int, int>> rows(n, {0, -1});
+  // Each segment's direction once.
+  std::vector<double> units(2 * n), lengths(n);
+  for (std::size_t s = 0; s < n; ++s) {
+    const segment& g = outline[s];
+    const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0, len = std::sqrt(dx * dx + dy * dy);
+    units[2 * s] = dx / len, units[2 * s + 1] = dy / len, lengths[s] = len;
+  }
+  for (std::size_t s = 0; s < n; ++s) {
+    if (s % 65536 == 0 && !p.serve()) return false;
+    const double ux = units[2 * s], uy = units[2 * s + 1], len = lengths[s];
+    // An end that meets no neighbour (a stretch cut where letters
+    // overlap) may be nearest to all round it.
+    double e0 = reach, e1 = reach;
+    if (const std::int32_t q = prev[s]; q >= 0)
+      e0 *= half_turn_sine(units[2 * std::size_t(q)], units[2 * std::size_t(q) + 1], ux, uy);
+    if (const std::int32_t q = next[s]; q >= 0)
+      e1 *= half_turn_sine(ux, uy, units[2 * std::size_t(q)], units[2 * std::size_t(q) + 1]);
+    const segment& g = outline[s];
+    search_area& a = r.areas[s];
+    const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0;
+    a = {g.x0, g.y0, ux, uy, -e0 - pad, len + e1 + pad, half, dx, dy, 1.0 / (dx * dx + dy * dy), inverse(ux),
+         inverse(-uy)};
+    // The rectangle's corners: a + along u + across n, n = (-uy, ux).
+    double ylo = std::numeric_limits<double>::infinity(), yhi = -ylo;
+    for (const double along : {a.lo1, a.hi1})
+      for (const double across : {-half, half}) {
+        const double y = a.ay + along * uy + across * ux;
+        ylo = std::min(ylo, y), yhi = std::max(yhi, y);
+      }
+    rows[s] = {std::max(int(std::ceil(ylo - 0.5)), 0), std::min(int(std::floor(yhi - 0.5)), height - 1)};
+    for (int y = rows[s].first; y <= rows[s].second; ++y) ++r.first[std::size_t(y) + 1];
+  }
+  for (int y = 0; y < height; ++y) r.first[std::size_t(y) + 1] += r.first[std::size_t(y)];
+  r.segments.resize(r.first[std::size_t(height)]);
+  std::vector<std::uint32_t> at(r.first.begin(), r.first.end() - 1);
+  for (std::size_t s = 0; s < n; ++s)
+    for (int y = rows[s].first; y <= rows[s].second; ++y) r.segments[at[std::size_t(y)]++] = std::int32_t(s);
+  return true;
+}
+
+// Each pixel of row y's nearest segment in best and its squared distance
+// in best2 (infinite, -1: none within the areas), the first of equals.
+void search_row(const row_searches& r, int y, std::vector<double>& best2, std::vector<std::int32_t>& best) {
+  const int width = int(best2.size());
+  std::fill(best2.begin(), best2.end(), std::numeric_limits<double>::infinity());
+  std::fill(best.begin(), best.end(), -1);
+  const double py = y + 0.5;
+  for (std::uint32_t k = r.first[std::size_t(y)]; k < r.first[std::size_t(y) + 1]; ++k) {
+    const std::int32_t s = r.segments[k];
+    const search_area& a = r.areas[std::size_t(s)];
+    const double dy = py - a.ay;
+    double al, ah, cl, ch;
+    // Along u: (x - ax) ux + dy uy; across n = (-uy, ux): -(x - ax) uy + dy ux.
+    if (!strip_on_row(a.ax, a.inv_ux, dy * a.uy, a.lo1, a.hi1, al, ah)) continue;
+    if (!strip_on_row(a.ax, a.inv_uy, dy * a.ux, -a.half, a.half, cl, ch)) continue;
+    const double xl = std::max(al, cl), xh = std::min(ah, ch);
+    if (!(xl <= xh)) continue;
+    const int x0 = int(std::max(std::ceil(xl - 0.5), 0.0));
+    const int x1 = int(std::min(std::floor(xh - 0.5), double(width - 1)));
+    // The squared distance as distance2 takes it, the division by the
+    // length once.
+    const double along_y = dy * a.dy;
+    for (int x = x0; x <= x1; ++x) {
+      const double ex0 = x + 0.5 - a.ax;
+      const double t = std::clamp((ex0 * a.dx + along_y) * a.inv_len2, 0.0, 1.0);
+      const double ex = ex0 - t * a.dx, ey = dy - t * a.dy;
+      const double d2 = ex * ex + ey * ey;
+      if (d2 < best2[std::size_t(x)]) best2[std::size_t(x)] = d2, best[std::size_t(x)] = s;
+    }
+  }
+}
+
+}  // namespace
+
 bool signed_distance::build(const letter_outline& outline, double reach, progress& p, int threads) {
   coverage_ = nullptr;
   width_ = std::max(outline.width, 0);
@@ -277,88 +369,17 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
   nearest_.assign(std::size_t(width_) * std::size_t(height_), -1);
   delta_.assign(nearest_.size(), 0.0f);
   if (width_ == 0 || height_ == 0) return true;
+  row_searches searches;
+  if (!make_searches(segments_, prev_, next_, reach_, height_, p, searches)) return false;
 
-  // Each segment's rectangle, and the rows its pixel centres span.
-  const double pad = 1.0 / 1024;  // rounding's margin: a pixel too many costs nothing
-  const double half = reach_ + pad;
-  std::vector<search_area> areas(segments_.size());
-  std::vector<std::uint32_t> row_count(std::size_t(height_) + 1, 0);
-  std::vector<std::pair<int, int>> row_span(segments_.size(), {0, -1});
-  // Each segment's direction once.
-  std::vector<double> units(2 * segments_.size()), lengths(segments_.size());
-  for (std::size_t s = 0; s < segments_.size(); ++s) {
-    const segment& g = segments_[s];
-    const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0, len = std::sqrt(dx * dx + dy * dy);
-    units[2 * s] = dx / len, units[2 * s + 1] = dy / len, lengths[s] = len;
-  }
-  for (std::size_t s = 0; s < segments_.size(); ++s) {
-    if (s % 65536 == 0 && !p.serve()) return false;
-    const double ux = units[2 * s], uy = units[2 * s + 1], len = lengths[s];
-    // An end that meets no neighbour (a stretch cut where letters
-    // overlap) may be nearest to all round it.
-    double e0 = reach_, e1 = reach_;
-    if (const std::int32_t q = prev_[s]; q >= 0)
-      e0 *= half_turn_sine(units[2 * std::size_t(q)], units[2 * std::size_t(q) + 1], ux, uy);
-    if (const std::int32_t q = next_[s]; q >= 0)
-      e1 *= half_turn_sine(ux, uy, units[2 * std::size_t(q)], units[2 * std::size_t(q) + 1]);
-    const segment& g = segments_[s];
-    search_area& r = areas[s];
-    const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0;
-    r = {g.x0, g.y0, ux, uy, -e0 - pad, len + e1 + pad, half, dx, dy, 1.0 / (dx * dx + dy * dy), inverse(ux),
-         inverse(-uy)};
-    // The rectangle's corners: a + along u + across n, n = (-uy, ux).
-    double ylo = std::numeric_limits<double>::infinity(), yhi = -ylo;
-    for (const double along : {r.lo1, r.hi1})
-      for (const double across : {-half, half}) {
-        const double y = r.ay + along * uy + across * ux;
-        ylo = std::min(ylo, y), yhi = std::max(yhi, y);
-      }
-    const int first = std::max(int(std::ceil(ylo - 0.5)), 0), last = std::min(int(std::floor(yhi - 0.5)), height_ - 1);
-    row_span[s] = {first, last};
-    for (int y = first; y <= last; ++y) ++row_count[std::size_t(y) + 1];
-  }
-  // Each row's segments, in the segments' order.
-  for (int y = 0; y < height_; ++y) row_count[std::size_t(y) + 1] += row_count[std::size_t(y)];
-  std::vector<std::int32_t> row_segments(row_count[std::size_t(height_)]);
-  {
-    std::vector<std::uint32_t> fill(row_count.begin(), row_count.end() - 1);
-    for (std::size_t s = 0; s < segments_.size(); ++s)
-      for (int y = row_span[s].first; y <= row_span[s].second; ++y)
-        row_segments[fill[std::size_t(y)]++] = std::int32_t(s);
-  }
-
-  // Per row: the nearest segment of each pixel, then its side by the
-  // crossings of the row's line, coded as the raster's build codes them.
+  // Per row: the nearest segment of each pixel, and its side by the winding
+  // at its centre, coded as the raster's build codes them.
   const double reach2 = reach_ * reach_;
   const auto settle_row = [&](int y) {
     thread_local std::vector<double> best2;
     thread_local std::vector<std::int32_t> best;
-    best2.assign(std::size_t(width_), std::numeric_limits<double>::infinity());
-    best.assign(std::size_t(width_), -1);
-    const double py = y + 0.5;
-    for (std::uint32_t k = row_count[std::size_t(y)]; k < row_count[std::size_t(y) + 1]; ++k) {
-      const std::int32_t s = row_segments[k];
-      const search_area& r = areas[std::size_t(s)];
-      const double dy = py - r.ay;
-      double al, ah, cl, ch;
-      // Along u: (x - ax) ux + dy uy; across n = (-uy, ux): -(x - ax) uy + dy ux.
-      if (!strip_on_row(r.ax, r.inv_ux, dy * r.uy, r.lo1, r.hi1, al, ah)) continue;
-      if (!strip_on_row(r.ax, r.inv_uy, dy * r.ux, -r.half, r.half, cl, ch)) continue;
-      const double xl = std::max(al, cl), xh = std::min(ah, ch);
-      if (!(xl <= xh)) continue;
-      const int x0 = int(std::max(std::ceil(xl - 0.5), 0.0));
-      const int x1 = int(std::min(std::floor(xh - 0.5), double(width_ - 1)));
-      // The squared distance as distance2 takes it, the division by the
-      // length once.
-      const double ey0 = dy, along_y = dy * r.dy;
-      for (int x = x0; x <= x1; ++x) {
-        const double ex0 = x + 0.5 - r.ax;
-        const double t = std::clamp((ex0 * r.dx + along_y) * r.inv_len2, 0.0, 1.0);
-        const double ex = ex0 - t * r.dx, ey = ey0 - t * r.dy;
-        const double d2 = ex * ex + ey * ey;
-        if (d2 < best2[std::size_t(x)]) best2[std::size_t(x)] = d2, best[std::size_t(x)] = s;
-      }
-    }
+    best2.resize(std::size_t(width_)), best.resize(std::size_t(width_));
+    search_row(searches, y, best2, best);
     std::int32_t* codes = nearest_.data() + std::size_t(y) * std::size_t(width_);
     float* deltas = delta_.data() + std::size_t(y) * std::size_t(width_);
     for (int x = 0; x < width_; ++x) {

@@ -82,13 +82,15 @@ class signed_distance {
   // The same for polygons (outline_field.cpp), filled by the nonzero
   // winding rule: the outline is the parts of their sides that bound the
   // filled region (where letters overlap, the sides inside another letter
-  // are not), delta the exact distance to its nearest segment, each pixel's
-  // sign the winding rule's at its centre. Every segment's share of the band within reach is
-  // searched (its stretch of the band, widened at each end by as much of
-  // the corner there as it can be nearest to), so no candidate is missed,
-  // and ties go to the first segment. Serves progress every 65536 points
-  // and segments while it prepares, then once per output row, which runs
-  // on threads threads with the same result for any number.
+  // are not), delta the exact distance to its nearest segment, each
+  // pixel's sign the winding rule's at its centre. Every segment's share of
+  // the band within reach is searched (its stretch of the band, widened at
+  // each end by as much of the corner there as it can be nearest to), so
+  // no candidate is missed, and ties go to the first segment. Serves
+  // progress every 65536 points, 4096 pieces of sides and 65536 segments
+  // while it prepares, once per output row while it finds the winding
+  // numbers, then once per output row of the search, which runs on threads
+  // threads with the same result for any number.
   bool build(const letter_outline& outline, double reach, progress& p, int threads = 1);
   bool too_detailed() const { return too_detailed_; }
 
