@@ -197,6 +197,9 @@ bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, prog
     const bool right = winding_.at(mx - off * nx, my - off * ny) != 0;
     return left == right ? 0 : left ? 1 : -1;
   };
+  // Two questions a contour, and two a piece where contours meet: a ray
+  // across every side answers a few of them quicker than filing the sides.
+  if (!cuts.empty() || starts.size() > 16) winding_.index_sides();
   std::vector<piece> pieces;
   std::size_t tested = 0;
   for (std::size_t c = 0; c < starts.size(); ++c) {

@@ -4,13 +4,11 @@
 
 namespace render::style {
 
-int side_cells::column_of(double x) const { return std::clamp(int(std::floor((x - x0_) / cell_)), 0, cw_ - 1); }
-int side_cells::row_of(double y) const { return std::clamp(int(std::floor((y - y0_) / cell_)), 0, ch_ - 1); }
-
 // Each row's centres from the crossings of its line: the winding of a point
 // is the sum of the ways of the sides its ray to the right crosses.
 bool polygon_winding::build(const std::vector<segment>& sides, int width, int height, progress& p) {
   sides_ = &sides;
+  indexed_ = false;
   width_ = std::max(width, 0), height_ = std::max(height, 0);
   centre_.assign(std::size_t(width_) * std::size_t(height_), 0);
   if (width_ == 0 || height_ == 0) return true;
@@ -57,11 +55,16 @@ bool polygon_winding::build(const std::vector<segment>& sides, int width, int he
       row[x] = static_cast<std::int8_t>(std::clamp(w, -127, 127));
     }
   }
+  return true;
+}
+
+void polygon_winding::index_sides() {
+  if (indexed_ || !sides_ || width_ == 0 || height_ == 0) return;
   // Cells of a pixel, larger where the grid would need more than about
   // four million.
   const double cell = std::max(1.0, std::sqrt(double(width_) * height_ / double(1 << 22)));
-  cells_.build(sides, 0, 0, width_, height_, cell, [](std::size_t) { return true; });
-  return true;
+  cells_.build(*sides_, 0, 0, width_, height_, cell, [](std::size_t) { return true; });
+  indexed_ = true;
 }
 
 int polygon_winding::by_ray(double px, double py) const {
@@ -80,7 +83,8 @@ int polygon_winding::by_ray(double px, double py) const {
 // lands on its left, (b - a) x (p - a) > 0, and takes one away otherwise.
 // When q lies on a side, or the way runs along one, the ray decides.
 int polygon_winding::at(double px, double py) const {
-  if (!sides_ || !(px >= 0 && py >= 0 && px < width_ && py < height_)) return sides_ ? by_ray(px, py) : 0;
+  if (!sides_) return 0;
+  if (!indexed_ || !(px >= 0 && py >= 0 && px < width_ && py < height_)) return by_ray(px, py);
   const int cx = int(px), cy = int(py);
   const double qx = cx + 0.5, qy = cy + 0.5, rx = px - qx, ry = py - qy;
   int w = at_centre(cx, cy);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <cmath>
 
 #include "render/progress.h"
 #include "render/style/segment.h"
@@ -25,8 +26,8 @@ class side_cells {
 
   int columns() const { return cw_; }
   int rows() const { return ch_; }
-  int column_of(double x) const;
-  int row_of(double y) const;
+  int column_of(double x) const { return std::clamp(int(std::floor((x - x0_) / cell_)), 0, cw_ - 1); }
+  int row_of(double y) const { return std::clamp(int(std::floor((y - y0_) / cell_)), 0, ch_ - 1); }
   // The sides held in cell (i, j), as [begin, end).
   const std::int32_t* begin(int i, int j) const { return in_.data() + first_[index(i, j)]; }
   const std::int32_t* end(int i, int j) const { return in_.data() + first_[index(i, j) + 1]; }
@@ -44,11 +45,15 @@ class polygon_winding {
   // sides: the sides of closed contours, in output pixels; they must outlive
   // this. Serves progress once per row of the grid.
   bool build(const std::vector<segment>& sides, int width, int height, progress& p);
+  // Files the sides by cells of the grid, so that at() looks only at those
+  // near its point; before, it follows a ray across all of them (a few
+  // questions cost less than the filing).
+  void index_sides();
 
   // At the centre of pixel (x, y) of the grid.
   int at_centre(int x, int y) const { return centre_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
-  // At any point: from the nearest centre across the sides between, or for
-  // a point off the grid by a ray across all sides.
+  // At any point: from the nearest centre across the sides between, or by
+  // a ray across all sides for a point off the grid or before index_sides().
   int at(double px, double py) const;
 
  private:
@@ -58,6 +63,7 @@ class polygon_winding {
   int width_ = 0, height_ = 0;
   std::vector<std::int8_t> centre_;  // saturating at +-127
   side_cells cells_;
+  bool indexed_ = false;
 };
 
 // Where the line y = py crosses side g, and which way (+1 downwards); false
