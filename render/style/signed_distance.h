@@ -102,6 +102,8 @@ class signed_distance {
   field_sample at(int x, int y) const;
   // at(x, y).delta alone, without the gradient's cost.
   double delta(int x, int y) const { return delta_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
+  // Row y's deltas, as delta() reads them.
+  const float* deltas(int y) const { return delta_.data() + std::size_t(y) * std::size_t(width_); }
   // delta at any point, in output pixels: from the nearest of the segments
   // found by the pixel under p and its eight neighbours, along the outline.
   double delta_at(double px, double py) const;

@@ -50,19 +50,34 @@ bool cast_shadow(const style_inputs& in, const layers& lay, const signed_distanc
   const int w = field.width(), h = field.height();
   std::vector<std::uint16_t> cast(std::size_t(w) * std::size_t(h));
   const double b = std::max(in.diffusion_width, 0), lift = lay.stroke_bands().total();
+  const double edge = lay.stroke_edge();
+  const bool ramp = sp.shadow_blur <= 0 && b > 0;
   const auto cast_row = [&](int y) {
-    for (int x = 0; x < w; ++x) {
-      const double d = field.delta(x, y);
-      double a;
-      if (sp.smooth && std::fabs(d - lay.stroke_edge()) < 0.70711) {
-        const field_sample f = field.at(x, y);
-        a = lay.covered(f.delta, f.nx, f.ny);
-      } else {
-        a = d >= lay.stroke_edge() ? 1.0 : 0.0;
+    std::uint16_t* row = cast.data() + std::size_t(y) * std::size_t(w);
+    const float* deltas = field.deltas(y);
+    if (ramp) {
+      for (int x = 0; x < w; ++x) {
+        const double d = deltas[x];
+        double a;
+        if (sp.smooth && std::fabs(d - edge) < 0.70711) {
+          const field_sample f = field.at(x, y);
+          a = lay.covered(f.delta, f.nx, f.ny);
+        } else {
+          a = d >= edge ? 1.0 : 0.0;
+        }
+        a *= std::clamp((d + lift - 0.5) / b, 0.0, 1.0);
+        row[x] = static_cast<std::uint16_t>(a * 65535 + 0.5);
       }
-      if (sp.shadow_blur <= 0 && b > 0) a *= std::clamp((d + lift - 0.5) / b, 0.0, 1.0);
-      cast[std::size_t(y) * std::size_t(w) + std::size_t(x)] = static_cast<std::uint16_t>(a * 65535 + 0.5);
+      return;
     }
+    // Covered or not, then the pixels the edge crosses.
+    for (int x = 0; x < w; ++x) row[x] = deltas[x] >= edge ? 65535 : 0;
+    if (sp.smooth)
+      for (int x = 0; x < w; ++x)
+        if (std::fabs(deltas[x] - edge) < 0.70711) {
+          const field_sample f = field.at(x, y);
+          row[x] = static_cast<std::uint16_t>(lay.covered(f.delta, f.nx, f.ny) * 65535 + 0.5);
+        }
   };
   if (!for_each_row(h, in.threads, p, cast_row)) return false;
   return shadow.build(std::move(cast), w, h, sp.shadow_blur, sp.shadow_opacity, shadow_offset_x(sp, in.shadow_x),
