@@ -43,6 +43,8 @@ bevel::bevel(const settings::style_params& p)
   lz_ = se;
   highlight_ = rgba::opaque(plain_color(p.highlight_color));
   shade_ = rgba::opaque(plain_color(p.shade_color));
+  highlight_unit_ = {highlight_.r / 255, highlight_.g / 255, highlight_.b / 255, 1};
+  shade_unit_ = {shade_.r / 255, shade_.g / 255, shade_.b / 255, 1};
   highlight_opacity_ = p.highlight_opacity / 100.0;
   shade_opacity_ = p.shade_opacity / 100.0;
 
@@ -110,15 +112,15 @@ rgba bevel::light(const rgba& c, double delta, double nx, double ny) const {
   if (shade > 0.5) {
     // screen(c, H) = c + H - c H / 255, premultiplied: c + a H - c H / 255.
     const double k = 2 * (shade - 0.5) * highlight_opacity_;
-    out.r = c.r + k * (c.a * highlight_.r - c.r * highlight_.r / 255);
-    out.g = c.g + k * (c.a * highlight_.g - c.g * highlight_.g / 255);
-    out.b = c.b + k * (c.a * highlight_.b - c.b * highlight_.b / 255);
+    out.r = c.r + k * (c.a * highlight_.r - c.r * highlight_unit_.r);
+    out.g = c.g + k * (c.a * highlight_.g - c.g * highlight_unit_.g);
+    out.b = c.b + k * (c.a * highlight_.b - c.b * highlight_unit_.b);
   } else if (shade < 0.5) {
     // multiply(c, S) = c S / 255.
     const double k = 2 * (0.5 - shade) * shade_opacity_;
-    out.r = c.r * (1 - k + k * shade_.r / 255);
-    out.g = c.g * (1 - k + k * shade_.g / 255);
-    out.b = c.b * (1 - k + k * shade_.b / 255);
+    out.r = c.r * (1 - k + k * shade_unit_.r);
+    out.g = c.g * (1 - k + k * shade_unit_.g);
+    out.b = c.b * (1 - k + k * shade_unit_.b);
   }
   return out;
 }

@@ -55,6 +55,7 @@ class bevel {
   std::vector<double> ridges_;
   double lx_ = 0, ly_ = 0, lz_ = 1;  // y up
   rgba highlight_, shade_;            // opaque colours
+  rgba highlight_unit_, shade_unit_;  // the same over 255
   double highlight_opacity_ = 0, shade_opacity_ = 0;
   // With Soften: the blurred slope every 1/32 pixel from low_.
   std::vector<double> table_;

@@ -63,38 +63,11 @@ bool signed_distance::take_contours(const letter_outline& outline, progress& p) 
       polygon_.push_back({xs[i], ys[i], xs[j], ys[j]});
     }
   }
-  bin_rows();
+  if (!winding_.build(polygon_, width_, height_, p)) return false;
   return keep_boundary(starts, p);
 }
 
-void signed_distance::bin_rows() {
-  row_bins_.clear();
-  if (polygon_.empty()) return;
-  double lo = polygon_[0].y0, hi = lo;
-  for (const segment& g : polygon_) lo = std::min(lo, double(g.y0)), hi = std::max(hi, double(g.y0));
-  // Rows beyond the output hold nothing any pixel or test asks about.
-  lo = std::clamp(lo, -1.0, double(height_) + 1), hi = std::clamp(hi, -1.0, double(height_) + 1);
-  row_base_ = int(std::floor(lo));
-  row_bins_.resize(std::size_t(int(std::floor(hi)) - row_base_ + 1));
-  for (std::size_t s = 0; s < polygon_.size(); ++s) {
-    const segment& g = polygon_[s];
-    if (g.y0 == g.y1) continue;  // a level side crosses no row's line
-    const int a = std::max(int(std::floor(std::min(g.y0, g.y1))), row_base_);
-    const int b = std::min(int(std::floor(std::max(g.y0, g.y1))), row_base_ + int(row_bins_.size()) - 1);
-    for (int r = a; r <= b; ++r) row_bins_[std::size_t(r - row_base_)].push_back(std::int32_t(s));
-  }
-}
-
 namespace {
-
-// Where the line y = py crosses side g, and which way (+1 downwards); false
-// when it does not (the lower end counts, the upper does not).
-bool crosses(const segment& g, double py, double& x, int& way) {
-  if ((g.y0 > py) == (g.y1 > py)) return false;
-  x = g.x0 + (py - g.y0) * (double(g.x1) - g.x0) / (double(g.y1) - g.y0);
-  way = g.y1 > g.y0 ? 1 : -1;
-  return true;
-}
 
 // Where two sides meet, ta and tb along each (0..1): false when they do
 // not, or are parallel.
@@ -115,7 +88,7 @@ struct box {
 // Where the sides of different contours meet: each place one crosses
 // another or ends on it, as (side, position along it, 0..1), sorted. Only
 // contours whose boxes overlap are compared, their sides within the cells
-// of 8 pixels that both reach. (A contour is taken not to cross itself, as
+// that both reach. (A contour is taken not to cross itself, as
 // a font's do not.)
 std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segment>& sides,
                                                           const std::vector<std::size_t>& starts) {
@@ -153,56 +126,30 @@ std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segm
       hx = std::max(hx, boxes[c].x1), hy = std::max(hy, boxes[c].y1);
     }
   if (hx < lx) return found;
-  constexpr double cell = 8;
-  const int cw = std::min(int((hx - lx) / cell) + 1, 4096), ch = std::min(int((hy - ly) / cell) + 1, 4096);
-  const auto cx = [&](double x) { return std::clamp(int((x - lx) / cell), 0, cw - 1); };
-  const auto cy = [&](double y) { return std::clamp(int((y - ly) / cell), 0, ch - 1); };
-  // The cells' sides, counted and then placed (one array for all).
-  std::vector<std::uint32_t> first(std::size_t(cw) * std::size_t(ch) + 1, 0);
-  const auto each_cell = [&](std::size_t s, auto&& f) {
-    const segment& g = sides[s];
-    for (int j = cy(std::min(g.y0, g.y1)); j <= cy(std::max(g.y0, g.y1)); ++j)
-      for (int i = cx(std::min(g.x0, g.x1)); i <= cx(std::max(g.x0, g.x1)); ++i)
-        f(std::size_t(j) * std::size_t(cw) + std::size_t(i));
-  };
-  for (std::size_t s = 0; s < sides.size(); ++s)
-    if (meets[std::size_t(contour_of[s])]) each_cell(s, [&](std::size_t k) { ++first[k + 1]; });
-  for (std::size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
-  std::vector<std::int32_t> in(first.back());
-  {
-    std::vector<std::uint32_t> at(first.begin(), first.end() - 1);
-    for (std::size_t s = 0; s < sides.size(); ++s)
-      if (meets[std::size_t(contour_of[s])]) each_cell(s, [&](std::size_t k) { in[at[k]++] = std::int32_t(s); });
-  }
-  for (std::size_t k = 0; k + 1 < first.size(); ++k)
-    for (std::uint32_t i = first[k]; i < first[k + 1]; ++i)
-      for (std::uint32_t j = i + 1; j < first[k + 1]; ++j) {
-        const std::int32_t a = in[i], b = in[j];
-        double ta, tb;
-        if (contour_of[std::size_t(a)] == contour_of[std::size_t(b)] ||
-            !cross_point(sides[std::size_t(a)], sides[std::size_t(b)], ta, tb))
-          continue;
-        found.push_back({a, ta});
-        found.push_back({b, tb});
-      }
+  // Cells of a pixel, or larger where the letters' area would need more
+  // than about a million: sides that do not come within a cell of each
+  // other are never compared (the sides of a letter and of its hole lie a
+  // stroke's width apart).
+  const double size = std::max(1.0, std::sqrt((hx - lx + 1) * (hy - ly + 1) / double(1 << 20)));
+  side_cells cells;
+  cells.build(sides, lx, ly, hx, hy, size, [&](std::size_t s) { return meets[std::size_t(contour_of[s])] != 0; });
+  for (int j = 0; j < cells.rows(); ++j)
+    for (int i = 0; i < cells.columns(); ++i)
+      for (const std::int32_t* a = cells.begin(i, j); a != cells.end(i, j); ++a)
+        for (const std::int32_t* b = a + 1; b != cells.end(i, j); ++b) {
+          double ta, tb;
+          if (contour_of[std::size_t(*a)] == contour_of[std::size_t(*b)] ||
+              !cross_point(sides[std::size_t(*a)], sides[std::size_t(*b)], ta, tb))
+            continue;
+          found.push_back({*a, ta});
+          found.push_back({*b, tb});
+        }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
 }
 
 }  // namespace
-
-int signed_distance::winding(double px, double py) const {
-  const int r = int(std::floor(py)) - row_base_;
-  if (r < 0 || r >= int(row_bins_.size())) return 0;
-  int w = 0;
-  for (const std::int32_t s : row_bins_[std::size_t(r)]) {
-    double x;
-    int way;
-    if (crosses(polygon_[std::size_t(s)], py, x, way) && x > px) w += way;
-  }
-  return w;
-}
 
 // The outline: each side cut where another contour crosses it or ends on
 // it, and each piece kept when the filled region lies on exactly one of its
@@ -224,9 +171,13 @@ bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, prog
     const double dx = double(q.x1) - q.x0, dy = double(q.y1) - q.y0, len = std::sqrt(dx * dx + dy * dy);
     const double off = std::min(len / 8, 1.0 / 256), nx = dy / len, ny = -dx / len;
     const double mx = (double(q.x0) + q.x1) / 2, my = (double(q.y0) + q.y1) / 2;
-    const bool left = winding(mx + off * nx, my + off * ny) != 0, right = winding(mx - off * nx, my - off * ny) != 0;
+    const bool left = winding_.at(mx + off * nx, my + off * ny) != 0;
+    const bool right = winding_.at(mx - off * nx, my - off * ny) != 0;
     return left == right ? 0 : left ? 1 : -1;
   };
+  // Two questions a contour, and two a piece where contours meet: a ray
+  // across every side answers a few of them quicker than filing the sides.
+  if (!cuts.empty() || starts.size() > 16) winding_.index_sides();
   std::vector<piece> pieces;
   std::size_t tested = 0;
   for (std::size_t c = 0; c < starts.size(); ++c) {
@@ -291,6 +242,98 @@ bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, prog
   return true;
 }
 
+namespace {
+
+// Every segment's search area, and each row's segments in the segments'
+// order: row y's are segments[first[y]] .. segments[first[y + 1] - 1].
+struct row_searches {
+  std::vector<search_area> areas;
+  std::vector<std::uint32_t> first;
+  std::vector<std::int32_t> segments;
+};
+
+bool make_searches(const std::vector<segment>& outline, const std::vector<std::int32_t>& prev,
+                   const std::vector<std::int32_t>& next, double reach, int height, progress& p, row_searches& r) {
+  const double pad = 1.0 / 1024;  // rounding's margin: a pixel too many costs nothing
+  const double half = reach + pad;
+  const std::size_t n = outline.size();
+  r.areas.resize(n);
+  r.first.assign(std::size_t(height) + 1, 0);
+  std::vector<std::pair<int, int>> rows(n, {0, -1});
+  // Each segment's direction once.
+  std::vector<double> units(2 * n), lengths(n);
+  for (std::size_t s = 0; s < n; ++s) {
+    const segment& g = outline[s];
+    const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0, len = std::sqrt(dx * dx + dy * dy);
+    units[2 * s] = dx / len, units[2 * s + 1] = dy / len, lengths[s] = len;
+  }
+  for (std::size_t s = 0; s < n; ++s) {
+    if (s % 65536 == 0 && !p.serve()) return false;
+    const double ux = units[2 * s], uy = units[2 * s + 1], len = lengths[s];
+    // An end that meets no neighbour (a stretch cut where letters
+    // overlap) may be nearest to all round it.
+    double e0 = reach, e1 = reach;
+    if (const std::int32_t q = prev[s]; q >= 0)
+      e0 *= half_turn_sine(units[2 * std::size_t(q)], units[2 * std::size_t(q) + 1], ux, uy);
+    if (const std::int32_t q = next[s]; q >= 0)
+      e1 *= half_turn_sine(ux, uy, units[2 * std::size_t(q)], units[2 * std::size_t(q) + 1]);
+    const segment& g = outline[s];
+    search_area& a = r.areas[s];
+    const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0;
+    a = {g.x0, g.y0, ux, uy, -e0 - pad, len + e1 + pad, half, dx, dy, 1.0 / (dx * dx + dy * dy), inverse(ux),
+         inverse(-uy)};
+    // The rectangle's corners: a + along u + across n, n = (-uy, ux).
+    double ylo = std::numeric_limits<double>::infinity(), yhi = -ylo;
+    for (const double along : {a.lo1, a.hi1})
+      for (const double across : {-half, half}) {
+        const double y = a.ay + along * uy + across * ux;
+        ylo = std::min(ylo, y), yhi = std::max(yhi, y);
+      }
+    rows[s] = {std::max(int(std::ceil(ylo - 0.5)), 0), std::min(int(std::floor(yhi - 0.5)), height - 1)};
+    for (int y = rows[s].first; y <= rows[s].second; ++y) ++r.first[std::size_t(y) + 1];
+  }
+  for (int y = 0; y < height; ++y) r.first[std::size_t(y) + 1] += r.first[std::size_t(y)];
+  r.segments.resize(r.first[std::size_t(height)]);
+  std::vector<std::uint32_t> at(r.first.begin(), r.first.end() - 1);
+  for (std::size_t s = 0; s < n; ++s)
+    for (int y = rows[s].first; y <= rows[s].second; ++y) r.segments[at[std::size_t(y)]++] = std::int32_t(s);
+  return true;
+}
+
+// Each pixel of row y's nearest segment in best and its squared distance
+// in best2 (infinite, -1: none within the areas), the first of equals.
+void search_row(const row_searches& r, int y, std::vector<double>& best2, std::vector<std::int32_t>& best) {
+  const int width = int(best2.size());
+  std::fill(best2.begin(), best2.end(), std::numeric_limits<double>::infinity());
+  std::fill(best.begin(), best.end(), -1);
+  const double py = y + 0.5;
+  for (std::uint32_t k = r.first[std::size_t(y)]; k < r.first[std::size_t(y) + 1]; ++k) {
+    const std::int32_t s = r.segments[k];
+    const search_area& a = r.areas[std::size_t(s)];
+    const double dy = py - a.ay;
+    double al, ah, cl, ch;
+    // Along u: (x - ax) ux + dy uy; across n = (-uy, ux): -(x - ax) uy + dy ux.
+    if (!strip_on_row(a.ax, a.inv_ux, dy * a.uy, a.lo1, a.hi1, al, ah)) continue;
+    if (!strip_on_row(a.ax, a.inv_uy, dy * a.ux, -a.half, a.half, cl, ch)) continue;
+    const double xl = std::max(al, cl), xh = std::min(ah, ch);
+    if (!(xl <= xh)) continue;
+    const int x0 = int(std::max(std::ceil(xl - 0.5), 0.0));
+    const int x1 = int(std::min(std::floor(xh - 0.5), double(width - 1)));
+    // The squared distance as distance2 takes it, the division by the
+    // length once.
+    const double along_y = dy * a.dy;
+    for (int x = x0; x <= x1; ++x) {
+      const double ex0 = x + 0.5 - a.ax;
+      const double t = std::clamp((ex0 * a.dx + along_y) * a.inv_len2, 0.0, 1.0);
+      const double ex = ex0 - t * a.dx, ey = dy - t * a.dy;
+      const double d2 = ex * ex + ey * ey;
+      if (d2 < best2[std::size_t(x)]) best2[std::size_t(x)] = d2, best[std::size_t(x)] = s;
+    }
+  }
+}
+
+}  // namespace
+
 bool signed_distance::build(const letter_outline& outline, double reach, progress& p, int threads) {
   coverage_ = nullptr;
   width_ = std::max(outline.width, 0);
@@ -301,115 +344,30 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
   too_detailed_ = false;
   segments_.clear(), next_.clear(), prev_.clear(), nearest_.clear(), delta_.clear(), normals_.clear();
   if (!take_contours(outline, p)) {
-    segments_ = {}, next_ = {}, prev_ = {}, row_bins_ = {}, polygon_ = {};
+    segments_ = {}, next_ = {}, prev_ = {}, polygon_ = {}, winding_ = {};
     return false;
   }
   nearest_.assign(std::size_t(width_) * std::size_t(height_), -1);
   delta_.assign(nearest_.size(), 0.0f);
   if (width_ == 0 || height_ == 0) return true;
+  row_searches searches;
+  if (!make_searches(segments_, prev_, next_, reach_, height_, p, searches)) return false;
 
-  // Each segment's rectangle, and the rows its pixel centres span.
-  const double pad = 1.0 / 1024;  // rounding's margin: a pixel too many costs nothing
-  const double half = reach_ + pad;
-  std::vector<search_area> areas(segments_.size());
-  std::vector<std::uint32_t> row_count(std::size_t(height_) + 1, 0);
-  std::vector<std::pair<int, int>> row_span(segments_.size(), {0, -1});
-  const auto direction = [this](std::size_t s, double& ux, double& uy) {
-    const segment& g = segments_[s];
-    const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0, len = std::sqrt(dx * dx + dy * dy);
-    ux = dx / len, uy = dy / len;
-    return len;
-  };
-  for (std::size_t s = 0; s < segments_.size(); ++s) {
-    if (s % 65536 == 0 && !p.serve()) return false;
-    double ux, uy, pux, puy, nux, nuy;
-    const double len = direction(s, ux, uy);
-    // An end that meets no neighbour (a stretch cut where letters
-    // overlap) may be nearest to all round it.
-    double e0 = reach_, e1 = reach_;
-    if (prev_[s] >= 0) direction(std::size_t(prev_[s]), pux, puy), e0 *= half_turn_sine(pux, puy, ux, uy);
-    if (next_[s] >= 0) direction(std::size_t(next_[s]), nux, nuy), e1 *= half_turn_sine(ux, uy, nux, nuy);
-    const segment& g = segments_[s];
-    search_area& r = areas[s];
-    const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0;
-    r = {g.x0, g.y0, ux, uy, -e0 - pad, len + e1 + pad, half, dx, dy, 1.0 / (dx * dx + dy * dy), inverse(ux),
-         inverse(-uy)};
-    // The rectangle's corners: a + along u + across n, n = (-uy, ux).
-    double ylo = std::numeric_limits<double>::infinity(), yhi = -ylo;
-    for (const double along : {r.lo1, r.hi1})
-      for (const double across : {-half, half}) {
-        const double y = r.ay + along * uy + across * ux;
-        ylo = std::min(ylo, y), yhi = std::max(yhi, y);
-      }
-    const int first = std::max(int(std::ceil(ylo - 0.5)), 0), last = std::min(int(std::floor(yhi - 0.5)), height_ - 1);
-    row_span[s] = {first, last};
-    for (int y = first; y <= last; ++y) ++row_count[std::size_t(y) + 1];
-  }
-  // Each row's segments, in the segments' order.
-  for (int y = 0; y < height_; ++y) row_count[std::size_t(y) + 1] += row_count[std::size_t(y)];
-  std::vector<std::int32_t> row_segments(row_count[std::size_t(height_)]);
-  {
-    std::vector<std::uint32_t> fill(row_count.begin(), row_count.end() - 1);
-    for (std::size_t s = 0; s < segments_.size(); ++s)
-      for (int y = row_span[s].first; y <= row_span[s].second; ++y)
-        row_segments[fill[std::size_t(y)]++] = std::int32_t(s);
-  }
-
-  // Per row: the nearest segment of each pixel, then its side by the
-  // crossings of the row's line, coded as the raster's build codes them.
+  // Per row: the nearest segment of each pixel, and its side by the winding
+  // at its centre, coded as the raster's build codes them.
   const double reach2 = reach_ * reach_;
   const auto settle_row = [&](int y) {
     thread_local std::vector<double> best2;
     thread_local std::vector<std::int32_t> best;
-    thread_local std::vector<std::pair<double, int>> crossings;
-    best2.assign(std::size_t(width_), std::numeric_limits<double>::infinity());
-    best.assign(std::size_t(width_), -1);
-    const double py = y + 0.5;
-    for (std::uint32_t k = row_count[std::size_t(y)]; k < row_count[std::size_t(y) + 1]; ++k) {
-      const std::int32_t s = row_segments[k];
-      const search_area& r = areas[std::size_t(s)];
-      const double dy = py - r.ay;
-      double al, ah, cl, ch;
-      // Along u: (x - ax) ux + dy uy; across n = (-uy, ux): -(x - ax) uy + dy ux.
-      if (!strip_on_row(r.ax, r.inv_ux, dy * r.uy, r.lo1, r.hi1, al, ah)) continue;
-      if (!strip_on_row(r.ax, r.inv_uy, dy * r.ux, -r.half, r.half, cl, ch)) continue;
-      const double xl = std::max(al, cl), xh = std::min(ah, ch);
-      if (!(xl <= xh)) continue;
-      const int x0 = int(std::max(std::ceil(xl - 0.5), 0.0));
-      const int x1 = int(std::min(std::floor(xh - 0.5), double(width_ - 1)));
-      // The squared distance as distance2 takes it, the division by the
-      // length once: which segment is nearest is all this decides (delta()
-      // measures it again).
-      const double ey0 = dy, along_y = dy * r.dy;
-      for (int x = x0; x <= x1; ++x) {
-        const double ex0 = x + 0.5 - r.ax;
-        const double t = std::clamp((ex0 * r.dx + along_y) * r.inv_len2, 0.0, 1.0);
-        const double ex = ex0 - t * r.dx, ey = ey0 - t * r.dy;
-        const double d2 = ex * ex + ey * ey;
-        if (d2 < best2[std::size_t(x)]) best2[std::size_t(x)] = d2, best[std::size_t(x)] = s;
-      }
-    }
-    crossings.clear();
-    const int bin = y - row_base_;
-    int right = 0;  // the winding of the crossings right of the centre
-    if (bin >= 0 && bin < int(row_bins_.size()))
-      for (const std::int32_t s : row_bins_[std::size_t(bin)]) {
-        double x;
-        int way;
-        if (crosses(polygon_[std::size_t(s)], py, x, way)) crossings.push_back({x, way}), right += way;
-      }
-    std::sort(crossings.begin(), crossings.end());
+    best2.resize(std::size_t(width_)), best.resize(std::size_t(width_));
+    search_row(searches, y, best2, best);
     std::int32_t* codes = nearest_.data() + std::size_t(y) * std::size_t(width_);
     float* deltas = delta_.data() + std::size_t(y) * std::size_t(width_);
-    std::size_t next_crossing = 0;
     for (int x = 0; x < width_; ++x) {
-      const double px = x + 0.5;
-      while (next_crossing < crossings.size() && crossings[next_crossing].first <= px)
-        right -= crossings[next_crossing++].second;
-      const bool inside = right != 0;
+      const bool inside = winding_.at_centre(x, y) != 0;
       const std::int32_t s = best[std::size_t(x)];
       if (s >= 0 && best2[std::size_t(x)] <= reach2) {
-        const double d = std::sqrt(distance2(segments_[std::size_t(s)], px, py));
+        const double d = std::sqrt(best2[std::size_t(x)]);
         codes[x] = 2 * s + (inside ? 1 : 0);
         deltas[x] = float(inside ? d : -d);
       } else {

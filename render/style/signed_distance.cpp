@@ -401,7 +401,7 @@ double signed_distance::sign_at_centre(int x, int y) const {
 }
 
 double signed_distance::sign_at(double px, double py) const {
-  if (!coverage_) return inside_polygons(px, py) ? 1.0 : -1.0;
+  if (!coverage_) return winding_.at(px, py) != 0 ? 1.0 : -1.0;
   // p in raster pixel-centre units, then bilinear between the four centres.
   const double k = coverage_->scale;
   const double fx = px * k - 0.5, fy = py * k - 0.5;
@@ -460,7 +460,7 @@ void big_pages(std::vector<T>& v, std::size_t n) {
 
 bool signed_distance::build(const coverage_raster& coverage, double reach, progress& p, int threads) {
   coverage_ = &coverage;
-  row_bins_ = {};
+  polygon_ = {}, winding_ = {};
   width_ = coverage.output_width();
   height_ = coverage.output_height();
   reach_ = std::max(reach, 1.0);
@@ -545,8 +545,12 @@ field_sample signed_distance::at(int x, int y) const {
   const std::int32_t s = code >> 1;
   const double sign = (code & 1) ? 1.0 : -1.0;
   const double px = x + 0.5, py = y + 0.5;
-  double qx, qy;
-  const double d = distance_to(segments_[std::size_t(s)], px, py, qx, qy);
+  // The nearest point, as distance_to finds it; the distance is the one kept.
+  const segment& g = segments_[std::size_t(s)];
+  const double ax = g.x0, ay = g.y0, dx = double(g.x1) - ax, dy = double(g.y1) - ay;
+  const double len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+  const double qx = ax + t * dx, qy = ay + t * dy, d = std::fabs(delta);
   // The outline's normal at the nearest point (smooth_normals), or off a
   // corner, where the nearest point is a vertex and the direction fans out
   // round it, the direction from it: from the outline towards p inside,

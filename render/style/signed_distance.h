@@ -33,6 +33,8 @@
 
 #include "render/progress.h"
 #include "render/style/letter_outline.h"
+#include "render/style/polygon_winding.h"
+#include "render/style/segment.h"
 
 namespace render::style {
 
@@ -50,10 +52,6 @@ struct coverage_raster {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;
     return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
   }
-};
-
-struct segment {
-  float x0, y0, x1, y1;  // output pixels; the inside lies to the left of 0 -> 1 (y down)
 };
 
 // One output pixel's view of the field.
@@ -84,13 +82,15 @@ class signed_distance {
   // The same for polygons (outline_field.cpp), filled by the nonzero
   // winding rule: the outline is the parts of their sides that bound the
   // filled region (where letters overlap, the sides inside another letter
-  // are not), delta the exact distance to its nearest segment, each pixel's
-  // sign the winding rule's at its centre. Every segment's share of the band within reach is
-  // searched (its stretch of the band, widened at each end by as much of
-  // the corner there as it can be nearest to), so no candidate is missed,
-  // and ties go to the first segment. Serves progress every 65536 points
-  // and segments while it prepares, then once per output row, which runs
-  // on threads threads with the same result for any number.
+  // are not), delta the exact distance to its nearest segment, each
+  // pixel's sign the winding rule's at its centre. Every segment's share of
+  // the band within reach is searched (its stretch of the band, widened at
+  // each end by as much of the corner there as it can be nearest to), so
+  // no candidate is missed, and ties go to the first segment. Serves
+  // progress every 65536 points, 4096 pieces of sides and 65536 segments
+  // while it prepares, once per output row while it finds the winding
+  // numbers, then once per output row of the search, which runs on threads
+  // threads with the same result for any number.
   bool build(const letter_outline& outline, double reach, progress& p, int threads = 1);
   bool too_detailed() const { return too_detailed_; }
 
@@ -102,6 +102,8 @@ class signed_distance {
   field_sample at(int x, int y) const;
   // at(x, y).delta alone, without the gradient's cost.
   double delta(int x, int y) const { return delta_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
+  // Row y's deltas, as delta() reads them.
+  const float* deltas(int y) const { return delta_.data() + std::size_t(y) * std::size_t(width_); }
   // delta at any point, in output pixels: from the nearest of the segments
   // found by the pixel under p and its eight neighbours, along the outline.
   double delta_at(double px, double py) const;
@@ -118,10 +120,7 @@ class signed_distance {
   void smooth_normals();
   // The polygons' side of the build (outline_field.cpp).
   bool take_contours(const letter_outline& outline, progress& p);
-  void bin_rows();
   bool keep_boundary(const std::vector<std::size_t>& starts, progress& p);
-  int winding(double px, double py) const;
-  bool inside_polygons(double px, double py) const { return winding(px, py) != 0; }
 
   const coverage_raster* coverage_ = nullptr;
   int width_ = 0, height_ = 0;
@@ -133,12 +132,11 @@ class signed_distance {
   std::vector<std::int32_t> nearest_;  // per output pixel: its segment and side (see build)
   std::vector<float> delta_;           // per output pixel: delta at its centre
   std::vector<float> normals_;         // per segment: its smoothed normal, x and y
-  // From polygons (no coverage): their segments as given (the outline's
-  // are the parts of them that bound the filled region), and those that may
-  // cross each row of height 1 from row_base_ on, for the winding rule.
+  // From polygons (no coverage): their sides as given (the outline's
+  // segments are the parts of them that bound the filled region), and
+  // their winding numbers.
   std::vector<segment> polygon_;
-  std::vector<std::vector<std::int32_t>> row_bins_;
-  int row_base_ = 0;
+  polygon_winding winding_;
 };
 
 // The distance from (px, py) to the segment, and the nearest point on it.

@@ -17,11 +17,11 @@ struct strokes {
   explicit strokes(const settings::style_params& p);
 
   double total() const { return edge[count]; }
-  // The colour at delta, for -total() <= delta < 0.
-  bgr_color at(double delta) const {
+  // The stroke at delta, for -total() <= delta < 0.
+  int index_at(double delta) const {
     for (int i = 0; i + 1 < count; ++i)
-      if (-delta <= edge[i + 1]) return color[i];
-    return color[count - 1];
+      if (-delta <= edge[i + 1]) return i;
+    return count - 1;
   }
 };
 

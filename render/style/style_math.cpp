@@ -88,9 +88,6 @@ pixel_spread::pixel_spread(double nx, double ny) {
   if (p_ < q_) std::swap(p_, q_);
   s1_ = (p_ - q_) / 2, s2_ = (p_ + q_) / 2;
   flat_ = q_ < 1e-6;
-  const double p2 = p_ * p_, q2 = q_ * q_;
-  m2_ = (p2 + q2) * (1.0 / 12);
-  m4_ = (p2 * p2 + q2 * q2) * (1.0 / 80) + p2 * q2 * (1.0 / 24);
   if (p_ > 0) inv_p_ = 1 / p_;
   if (!flat_) rise1_ = 1 / (p_ * q_), rise0_ = s2_ * rise1_;
 }

@@ -72,12 +72,9 @@ class pixel_spread {
   void moments(double a, double b, double m[3]) const;
   // The first of them alone: the share of the pixel where t lies in a..b.
   double share(double a, double b) const;
-  // E[t^2] and E[t^4] over the whole pixel.
-  double m2() const { return m2_; }
-  double m4() const { return m4_; }
 
  private:
-  double p_, q_, s1_, s2_, m2_, m4_;
+  double p_, q_, s1_, s2_;
   double inv_p_ = 0, rise0_ = 0, rise1_ = 0;  // 1 / p, and the sides' density s2 / pq + t / pq
   bool flat_;  // q negligible: uniform on -p/2..p/2
 };

@@ -384,6 +384,27 @@ TEST(StylePass, StopsAtTheRowProgressRefusesAndReportsBounds) {
   }
 }
 
+// The text's way in, polygons that overlap: stopped wherever progress
+// refuses, while the sides are cut and sorted, the winding numbers found or
+// the rows searched and drawn.
+TEST(StylePass, PolygonsStopWhereverProgressRefuses) {
+  letter_outline o;
+  o.width = 90, o.height = 60;
+  o.contours = {{{10, 10}, {60, 10}, {60, 50}, {10, 50}}, {{40, 20}, {80, 20}, {80, 40}, {40, 40}}};
+  style_inputs in;
+  in.outline = &o;
+  in.style.smooth = 1;
+  in.style.stroke_width[0] = 2;
+  style_output out;
+  fixture::counting_progress all;
+  ASSERT_EQ(style_pass(in, all, out).status, style_status::completed);
+  EXPECT_GE(all.served, 3 * 60);  // the winding numbers, the search and the output, a row each at least
+  for (int allowed : {0, 1, 30, 70, 130, all.served - 1}) {
+    fixture::counting_progress stop(allowed);
+    EXPECT_EQ(style_pass(in, stop, out).status, style_status::stopped) << allowed;
+  }
+}
+
 // The rows a window may show while the pass runs: told in order, each
 // already as the finished picture has it, the last one the picture's end.
 TEST(StylePass, TellsTheRowsThatAreFinal) {

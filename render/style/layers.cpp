@@ -1,0 +1,163 @@
+#include "render/style/layers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace render::style {
+
+void layers::tabulate_flat() {
+  constexpr double r = 0.70711, step = 1.0 / 16;
+  flat_from_ = -(reach_ + 2);
+  flat_.assign(std::size_t(std::ceil(2 * (reach_ + 2) * 16)), 0);
+  for (std::size_t i = 0; i < flat_.size(); ++i) {
+    const double a = flat_from_ + double(i) * step, b = a + step;
+    bool f = !(bevel_.on() && a <= bevel_.high() + r && b >= bevel_.low() - r);
+    if (f && smooth_) {
+      const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), a - r);
+      f = !(it != breaks_.end() && *it < b + r) && !smooth_within(a - r, b + r);
+    }
+    flat_[i] = f ? 1 : 0;
+  }
+}
+
+layers::layers(const style_inputs& in)
+    : smooth_(in.style.smooth != 0),
+      strokes_(in.style),
+      outer_(glow::outer(in.style)),
+      inner_(glow::inner(in.style)),
+      bevel_(in.style),
+      o_(std::max(in.outside_width, 0)),
+      t_(std::max(in.transition_width, 0)),
+      cap_(std::max(in.max_edge_width, 1)) {
+  const double w = strokes_.total();
+  outer_color_ = rgba::opaque(outer_.color), inner_color_ = rgba::opaque(inner_.color);
+  for (int i = 0; i < 4; ++i) stroke_colors_[i] = rgba::opaque(strokes_.color[i]);
+  breaks_.push_back(0);
+  for (int i = 1; i <= strokes_.count; ++i) breaks_.push_back(-strokes_.edge[i]);
+  if (o_ > 0) breaks_.push_back(std::min(o_, cap_));
+  if (t_ > 0) breaks_.push_back(std::min(o_ + t_, cap_));
+  if (t_ > 0) blend_lo_ = std::min(o_, cap_), blend_hi_ = std::min(o_ + t_, cap_);
+  double inside = std::max(o_ + t_, double(in.diffusion_width) + 1), outside = w;
+  if (outer_.on) {
+    breaks_.push_back(-w - outer_.spread);
+    breaks_.push_back(-w - outer_.size);
+    smooth_zones_.push_back({-w - outer_.size, -w - outer_.spread});
+    outside = w + outer_.size;
+  }
+  if (inner_.on) {
+    breaks_.push_back(inner_.spread);
+    breaks_.push_back(inner_.size);
+    smooth_zones_.push_back({inner_.spread, inner_.size});
+    inside = std::max(inside, inner_.size);
+  }
+  if (bevel_.on()) {
+    for (double r : bevel_.ridges()) breaks_.push_back(r);
+    smooth_zones_.push_back({bevel_.low(), bevel_.high()});
+    inside = std::max(inside, bevel_.high());
+    outside = std::max(outside, -bevel_.low());
+  }
+  std::sort(breaks_.begin(), breaks_.end());
+  breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
+  reach_ = std::max(inside, outside) + 2;
+  tabulate_flat();
+}
+
+rgba layers::at(double delta, const pixel_context& c) const {
+  rgba v = c.shadow;
+  const double w = strokes_.total();
+  if (delta < -w) {
+    if (outer_.on) v = (outer_color_ * outer_.alpha(-w - delta)).over(v);
+  } else if (delta < 0) {
+    v = stroke_colors_[strokes_.index_at(delta)];
+  } else {
+    // The fill reads delta capped at the deepest edge width, as the classic
+    // depth is.
+    const double d = std::min(delta, cap_);
+    if (d < o_)
+      v = c.outside;
+    else if (d < o_ + t_) {
+      const double k = (d - o_) / t_;
+      v = c.outside * (1 - k);
+      v += c.inside * k;
+    } else
+      v = c.inside;
+    if (inner_.on) v = (inner_color_ * inner_.alpha(delta)).over(v);
+  }
+  // Off its slopes the bevel lights nothing.
+  if (bevel_.on() && delta >= bevel_.low() && delta <= bevel_.high()) v = bevel_.light(v, delta, c.nx, c.ny);
+  return v;
+}
+
+rgba layers::pixel(double delta0, const pixel_context& c) const {
+  if (!smooth_) return at(delta0, c);
+  const double r = (std::fabs(c.nx) + std::fabs(c.ny)) / 2;  // the spread's half width
+  if (r <= 0) return at(delta0, c);
+  const double lo = delta0 - r, hi = delta0 + r;
+  const auto first = std::upper_bound(breaks_.begin(), breaks_.end(), lo);
+  const auto last = std::lower_bound(first, breaks_.end(), hi);
+  const bool curved = smooth_within(lo, hi);
+  if (first == last && !curved) return at(delta0, c);  // linear in delta: the centre is the mean
+  if (first == last) {
+    // Three points at 0 and +-h matching the moments up to the fifth: for
+    // the unit gradient (nx, ny), E[t^2] = 1/12 and E[t^4] = 1/80 +
+    // nx^2 ny^2 / 60 (pixel_spread), so h^2 = 0.15 + 0.2 nx^2 ny^2 and each
+    // side weighs 1 / (24 h^2).
+    const double u = c.nx * c.nx * (c.ny * c.ny);
+    const double h2 = 0.15 + 0.2 * u, h = std::sqrt(h2);
+    const double side = 1 / (24 * h2);
+    const double w = strokes_.total();
+    if (hi < -w && outer_.on && !(bevel_.on() && bevel_.low() <= hi)) {
+      // All in the outer glow over the shadow, linear in the glow's
+      // opacity: the glow at the points' mean opacity.
+      const double alpha = outer_.alpha(-w - delta0) * (1 - 2 * side) +
+                           (outer_.alpha(-w - delta0 + h) + outer_.alpha(-w - delta0 - h)) * side;
+      return (outer_color_ * alpha).over(c.shadow);
+    }
+    rgba v = at(delta0, c) * (1 - 2 * side);
+    v += at(delta0 - h, c) * side;
+    v += at(delta0 + h, c) * side;
+    return v;
+  }
+  const pixel_spread spread(c.nx, c.ny);
+  // The bands between the boundaries crossed: each where every layer is
+  // constant in it by its share alone, otherwise at its mean, or at two
+  // points matching its variance where a layer changes smoothly in it.
+  rgba v;
+  double a = -r;
+  for (auto it = first;; ++it) {
+    const double b = it == last ? r : *it - delta0;
+    const bool band_curved = curved && smooth_within(delta0 + a, delta0 + b);
+    if (!band_curved && !blend_within(delta0 + a, delta0 + b)) {
+      const double share = spread.share(a, b);
+      if (share > 0) v += at(delta0 + (a + b) / 2, c) * share;
+    } else {
+      double m[3];
+      spread.moments(a, b, m);
+      if (m[0] > 0) {
+        const double mean = m[1] / m[0];
+        const double sd = std::sqrt(std::max(m[2] / m[0] - mean * mean, 0.0));
+        if (band_curved && sd > 0 && mean - sd >= a && mean + sd <= b) {
+          v += at(delta0 + mean - sd, c) * (m[0] / 2);
+          v += at(delta0 + mean + sd, c) * (m[0] / 2);
+        } else {
+          v += at(delta0 + mean, c) * m[0];
+        }
+      }
+    }
+    if (it == last) break;
+    a = b;
+  }
+  return v;
+}
+
+double layers::covered(double delta0, double nx, double ny) const {
+  const double edge = -strokes_.total();
+  if (!smooth_) return delta0 >= edge ? 1.0 : 0.0;
+  const pixel_spread spread(nx, ny);
+  const double r = spread.half_width();
+  if (delta0 - r >= edge) return 1.0;
+  if (delta0 + r < edge) return 0.0;
+  return spread.share(edge - delta0, r);
+}
+
+}  // namespace render::style

@@ -1,0 +1,82 @@
+// The style pass's layers as a function of delta, and their integration
+// over a pixel's area (see style_pass.h for the model).
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "render/style/bevel.h"
+#include "render/style/glow.h"
+#include "render/style/strokes.h"
+#include "render/style/style_pass.h"
+
+namespace render::style {
+
+// The values of one pixel that do not depend on delta.
+struct pixel_context {
+  rgba shadow;           // the shadow layer, premultiplied
+  rgba inside, outside;  // opaque fill colours at the pixel
+  double nx = 0, ny = 0;
+};
+
+// The layers as a function of delta, and their integration over a pixel.
+class layers {
+ public:
+  explicit layers(const style_inputs& in);
+
+  // Smallest |delta| the field must hold exactly.
+  double reach() const { return reach_; }
+  const strokes& stroke_bands() const { return strokes_; }
+
+  // The layered result at one point.
+  rgba at(double delta, const pixel_context& c) const;
+  // The pixel's value, delta0 at its centre.
+  rgba pixel(double delta0, const pixel_context& c) const;
+  // The share of the pixel that strokes or letters cover.
+  double covered(double delta0, double nx, double ny) const;
+  // Whether the pixel's value depends on the gradient of delta at delta0:
+  // a boundary or a smooth fall-off within its reach (r <= 1/sqrt 2), or the
+  // bevel's light.
+  bool needs_gradient(double delta0) const {
+    constexpr double r = 0.70711;
+    if (bevel_.on() && delta0 >= bevel_.low() - r && delta0 <= bevel_.high() + r) return true;
+    if (!smooth_) return false;
+    const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), delta0 - r);
+    return (it != breaks_.end() && *it < delta0 + r) || smooth_within(delta0 - r, delta0 + r);
+  }
+  double stroke_edge() const { return -strokes_.total(); }
+  // Whether a pixel with delta0 at its centre is the layers at delta0 alone
+  // (needs_gradient false: no boundary, fall-off or light within its
+  // reach), from a table by sixteenths of a pixel that holds for every
+  // delta of its step.
+  bool flat(double delta0) const {
+    const double f = (delta0 - flat_from_) * 16;
+    if (!(f >= 0 && f < double(flat_.size()))) return !needs_gradient(delta0);
+    return flat_[std::size_t(f)] != 0;
+  }
+
+ private:
+  bool smooth_within(double lo, double hi) const {
+    for (const auto& z : smooth_zones_)
+      if (z.first < hi && z.second > lo) return true;
+    return false;
+  }
+  // Whether the fill's linear blend overlaps lo..hi.
+  bool blend_within(double lo, double hi) const { return blend_lo_ < hi && blend_hi_ > lo; }
+
+  bool smooth_;
+  strokes strokes_;
+  glow outer_, inner_;
+  bevel bevel_;
+  double o_, t_, cap_;
+  double blend_lo_ = 0, blend_hi_ = 0;  // where the fill blends linearly (empty when it does not)
+  rgba outer_color_, inner_color_, stroke_colors_[4];  // opaque
+  double reach_ = 1;
+  std::vector<double> breaks_;                         // sorted: where a layer changes abruptly
+  std::vector<std::pair<double, double>> smooth_zones_;  // where one changes smoothly but not linearly
+  double flat_from_ = 0;
+  std::vector<std::uint8_t> flat_;  // per sixteenth of a pixel from flat_from_
+  void tabulate_flat();
+};
+
+}  // namespace render::style

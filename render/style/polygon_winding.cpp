@@ -1,0 +1,115 @@
+#include "render/style/polygon_winding.h"
+
+#include <cmath>
+
+namespace render::style {
+
+// Each row's centres from the crossings of its line: the winding of a point
+// is the sum of the ways of the sides its ray to the right crosses.
+bool polygon_winding::build(const std::vector<segment>& sides, int width, int height, progress& p) {
+  sides_ = &sides;
+  indexed_ = false;
+  width_ = std::max(width, 0), height_ = std::max(height, 0);
+  centre_.assign(std::size_t(width_) * std::size_t(height_), 0);
+  if (width_ == 0 || height_ == 0) return true;
+  // The sides whose span of y may hold a row's line, a row to spare on
+  // either side (crosses() decides).
+  std::vector<std::uint32_t> first(std::size_t(height_) + 1, 0);
+  const auto rows_of = [&](const segment& g, int& a, int& b) {
+    a = 0, b = -1;
+    if (g.y0 == g.y1) return;  // a level side crosses no line
+    a = std::max(int(std::floor(std::min(g.y0, g.y1))) - 1, 0);
+    b = std::min(int(std::ceil(std::max(g.y0, g.y1))) + 1, height_ - 1);
+  };
+  for (const segment& g : sides) {
+    int a, b;
+    rows_of(g, a, b);
+    for (int r = a; r <= b; ++r) ++first[std::size_t(r) + 1];
+  }
+  for (int r = 0; r < height_; ++r) first[std::size_t(r) + 1] += first[std::size_t(r)];
+  std::vector<std::int32_t> in(first.back());
+  {
+    std::vector<std::uint32_t> at(first.begin(), first.end() - 1);
+    for (std::size_t s = 0; s < sides.size(); ++s) {
+      int a, b;
+      rows_of(sides[s], a, b);
+      for (int r = a; r <= b; ++r) in[at[std::size_t(r)]++] = std::int32_t(s);
+    }
+  }
+  std::vector<std::pair<double, int>> crossings;
+  for (int y = 0; y < height_; ++y) {
+    if (!p.serve()) return false;
+    const double py = y + 0.5;
+    crossings.clear();
+    int w = 0;  // right of everything so far: every crossing's way
+    for (std::uint32_t k = first[std::size_t(y)]; k < first[std::size_t(y) + 1]; ++k) {
+      double x;
+      int way;
+      if (crosses(sides[std::size_t(in[k])], py, x, way)) crossings.push_back({x, way}), w += way;
+    }
+    std::sort(crossings.begin(), crossings.end());
+    std::int8_t* row = centre_.data() + std::size_t(y) * std::size_t(width_);
+    std::size_t next = 0;
+    for (int x = 0; x < width_; ++x) {
+      while (next < crossings.size() && crossings[next].first <= x + 0.5) w -= crossings[next++].second;
+      row[x] = static_cast<std::int8_t>(std::clamp(w, -127, 127));
+    }
+  }
+  return true;
+}
+
+void polygon_winding::index_sides() {
+  if (indexed_ || !sides_ || width_ == 0 || height_ == 0) return;
+  // Cells of a pixel, larger where the grid would need more than about
+  // four million.
+  const double cell = std::max(1.0, std::sqrt(double(width_) * height_ / double(1 << 22)));
+  cells_.build(*sides_, 0, 0, width_, height_, cell, [](std::size_t) { return true; });
+  indexed_ = true;
+}
+
+int polygon_winding::by_ray(double px, double py) const {
+  int w = 0;
+  for (const segment& g : *sides_) {
+    double x;
+    int way;
+    if (crosses(g, py, x, way) && x > px) w += way;
+  }
+  return w;
+}
+
+// From the centre q of the pixel p lies in: each side crossed on the way
+// from q to p (counted in the cell where it is crossed, its end point
+// excluded so that two sides meeting there count once) adds one when p
+// lands on its left, (b - a) x (p - a) > 0, and takes one away otherwise.
+// When q lies on a side, or the way runs along one, the ray decides.
+int polygon_winding::at(double px, double py) const {
+  if (!sides_) return 0;
+  if (!indexed_ || !(px >= 0 && py >= 0 && px < width_ && py < height_)) return by_ray(px, py);
+  const int cx = int(px), cy = int(py);
+  const double qx = cx + 0.5, qy = cy + 0.5, rx = px - qx, ry = py - qy;
+  int w = at_centre(cx, cy);
+  if (rx == 0 && ry == 0) return w;
+  const int i0 = cells_.column_of(std::min(px, qx)), i1 = cells_.column_of(std::max(px, qx));
+  const int j0 = cells_.row_of(std::min(py, qy)), j1 = cells_.row_of(std::max(py, qy));
+  for (int j = j0; j <= j1; ++j)
+    for (int i = i0; i <= i1; ++i)
+      for (const std::int32_t* s = cells_.begin(i, j); s != cells_.end(i, j); ++s) {
+        const segment& g = (*sides_)[std::size_t(*s)];
+        const double sx = double(g.x1) - g.x0, sy = double(g.y1) - g.y0;
+        const double den = rx * sy - ry * sx;
+        const double ax = g.x0 - qx, ay = g.y0 - qy;
+        if (den == 0) {
+          // Along the way: the centre's own winding says nothing of it.
+          if (ax * ry - ay * rx == 0) return by_ray(px, py);
+          continue;
+        }
+        const double t = (ax * sy - ay * sx) / den, u = (ax * ry - ay * rx) / den;
+        if (t == 0 && u >= 0 && u <= 1) return by_ray(px, py);  // the centre lies on the side
+        if (!(t > 0 && t <= 1 && u >= 0 && u < 1)) continue;
+        if (cells_.column_of(qx + t * rx) != i || cells_.row_of(qy + t * ry) != j) continue;
+        w += sx * (py - g.y0) - sy * (px - g.x0) > 0 ? 1 : -1;
+      }
+  return w;
+}
+
+}  // namespace render::style
