@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/bands.h"
 #include "render/style/segment_strips.h"
 #include "render/style/signed_distance.h"
 
@@ -149,7 +150,7 @@ void measure_span(const segment_frame& f, std::int32_t s, int x0, int x1, double
 // therefore meets its nearest segment.
 // An end whose neighbour has no direction (a point), or where the outline
 // turns back, is given a whole reach, on both sides.
-bool signed_distance::search_segments(progress& p, float* best2) {
+bool signed_distance::search_segments(progress& p, float* best2, int threads) {
   const double pad = 1.0 / 1024;  // rounding's margin
   const double r = reach_ + pad;
   // The half wedge at one end of f (at_end: its end, else its start) by the
@@ -223,8 +224,8 @@ bool signed_distance::search_segments(progress& p, float* best2) {
     for (int k = 1; k < a.count; ++k) ylo = std::min(ylo, a.area[k].ylo), yhi = std::max(yhi, a.area[k].yhi);
     a.first = std::max(int(std::ceil(ylo - 0.5)), 0), a.last = std::min(int(std::floor(yhi - 0.5)), height_ - 1);
   };
-  const auto measure_rows = [&](std::int32_t s, const segment_areas& a) {
-    for (int y = a.first; y <= a.last; ++y) {
+  const auto measure_rows = [&](std::int32_t s, const segment_areas& a, int first_row, int end_row) {
+    for (int y = std::max(a.first, first_row); y <= std::min(a.last, end_row - 1); ++y) {
       const double ey0 = y + 0.5 - a.f.ay;
       const std::size_t row = std::size_t(y) * std::size_t(width_);
       // The span from the first to the last pixel of the areas on the row:
@@ -242,11 +243,25 @@ bool signed_distance::search_segments(progress& p, float* best2) {
       measure_span(a.f, s, x0, int(to), ey0, best2 + row, nearest_.data() + row);
     }
   };
-  segment_areas a;
-  for (std::size_t i = 0; i < segments_.size(); ++i) {
-    if (i % 4096 == 0 && !p.serve()) return false;
-    areas_of(i, a);
-    measure_rows(std::int32_t(i), a);
+  // Bands of rows on threads of their own, each measured by every segment
+  // that reaches it, in the segments' order: each pixel meets the same
+  // segments in the same order for any number of threads. A segment's areas
+  // lie within reach * sqrt(2) of its ends (a corner's rectangle).
+  const std::vector<platform::band> bands = platform::bands_of(height_, threads);
+  const double beyond = 1.5 * r + 1;
+  constexpr std::size_t chunk = 16384;
+  for (std::size_t c0 = 0; c0 < segments_.size(); c0 += chunk) {
+    if (!p.serve()) return false;
+    const std::size_t c1 = std::min(segments_.size(), c0 + chunk);
+    platform::run_bands(bands, [&](const platform::band& b) {
+      segment_areas a;
+      for (std::size_t i = c0; i < c1; ++i) {
+        const segment& g = segments_[i];
+        if (std::max(g.y0, g.y1) + beyond < b.first_row || std::min(g.y0, g.y1) - beyond > b.end_row) continue;
+        areas_of(i, a);
+        measure_rows(std::int32_t(i), a, b.first_row, b.end_row);
+      }
+    });
   }
   return true;
 }

@@ -479,7 +479,7 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   big_pages(best2, n);
   nearest_.assign(n, -1);
   best2.assign(n, std::numeric_limits<float>::infinity());
-  if (!search_segments(p, best2.data())) return false;
+  if (!search_segments(p, best2.data(), threads)) return false;
 
   // Each pixel keeps its segment and its side: code 2 s + 1 inside, 2 s
   // outside; -2 inside and -1 outside with no segment within reach.

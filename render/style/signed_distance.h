@@ -73,11 +73,11 @@ class signed_distance {
   // Builds the field for the raster, exact within reach output pixels of the
   // outline (reach >= 1). The raster must outlive the field. Serves progress
   // once per raster row while tracing, every 65536 segments while merging,
-  // every 4096 while searching and once per row of the sides; false (and an
+  // every 16384 while searching and once per row of the sides; false (and an
   // unusable field) when it says stop, or when the outline has more than
-  // max_segments (too_detailed()). The last stage, each pixel's distance
-  // and side, runs on threads threads (rows.h); the field is the same for
-  // any number.
+  // max_segments (too_detailed()). The search and each pixel's distance and
+  // side run on threads threads (rows.h, platform/bands.h); the field is
+  // the same for any number.
   bool build(const coverage_raster& coverage, double reach, progress& p, int threads = 1);
   // The same for polygons (outline_field.cpp), filled by the nonzero
   // winding rule: the outline is the parts of their sides that bound the
@@ -116,7 +116,7 @@ class signed_distance {
   bool trace(const coverage_raster& c, progress& p);  // false: stopped or too detailed
   bool merge_collinear(progress& p);
   std::int32_t walk(std::int32_t s, double px, double py, double& d) const;
-  bool search_segments(progress& p, float* best2);  // false: stopped
+  bool search_segments(progress& p, float* best2, int threads);  // false: stopped
   void smooth_normals();
   // The polygons' side of the build (outline_field.cpp).
   bool take_contours(const letter_outline& outline, progress& p);
