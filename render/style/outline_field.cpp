@@ -1,38 +1,19 @@
 // The signed distance field of polygons: the text's outlines, flattened.
 //
-// Polygon outlines have no raster's wiggles, so each segment can be given
-// the part of the band within reach that it may be nearest to, and every
-// pixel there measured against it: the pixels p with
-//   -e0 <= (p - a).u <= |b - a| + e1  and  |(p - a).n| <= reach,
-// a rectangle along the segment a -> b (u its direction, n its normal).
-// A pixel whose nearest point lies inside a segment is in that segment's
-// rectangle; one whose nearest point is a vertex, where the outline turns
-// by theta, lies in the corner's wedge, and the half of the wedge beside
-// each of the two segments lies within reach * sin(theta / 2) beyond the
-// segment's end: e0 and e1 are those lengths at the two ends. Each pixel
-// therefore meets its nearest segment, and the smallest distance found is
-// exact. The rectangles cover about the band's area, once.
+// The polygons are filled by the winding rule, as Qt fills text, and may
+// overlap (glyphs whose contours overlap, underline and strike-out across
+// the letters): their outline is the parts of their sides that bound the
+// filled region. Its segments are searched as a traced raster's are
+// (segment_search.cpp), and each pixel's sign is the winding rule's at its
+// centre.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "render/style/rows.h"
-#include "render/style/segment_strips.h"
 #include "render/style/signed_distance.h"
 
 namespace render::style {
-
-namespace {
-
-// One segment's rectangle, lo1 <= (p - a).u <= hi1 and |(p - a).n| <= half,
-// with what measuring against it takes: a -> a + (dx, dy), 1 / its length
-// squared, and 1 / ux, 1 / uy (0 where they would be too large).
-struct search_area {
-  double ax, ay, ux, uy, lo1, hi1, half;
-  double dx, dy, inv_len2, inv_ux, inv_uy;
-};
-
-}  // namespace
 
 // The polygons' sides (consecutive equal points are one), then the parts of
 // them that bound the filled region.
@@ -242,98 +223,6 @@ bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, prog
   return true;
 }
 
-namespace {
-
-// Every segment's search area, and each row's segments in the segments'
-// order: row y's are segments[first[y]] .. segments[first[y + 1] - 1].
-struct row_searches {
-  std::vector<search_area> areas;
-  std::vector<std::uint32_t> first;
-  std::vector<std::int32_t> segments;
-};
-
-bool make_searches(const std::vector<segment>& outline, const std::vector<std::int32_t>& prev,
-                   const std::vector<std::int32_t>& next, double reach, int height, progress& p, row_searches& r) {
-  const double pad = 1.0 / 1024;  // rounding's margin: a pixel too many costs nothing
-  const double half = reach + pad;
-  const std::size_t n = outline.size();
-  r.areas.resize(n);
-  r.first.assign(std::size_t(height) + 1, 0);
-  std::vector<std::pair<int, int>> rows(n, {0, -1});
-  // Each segment's direction once.
-  std::vector<double> units(2 * n), lengths(n);
-  for (std::size_t s = 0; s < n; ++s) {
-    const segment& g = outline[s];
-    const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0, len = std::sqrt(dx * dx + dy * dy);
-    units[2 * s] = dx / len, units[2 * s + 1] = dy / len, lengths[s] = len;
-  }
-  for (std::size_t s = 0; s < n; ++s) {
-    if (s % 65536 == 0 && !p.serve()) return false;
-    const double ux = units[2 * s], uy = units[2 * s + 1], len = lengths[s];
-    // An end that meets no neighbour (a stretch cut where letters
-    // overlap) may be nearest to all round it.
-    double e0 = reach, e1 = reach;
-    if (const std::int32_t q = prev[s]; q >= 0)
-      e0 *= half_turn_sine(units[2 * std::size_t(q)], units[2 * std::size_t(q) + 1], ux, uy);
-    if (const std::int32_t q = next[s]; q >= 0)
-      e1 *= half_turn_sine(ux, uy, units[2 * std::size_t(q)], units[2 * std::size_t(q) + 1]);
-    const segment& g = outline[s];
-    search_area& a = r.areas[s];
-    const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0;
-    a = {g.x0, g.y0, ux, uy, -e0 - pad, len + e1 + pad, half, dx, dy, 1.0 / (dx * dx + dy * dy), inverse(ux),
-         inverse(-uy)};
-    // The rectangle's corners: a + along u + across n, n = (-uy, ux).
-    double ylo = std::numeric_limits<double>::infinity(), yhi = -ylo;
-    for (const double along : {a.lo1, a.hi1})
-      for (const double across : {-half, half}) {
-        const double y = a.ay + along * uy + across * ux;
-        ylo = std::min(ylo, y), yhi = std::max(yhi, y);
-      }
-    rows[s] = {std::max(int(std::ceil(ylo - 0.5)), 0), std::min(int(std::floor(yhi - 0.5)), height - 1)};
-    for (int y = rows[s].first; y <= rows[s].second; ++y) ++r.first[std::size_t(y) + 1];
-  }
-  for (int y = 0; y < height; ++y) r.first[std::size_t(y) + 1] += r.first[std::size_t(y)];
-  r.segments.resize(r.first[std::size_t(height)]);
-  std::vector<std::uint32_t> at(r.first.begin(), r.first.end() - 1);
-  for (std::size_t s = 0; s < n; ++s)
-    for (int y = rows[s].first; y <= rows[s].second; ++y) r.segments[at[std::size_t(y)]++] = std::int32_t(s);
-  return true;
-}
-
-// Each pixel of row y's nearest segment in best and its squared distance
-// in best2 (infinite, -1: none within the areas), the first of equals.
-void search_row(const row_searches& r, int y, std::vector<double>& best2, std::vector<std::int32_t>& best) {
-  const int width = int(best2.size());
-  std::fill(best2.begin(), best2.end(), std::numeric_limits<double>::infinity());
-  std::fill(best.begin(), best.end(), -1);
-  const double py = y + 0.5;
-  for (std::uint32_t k = r.first[std::size_t(y)]; k < r.first[std::size_t(y) + 1]; ++k) {
-    const std::int32_t s = r.segments[k];
-    const search_area& a = r.areas[std::size_t(s)];
-    const double dy = py - a.ay;
-    double al, ah, cl, ch;
-    // Along u: (x - ax) ux + dy uy; across n = (-uy, ux): -(x - ax) uy + dy ux.
-    if (!strip_on_row(a.ax, a.inv_ux, dy * a.uy, a.lo1, a.hi1, al, ah)) continue;
-    if (!strip_on_row(a.ax, a.inv_uy, dy * a.ux, -a.half, a.half, cl, ch)) continue;
-    const double xl = std::max(al, cl), xh = std::min(ah, ch);
-    if (!(xl <= xh)) continue;
-    const int x0 = int(std::max(std::ceil(xl - 0.5), 0.0));
-    const int x1 = int(std::min(std::floor(xh - 0.5), double(width - 1)));
-    // The squared distance as distance2 takes it, the division by the
-    // length once.
-    const double along_y = dy * a.dy;
-    for (int x = x0; x <= x1; ++x) {
-      const double ex0 = x + 0.5 - a.ax;
-      const double t = std::clamp((ex0 * a.dx + along_y) * a.inv_len2, 0.0, 1.0);
-      const double ex = ex0 - t * a.dx, ey = dy - t * a.dy;
-      const double d2 = ex * ex + ey * ey;
-      if (d2 < best2[std::size_t(x)]) best2[std::size_t(x)] = d2, best[std::size_t(x)] = s;
-    }
-  }
-}
-
-}  // namespace
-
 bool signed_distance::build(const letter_outline& outline, double reach, progress& p, int threads) {
   coverage_ = nullptr;
   width_ = std::max(outline.width, 0);
@@ -347,32 +236,28 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
     segments_ = {}, next_ = {}, prev_ = {}, polygon_ = {}, winding_ = {};
     return false;
   }
-  nearest_.assign(std::size_t(width_) * std::size_t(height_), -1);
-  delta_.assign(nearest_.size(), 0.0f);
-  if (width_ == 0 || height_ == 0) return true;
-  row_searches searches;
-  if (!make_searches(segments_, prev_, next_, reach_, height_, p, searches)) return false;
+  const std::size_t n = std::size_t(width_) * std::size_t(height_);
+  nearest_.assign(n, -1);
+  delta_.assign(n, std::numeric_limits<float>::infinity());  // the squared distances while searched
+  if (n == 0) return true;
+  if (!search_segments(p, delta_.data(), threads)) return false;
 
-  // Per row: the nearest segment of each pixel, and its side by the winding
-  // at its centre, coded as the raster's build codes them.
+  // Each pixel's segment and its side by the winding at its centre, coded
+  // as the raster's build codes them, and its delta.
   const double reach2 = reach_ * reach_;
   const auto settle_row = [&](int y) {
-    thread_local std::vector<double> best2;
-    thread_local std::vector<std::int32_t> best;
-    best2.resize(std::size_t(width_)), best.resize(std::size_t(width_));
-    search_row(searches, y, best2, best);
-    std::int32_t* codes = nearest_.data() + std::size_t(y) * std::size_t(width_);
-    float* deltas = delta_.data() + std::size_t(y) * std::size_t(width_);
+    const std::size_t row = std::size_t(y) * std::size_t(width_);
     for (int x = 0; x < width_; ++x) {
+      const std::size_t c = row + std::size_t(x);
       const bool inside = winding_.at_centre(x, y) != 0;
-      const std::int32_t s = best[std::size_t(x)];
-      if (s >= 0 && best2[std::size_t(x)] <= reach2) {
-        const double d = std::sqrt(best2[std::size_t(x)]);
-        codes[x] = 2 * s + (inside ? 1 : 0);
-        deltas[x] = float(inside ? d : -d);
+      const std::int32_t s = nearest_[c];
+      if (s >= 0 && delta_[c] <= reach2) {
+        const double d = std::sqrt(distance2(segments_[std::size_t(s)], x + 0.5, y + 0.5));
+        nearest_[c] = 2 * s + (inside ? 1 : 0);
+        delta_[c] = float(inside ? d : -d);
       } else {
-        codes[x] = inside ? -2 : -1;
-        deltas[x] = float(inside ? reach_ + 1 : -(reach_ + 1));
+        nearest_[c] = inside ? -2 : -1;
+        delta_[c] = float(inside ? reach_ + 1 : -(reach_ + 1));
       }
     }
   };

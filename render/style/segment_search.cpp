@@ -1,5 +1,6 @@
-// The raster field's search: each segment of the traced outline measures
-// the pixels it may be nearest to (signed_distance.h).
+// The field's search: each segment of the outline (a raster's traced one or
+// the text's polygons) measures the pixels it may be nearest to
+// (signed_distance.h).
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,12 +10,20 @@
 #endif
 
 #include "platform/bands.h"
-#include "render/style/segment_strips.h"
 #include "render/style/signed_distance.h"
 
 namespace render::style {
 
 namespace {
+
+double inverse(double v) { return std::fabs(v) < 1e-12 ? 0.0 : 1.0 / v; }
+
+// sin(theta / 2) for the turn from direction (px, py) to (qx, qy), both unit.
+double half_turn_sine(double px, double py, double qx, double qy) {
+  const double c = std::clamp(px * qx + py * qy, -1.0, 1.0);
+  return std::sqrt((1 - c) / 2);
+}
+
 
 // A segment as its search measures it: from a along the unit direction u,
 // n = (-uy, ux) across; a -> a + (dx, dy), 1 / its length squared (0 for a

@@ -3,7 +3,8 @@
 // Sign and unit: delta(p) is the distance in output pixels from a point p to
 // the letters' outline, POSITIVE INSIDE and NEGATIVE OUTSIDE; continuous.
 //
-// The outline is the level 127.5 of the coverage raster (8-bit, 0 background,
+// The outline is the text's polygons' (outline_field.cpp), or for a mask
+// the level 127.5 of the coverage raster (8-bit, 0 background,
 // 255 inside, drawn at K times the output's resolution), traced by marching
 // squares between the raster's pixel centres with linear interpolation along
 // the cell sides: a closed polyline with sub-pixel vertices (points outside
@@ -82,15 +83,11 @@ class signed_distance {
   // The same for polygons (outline_field.cpp), filled by the nonzero
   // winding rule: the outline is the parts of their sides that bound the
   // filled region (where letters overlap, the sides inside another letter
-  // are not), delta the exact distance to its nearest segment, each
-  // pixel's sign the winding rule's at its centre. Every segment's share of
-  // the band within reach is searched (its stretch of the band, widened at
-  // each end by as much of the corner there as it can be nearest to), so
-  // no candidate is missed, and ties go to the first segment. Serves
-  // progress every 65536 points, 4096 pieces of sides and 65536 segments
-  // while it prepares, once per output row while it finds the winding
-  // numbers, then once per output row of the search, which runs on threads
-  // threads with the same result for any number.
+  // are not), searched as a traced outline is, and each pixel's sign is the
+  // winding rule's at its centre. Serves progress every 65536 points and
+  // 4096 pieces of sides while it prepares, once per output row while it
+  // finds the winding numbers, then as the search and the settling of the
+  // raster's build do; the same result for any number of threads.
   bool build(const letter_outline& outline, double reach, progress& p, int threads = 1);
   bool too_detailed() const { return too_detailed_; }
 
