@@ -5,19 +5,30 @@
 
 namespace render::style {
 
-void layers::tabulate_flat() {
+void layers::tabulate_kinds() {
   constexpr double r = 0.70711, step = 1.0 / 16;
-  flat_from_ = -(reach_ + 2);
-  flat_.assign(std::size_t(std::ceil(2 * (reach_ + 2) * 16)), 0);
-  for (std::size_t i = 0; i < flat_.size(); ++i) {
-    const double a = flat_from_ + double(i) * step, b = a + step;
-    bool f = !(bevel_.on() && a <= bevel_.high() + r && b >= bevel_.low() - r);
-    if (f && smooth_) {
-      const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), a - r);
-      f = !(it != breaks_.end() && *it < b + r) && !smooth_within(a - r, b + r);
-    }
-    flat_[i] = f ? 1 : 0;
+  kinds_from_ = -(reach_ + 2);
+  kinds_.assign(std::size_t(std::ceil(2 * (reach_ + 2) * 16)), pixel_kind::general);
+  const double w = strokes_.total();
+  const bool broad_glow = outer_.on && outer_.size - outer_.spread >= 3;  // sigma >= 1
+  for (std::size_t i = 0; i < kinds_.size(); ++i) {
+    const double a = kinds_from_ + double(i) * step, b = a + step;
+    const bool lit = bevel_.on() && a <= bevel_.high() + r && b >= bevel_.low() - r;
+    const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), a - r);
+    const bool crossed = it != breaks_.end() && *it < b + r;
+    if (!lit && (!smooth_ || (!crossed && !smooth_within(a - r, b + r))))
+      kinds_[i] = pixel_kind::flat;
+    else if (smooth_ && broad_glow && !lit && !crossed && b + r < -w)
+      kinds_[i] = pixel_kind::in_glow;
   }
+}
+
+rgba layers::glow_pixel(double delta0, const pixel_context& c) const {
+  constexpr double h2 = 0.15 + 0.2 / 8, side = 1 / (24 * h2);
+  static const double h = std::sqrt(h2);
+  const double x = -strokes_.total() - delta0;
+  const double alpha = outer_.alpha(x) * (1 - 2 * side) + (outer_.alpha(x + h) + outer_.alpha(x - h)) * side;
+  return (outer_color_ * alpha).over(c.shadow);
 }
 
 layers::layers(const style_inputs& in)
@@ -59,7 +70,7 @@ layers::layers(const style_inputs& in)
   std::sort(breaks_.begin(), breaks_.end());
   breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
   reach_ = std::max(inside, outside) + 2;
-  tabulate_flat();
+  tabulate_kinds();
 }
 
 rgba layers::at(double delta, const pixel_context& c) const {

@@ -2,6 +2,7 @@
 // over a pixel's area (see style_pass.h for the model).
 #pragma once
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -45,16 +46,24 @@ class layers {
     return (it != breaks_.end() && *it < delta0 + r) || smooth_within(delta0 - r, delta0 + r);
   }
   double stroke_edge() const { return -strokes_.total(); }
-  // Whether a pixel with delta0 at its centre is the layers at delta0 alone
-  // (needs_gradient false: no boundary, fall-off or light within its
-  // reach), from a table by sixteenths of a pixel that holds for every
-  // delta of its step.
-  bool flat(double delta0) const {
-    const double f = (delta0 - flat_from_) * 16;
-    if (!(f >= 0 && f < double(flat_.size()))) return !needs_gradient(delta0);
-    return flat_[std::size_t(f)] != 0;
+  // What a pixel with delta0 at its centre needs, from a table by
+  // sixteenths of a pixel that holds for every delta of its step. flat: the
+  // layers at delta0 alone (needs_gradient false: no boundary, fall-off or
+  // light within its reach). in_glow: nothing but a broad outer glow over
+  // the shadow within its reach, which glow_pixel integrates without the
+  // gradient. general: pixel().
+  enum class pixel_kind : std::uint8_t { general, flat, in_glow };
+  pixel_kind kind(double delta0) const {
+    const double f = (delta0 - kinds_from_) * 16;
+    if (!(f >= 0 && f < double(kinds_.size()))) return needs_gradient(delta0) ? pixel_kind::general : pixel_kind::flat;
+    return kinds_[std::size_t(f)];
   }
-
+  // The pixel in the outer glow alone, its fall-off's sigma a pixel or
+  // more: the three-point rule (pixel()) on the glow's opacity, which the
+  // layers are linear in there, with the weights of the gradient's
+  // directions on average (E[t^4] = 1/80 + 1/480): the rule's dependence on
+  // the direction is then below a sixth of a level.
+  rgba glow_pixel(double delta0, const pixel_context& c) const;
  private:
   bool smooth_within(double lo, double hi) const {
     for (const auto& z : smooth_zones_)
@@ -74,9 +83,9 @@ class layers {
   double reach_ = 1;
   std::vector<double> breaks_;                         // sorted: where a layer changes abruptly
   std::vector<std::pair<double, double>> smooth_zones_;  // where one changes smoothly but not linearly
-  double flat_from_ = 0;
-  std::vector<std::uint8_t> flat_;  // per sixteenth of a pixel from flat_from_
-  void tabulate_flat();
+  double kinds_from_ = 0;
+  std::vector<pixel_kind> kinds_;  // per sixteenth of a pixel from kinds_from_
+  void tabulate_kinds();
 };
 
 }  // namespace render::style

@@ -300,14 +300,23 @@ double signed_distance::side(std::int32_t s, double px, double py, double qx, do
   return d > 0 ? 1.0 : -1.0;
 }
 
-// The exact distance from p to segment s (as distance_to measures it), and
-// whether p lies inside (as side says), with no root or division for the
-// side where the nearest point lies within the segment.
+// Whether p lies inside (as side says) and its distance to segment s: d
+// comes in as the search measured it; where the nearest point lies within
+// the segment it stays and the side is the cross product's sign, with no
+// division or root; at an end both are found again (as distance_to and side
+// find them).
 bool signed_distance::settled_side(std::int32_t s, double px, double py, double& d) const {
   const segment& g = segments_[std::size_t(s)];
   const double ax = g.x0, ay = g.y0;
   const double dx = double(g.x1) - ax, dy = double(g.y1) - ay;
   const double len2 = dx * dx + dy * dy;
+  // Beside the segment, away from its ends: the side by the sign of the
+  // cross product, the distance the search found.
+  const double along = (px - ax) * dx + (py - ay) * dy;
+  if (len2 > 0 && along > 0 && along < len2) {
+    const double across = (px - ax) * dy - (py - ay) * dx;
+    if (across != 0) return across > 0;
+  }
   double t = 0;
   if (len2 > 0) t = std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0);
   const double qx = ax + t * dx, qy = ay + t * dy;
@@ -491,7 +500,7 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
       const std::size_t c = row + std::size_t(x);
       const std::int32_t s = nearest_[c];
       if (s >= 0 && best2[c] <= reach2) {
-        double d;
+        double d = std::sqrt(double(best2[c]));
         const bool in = settled_side(s, x + 0.5, y + 0.5, d);
         nearest_[c] = 2 * s + (in ? 1 : 0);
         best2[c] = float(in ? d : -d);

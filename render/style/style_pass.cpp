@@ -126,19 +126,20 @@ void row_painter::paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0,
     } else {
       c.inside = c.outside = rgba{};
     }
-    const bool flat = lay.flat(d0);
+    const layers::pixel_kind kind = lay.kind(d0);
+    const bool flat = kind == layers::pixel_kind::flat;
     std::uint32_t pixel_rgb, pixel_argb;
     if (flat && d0 == last.d0 && shade == last.shade && same(c.inside, last.inside) && same(c.outside, last.outside)) {
       pixel_rgb = last.rgb, pixel_argb = last.argb;
     } else {
-      if (flat) {
+      if (kind != layers::pixel_kind::general) {
         c.nx = c.ny = 0;
       } else {
         const field_sample f = field.at(x, y);
         c.nx = f.nx, c.ny = f.ny;
       }
       c.shadow = shadow ? rgba::of(shadow_color, shade) : rgba{};
-      const rgba v = lay.pixel(d0, c);
+      const rgba v = kind == layers::pixel_kind::in_glow ? lay.glow_pixel(d0, c) : lay.pixel(d0, c);
       const double a = std::clamp(v.a, 0.0, 1.0);
       const std::uint32_t alpha = to_byte(a * 255);
       pixel_rgb = 0xFF000000u | to_byte(v.r + (1 - a) * bg_r) << 16 | to_byte(v.g + (1 - a) * bg_g) << 8 |

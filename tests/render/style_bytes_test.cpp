@@ -185,7 +185,7 @@ TEST(StyleBytes, PolygonRendersKeepTheirDigestOnAnyThreadCount) {
     ASSERT_EQ(style_pass(in, pr, out).status, style_status::completed);
     char got[32];
     std::snprintf(got, sizeof got, "0x%016llx", static_cast<unsigned long long>(digest(out)));
-    EXPECT_EQ(digest(out), 0xacaebd8beceb0ea4ull) << threads << " threads: " << got;
+    EXPECT_EQ(digest(out), 0x529066af61ddc2abull) << threads << " threads: " << got;
   }
 }
 
