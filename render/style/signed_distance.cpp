@@ -5,10 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "platform/large_pages.h"
 #include "render/style/rows.h"
 
 namespace render::style {
@@ -446,27 +443,6 @@ std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double&
   return s;
 }
 
-namespace {
-
-// Room for n values in v, in the system's large pages where it has them
-// (Linux's transparent huge pages): the per-pixel arrays are tens of
-// megabytes, touched first here, and a fault for each 4 KiB page of them
-// costs more than filling it.
-template <class T>
-void big_pages(std::vector<T>& v, std::size_t n) {
-  if (v.capacity() >= n) return;
-  v = {};
-  v.reserve(n);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  const auto page = std::uintptr_t(4096);
-  const auto from = (reinterpret_cast<std::uintptr_t>(v.data()) + page - 1) & ~(page - 1);
-  const auto to = (reinterpret_cast<std::uintptr_t>(v.data() + n)) & ~(page - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#endif
-}
-
-}  // namespace
-
 bool signed_distance::build(const coverage_raster& coverage, double reach, progress& p, int threads) {
   coverage_ = &coverage;
   polygon_ = {}, winding_ = {};
@@ -484,8 +460,8 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   if (!merge_collinear(p)) return false;
   const std::size_t n = std::size_t(width_) * std::size_t(height_);
   std::vector<float> best2;
-  big_pages(nearest_, n);
-  big_pages(best2, n);
+  platform::reserve_large(nearest_, n);
+  platform::reserve_large(best2, n);
   nearest_.assign(n, -1);
   best2.assign(n, std::numeric_limits<float>::infinity());
   if (!search_segments(p, best2.data(), threads)) return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/large_pages.h"
 #include "render/style/glow.h"
 #include "render/style/layers.h"
 #include "render/style/rows.h"
@@ -48,7 +49,9 @@ bool cast_shadow(const style_inputs& in, const layers& lay, const signed_distanc
                  shadow_map& shadow) {
   const settings::style_params& sp = in.style;
   const int w = field.width(), h = field.height();
-  std::vector<std::uint16_t> cast(std::size_t(w) * std::size_t(h));
+  std::vector<std::uint16_t> cast;
+  platform::reserve_large(cast, std::size_t(w) * std::size_t(h));
+  cast.resize(std::size_t(w) * std::size_t(h));
   const double b = std::max(in.diffusion_width, 0), lift = lay.stroke_bands().total();
   const double edge = lay.stroke_edge();
   const bool ramp = sp.shadow_blur <= 0 && b > 0;
@@ -184,8 +187,8 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
   const bool built = in.outline ? field.build(*in.outline, lay.reach(), p, in.threads)
                                 : field.build(*in.coverage, lay.reach(), p, in.threads);
   // The pictures once the field's scratch is gone, so that the peaks do not add.
-  if (want_argb) out.argb.assign(n, 0u);
-  if (want_rgb) out.rgb.assign(n, platform::to_raw(background));
+  if (want_argb) platform::reserve_large(out.argb, n), out.argb.assign(n, 0u);
+  if (want_rgb) platform::reserve_large(out.rgb, n), out.rgb.assign(n, platform::to_raw(background));
   if (!built) return {field.too_detailed() ? style_status::too_detailed : style_status::stopped, {}};
 
   const settings::style_params& sp = in.style;
