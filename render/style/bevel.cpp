@@ -8,6 +8,7 @@ namespace render::style {
 namespace {
 
 constexpr double table_step = 1.0 / 32;
+constexpr double fine_steps = 256;
 
 // The rise over one slope at v in 0..1.
 double profile(int technique, double v) {
@@ -72,6 +73,16 @@ bevel::bevel(const settings::style_params& p)
       table_[std::size_t(i)] = s / total;
     }
   }
+  // The slope and the normal's length every 1/256 pixel, where the slope is
+  // continuous (everywhere but a pillow's unsoftened middle).
+  if (!(style_ == 4 && p.bevel_soften == 0)) {
+    const std::size_t n = std::size_t(std::ceil((high_ - low_) * fine_steps)) + 2;
+    fine_.resize(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double g = slope(std::min(low_ + double(i) / fine_steps, high_));
+      fine_[2 * i] = g, fine_[2 * i + 1] = 1 / std::sqrt(g * g + 1.0);
+    }
+  }
 }
 
 double bevel::raw_slope(double delta) const {
@@ -98,11 +109,23 @@ double bevel::slope(double delta) const {
 }
 
 rgba bevel::light(const rgba& c, double delta, double nx, double ny) const {
-  const double g = slope(delta);
+  // grad h in y-up coordinates is (g nx, -g ny); N = (-g nx, g ny, 1) / |.|,
+  // |.| = sqrt(g^2 + 1) for the unit gradient (nx, ny).
+  double g, inv_length;
+  if (!fine_.empty()) {
+    if (nx == 0 && ny == 0) return c;  // no gradient: lit as the flat parts are
+    const double f = (std::clamp(delta, low_, high_) - low_) * fine_steps;
+    const std::size_t i = std::min(std::size_t(f), fine_.size() / 2 - 2);
+    const double t = f - double(i);
+    g = fine_[2 * i] * (1 - t) + fine_[2 * i + 2] * t;
+    inv_length = fine_[2 * i + 1] * (1 - t) + fine_[2 * i + 3] * t;
+  } else {
+    g = slope(delta);
+    inv_length = 1 / std::sqrt(g * g * (nx * nx + ny * ny) + 1.0);
+  }
   if (g == 0.0 || c.a <= 0) return c;
-  // grad h in y-up coordinates is (g nx, -g ny); N = (-g nx, g ny, 1) / |.|.
   const double dot = (-g * nx) * lx_ + (g * ny) * ly_ + lz_;
-  const double s = std::max(dot / std::sqrt(g * g * (nx * nx + ny * ny) + 1.0), 0.0);
+  const double s = std::max(dot * inv_length, 0.0);
   double shade;
   if (s >= lz_)
     shade = lz_ < 1.0 ? 0.5 + 0.5 * (s - lz_) / (1.0 - lz_) : 0.5;

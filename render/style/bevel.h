@@ -59,6 +59,9 @@ class bevel {
   double highlight_opacity_ = 0, shade_opacity_ = 0;
   // With Soften: the blurred slope every 1/32 pixel from low_.
   std::vector<double> table_;
+  // The slope and 1 / sqrt(slope^2 + 1), interleaved, every 1/256 pixel from
+  // low_ (empty where the slope jumps: an unsoftened pillow emboss).
+  std::vector<double> fine_;
 };
 
 }  // namespace render::style
