@@ -543,8 +543,10 @@ field_sample signed_distance::at(int x, int y) const {
   const double sx = normals_[2 * std::size_t(s)], sy = normals_[2 * std::size_t(s) + 1];
   double nx = sx, ny = sy;
   if (d > 1e-9) {
-    const double rx = sign * (px - qx) / d, ry = sign * (py - qy) / d;
-    if (rx * sx + ry * sy < 0.995) nx = rx, ny = ry;
+    // The direction's cosine with the normal below 0.995, without dividing
+    // unless it is.
+    const double ex = sign * (px - qx), ey = sign * (py - qy);
+    if (ex * sx + ey * sy < 0.995 * d) nx = ex / d, ny = ey / d;
   }
   return {delta, nx, ny, true};
 }
