@@ -220,15 +220,30 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     convex_area area[3];
     int count = 0, first = 0, last = -1;
   };
+  // How far a mild turn's half wedge reaches beyond the end (at most a
+  // pixel), or -1: a turn that needs its own area (a sharp one, an end with
+  // no neighbour, a point). Beyond the end by at most that, and within
+  // reach across, the rectangle itself, made that much longer, holds it:
+  // the flattened curves of text turn a little at every vertex.
+  const auto mild_turn = [&](const segment_frame& f, std::int32_t s, bool at_end) {
+    const std::int32_t other = at_end ? next_[std::size_t(s)] : prev_[std::size_t(s)];
+    if (other < 0 || !(f.inv_len2 > 0)) return -1.0;
+    const segment_frame o = frame_of(segments_[std::size_t(other)]);
+    if (!(o.inv_len2 > 0)) return -1.0;
+    const double e = at_end ? reach_ * half_turn_sine(f.ux, f.uy, o.ux, o.uy)
+                            : reach_ * half_turn_sine(o.ux, o.uy, f.ux, f.uy);
+    return e <= 1 ? e : -1.0;
+  };
   const auto areas_of = [&](std::size_t i, segment_areas& a) {
     a.f = frame_of(segments_[i]);
     a.count = 0;
+    const double e0 = mild_turn(a.f, std::int32_t(i), false), e1 = mild_turn(a.f, std::int32_t(i), true);
     if (a.f.inv_len2 > 0)
-      a.area[a.count++] = rectangle(a.f, -pad, a.f.len + pad, -r, r);
+      a.area[a.count++] = rectangle(a.f, -pad - std::max(e0, 0.0), a.f.len + pad + std::max(e1, 0.0), -r, r);
     else
       a.area[a.count++] = rectangle(a.f, -r, r, -r, r);  // a point
-    a.count += corner(a.f, std::int32_t(i), false, a.area[a.count]) ? 1 : 0;
-    a.count += corner(a.f, std::int32_t(i), true, a.area[a.count]) ? 1 : 0;
+    if (e0 < 0) a.count += corner(a.f, std::int32_t(i), false, a.area[a.count]) ? 1 : 0;
+    if (e1 < 0) a.count += corner(a.f, std::int32_t(i), true, a.area[a.count]) ? 1 : 0;
     double ylo = a.area[0].ylo, yhi = a.area[0].yhi;
     for (int k = 1; k < a.count; ++k) ylo = std::min(ylo, a.area[k].ylo), yhi = std::max(yhi, a.area[k].yhi);
     a.first = std::max(int(std::ceil(ylo - 0.5)), 0), a.last = std::min(int(std::floor(yhi - 0.5)), height_ - 1);

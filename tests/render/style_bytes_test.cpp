@@ -96,7 +96,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          p.bevel_soften = 3, p.inside_gradient = 1;
          in.shadowing = true, in.shadow_x = 4, in.shadow_y = 4;
        },
-       0x9a85bd9b6956026eull},
+       0xef03d40ddfc16a85ull},
       {"F and disc at scale 1, Smooth 0, chisel-hard inner bevel, ramp shadow",
        [] { return raster_of(f_and_disc(44.3, 24.6, 9.5), 64, 48, 1); },
        [](style_inputs& in) {
@@ -121,7 +121,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          in.anchor_x = 2, in.anchor_y = 1;
          in.outside_width = 2, in.transition_width = 4, in.max_edge_width = 8;
        },
-       0x82a2a74636eaa67full},
+       0xfa2594ad5ff620cfull},
       {"disc at scale 8, outer bevel, four strokes, shadow up and left",
        [] { return raster_of(ring(30.55, 28.4, 0, 13.3), 64, 60, 8); },
        [](style_inputs& in) {
@@ -132,7 +132,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          in.shadowing = true;
          in.background_color = 0x30A0A0;
        },
-       0x5bed3b06e77e7a19ull},
+       0x04b5eea7ba85bd65ull},
   };
   for (const scene& s : scenes) {
     SCOPED_TRACE(s.name);
