@@ -85,6 +85,20 @@ const platform::canvas& stripes() {
   return c;
 }
 
+// The pass over in on 1, 2, 3 and 8 threads, each picture's digest the one
+// expected (printed as found when it is not).
+void expect_digest_on_any_thread_count(style_inputs in, std::uint64_t expected) {
+  for (int threads : {1, 2, 3, 8}) {
+    in.threads = threads;
+    style_output out;
+    render::no_progress p;
+    ASSERT_EQ(style_pass(in, p, out).status, style_status::completed);
+    char got[32];
+    std::snprintf(got, sizeof got, "0x%016llx", static_cast<unsigned long long>(digest(out)));
+    EXPECT_EQ(digest(out), expected) << threads << " threads: " << got;
+  }
+}
+
 TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
   const scene scenes[] = {
       {"ring, every effect, pillow emboss softened",
@@ -143,15 +157,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
     in.background_color = 0x000000;
     in.style.smooth = 1;
     s.set(in);
-    for (int threads : {1, 2, 3, 8}) {
-      in.threads = threads;
-      style_output out;
-      render::no_progress p;
-      ASSERT_EQ(style_pass(in, p, out).status, style_status::completed);
-      char got[32];
-      std::snprintf(got, sizeof got, "0x%016llx", static_cast<unsigned long long>(digest(out)));
-      EXPECT_EQ(digest(out), s.expected) << threads << " threads: " << got;
-    }
+    expect_digest_on_any_thread_count(in, s.expected);
   }
 }
 
@@ -178,15 +184,7 @@ TEST(StyleBytes, PolygonRendersKeepTheirDigestOnAnyThreadCount) {
   p.outer_glow_size = 7, p.inner_glow_size = 3, p.shadow_blur = 4, p.bevel_style = 1, p.bevel_size = 4;
   p.inside_gradient = 1;
   in.shadowing = true, in.shadow_x = 3, in.shadow_y = 3;
-  for (int threads : {1, 2, 3, 8}) {
-    in.threads = threads;
-    style_output out;
-    render::no_progress pr;
-    ASSERT_EQ(style_pass(in, pr, out).status, style_status::completed);
-    char got[32];
-    std::snprintf(got, sizeof got, "0x%016llx", static_cast<unsigned long long>(digest(out)));
-    EXPECT_EQ(digest(out), 0x529066af61ddc2abull) << threads << " threads: " << got;
-  }
+  expect_digest_on_any_thread_count(in, 0x529066af61ddc2abull);
 }
 
 }  // namespace
