@@ -127,6 +127,8 @@ class interval_timer : public QObject {
   bool enabled() const { return timer_.isActive(); }
   void set_enabled(bool e);
   int interval() const { return timer_.interval(); }
+  // The time left before the next tick, in milliseconds; -1 when disabled.
+  int remaining_ms() const { return timer_.remainingTime(); }
 
   std::function<void()> on_timer;
 

@@ -1,6 +1,5 @@
 // The layer's widgets keep the semantics the program's handlers rely on.
 #include <QAction>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QLabel>
@@ -54,23 +53,21 @@ TEST(RadioButtonWidget, CheckingByCodeClicksAndUnchecksThePeer) {
   EXPECT_FALSE(plain.checked());
 }
 
+// A long interval that never ends during the test: enabling the running
+// timer again must not start its interval over, so the time left before
+// its tick only ever falls.
 TEST(Timer, EnablingARunningTimerKeepsItsSchedule) {
-  interval_timer timer(200);
+  interval_timer timer(10 * 60 * 1000);
   int ticks = 0;
-  QElapsedTimer clock;
-  qint64 fired_at = -1;
-  timer.on_timer = [&] {
-    ++ticks;
-    fired_at = clock.elapsed();
-    timer.set_enabled(false);
-  };
-  clock.start();
+  timer.on_timer = [&] { ++ticks; };
   timer.set_enabled(true);
-  QTest::qWait(120);
+  const int at_start = timer.remaining_ms();
+  QTRY_VERIFY(timer.remaining_ms() < at_start);  // some of the interval has gone by
+  const int before = timer.remaining_ms();
   timer.set_enabled(true);  // would restart a QTimer
-  QTest::qWait(300);
-  EXPECT_EQ(ticks, 1);
-  EXPECT_LT(fired_at, 300);  // a restart would fire at 320 or later
+  EXPECT_TRUE(timer.enabled());
+  EXPECT_LE(timer.remaining_ms(), before);
+  EXPECT_EQ(ticks, 0);
 }
 
 TEST(PaintBox, PaintsLaterFromTheLoopAndHoldsBackAPaintDuringItsOwn) {
@@ -176,8 +173,7 @@ TEST(BitBtn, TheNoKindMakesItTheCancelButton) {
   EXPECT_EQ(clicked.count(), 1);
   btn->setFocus();
   QTest::keyClick(btn, Qt::Key_Return);  // Enter presses a focused button
-  QTest::qWait(300);
-  EXPECT_EQ(clicked.count(), 2);
+  QTRY_COMPARE(clicked.count(), 2);
 }
 
 TEST(Application, TitleIsTheExecutableNameCapitalised) {
@@ -196,6 +192,5 @@ TEST(Application, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
     shown = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
     box->close();
   });
-  QTest::qWait(50);
-  EXPECT_EQ(shown, QStringLiteral("Unable to write to /x/titlora.ini."));
+  QTRY_COMPARE(shown, QStringLiteral("Unable to write to /x/titlora.ini."));
 }
