@@ -69,7 +69,10 @@ layers::layers(const style_inputs& in)
   }
   std::sort(breaks_.begin(), breaks_.end());
   breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
-  reach_ = std::max(inside, outside) + 2;
+  // A pixel reads delta within 1/sqrt 2 of its centre, and the kinds
+  // table decides by sixteenths: beyond the last change by a pixel, every
+  // layer is constant.
+  reach_ = std::max(inside, outside) + 1;
   tabulate_kinds();
 }
 

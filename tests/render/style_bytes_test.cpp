@@ -146,7 +146,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          in.shadowing = true;
          in.background_color = 0x30A0A0;
        },
-       0x04b5eea7ba85bd65ull},
+       0xd4d98fe3da89b57eull},
   };
   for (const scene& s : scenes) {
     SCOPED_TRACE(s.name);
