@@ -27,6 +27,7 @@
 #include "render/color_ramp.h"
 #include "render/render_pass.h"
 #include "render/source_raster.h"
+#include "render/style/layers.h"
 #include "render/style/style_pass.h"
 #include "render/style/text_coverage.h"
 #include "render/swatch.h"
@@ -122,15 +123,16 @@ void BM_Style(benchmark::State& state) {
 // The distance field alone, at the reach the pass asks of it.
 void BM_Field(benchmark::State& state) {
   scene& s = get(state.range(0));
+  const double reach = st::layers(s.style).reach();
   double ns = 0;
   for (auto _ : state) {
     st::signed_distance field;
     render::no_progress p;
     ns += timed_ns([&] {
       if (state.range(0))
-        field.build(s.coverage, 21, p);
+        field.build(s.coverage, reach, p);
       else
-        field.build(s.letters, 21, p);
+        field.build(s.letters, reach, p);
     });
   }
   results()["field " + name(state.range(0))] = ns / double(state.iterations());
@@ -226,6 +228,7 @@ int main(int argc, char** argv) {
   print_ratio("default title, Smooth=1, one stroke / classic", "style title", "classic title", "<= 2");
   results()["outline + style title"] = results()["outline title"] + results()["style title"];
   print_ratio("  the text's outline from the font included", "outline + style title", "classic title", "");
+  print_ratio("  of which the distance field", "field title", "classic title", "");
   print_ratio("mask, every effect / classic", "style mask", "classic mask", "<= 3");
   print_ratio("  of which the distance field", "field mask", "classic mask", "");
   print_ratio("mask, every effect / classic, both on every core", "style mask, every core", "classic mask, every core", "");
