@@ -27,9 +27,11 @@ double half_turn_sine(double px, double py, double qx, double qy) {
 
 // A segment as its search measures it: from a along the unit direction u,
 // n = (-uy, ux) across; a -> a + (dx, dy), 1 / its length squared (0 for a
-// point).
+// point), and inverse() of u's components, which its rectangle's sides
+// divide by.
 struct segment_frame {
   double ax, ay, ux, uy, len, dx, dy, inv_len2;
+  double inv_ux, inv_uy;
 };
 
 segment_frame frame_of(const segment& g) {
@@ -43,6 +45,7 @@ segment_frame frame_of(const segment& g) {
   } else {
     f.ux = 1, f.uy = 0;  // a point: its area is a square round it
   }
+  f.inv_ux = inverse(f.ux), f.inv_uy = inverse(f.uy);
   return f;
 }
 
@@ -75,13 +78,33 @@ void add_side(convex_area& area, const segment_frame& f, double cu, double cn, d
     area.lower_c0[area.lowers] = c0, area.lower_c1[area.lowers++] = c1;
 }
 
-// The rectangle lo <= (p - a).u <= hi, alo <= (p - a).n <= ahi.
+// Two parallel sides, (x - ax) cx + ey cy <= h1 and >= h0 (one of the
+// pairs add_side makes: 1 / -cx is -(1 / cx), so the same bounds from one
+// division): c0s are h * inv, c1 the slope both share.
+void add_parallel(convex_area& area, double ax, bool upper_first, double c0_1, double c0_0, double c1) {
+  const int k_hi = upper_first ? area.uppers++ : area.lowers++;
+  (upper_first ? area.upper_c0 : area.lower_c0)[k_hi] = ax + c0_1, (upper_first ? area.upper_c1 : area.lower_c1)[k_hi] = c1;
+  const int k_lo = upper_first ? area.lowers++ : area.uppers++;
+  (upper_first ? area.lower_c0 : area.upper_c0)[k_lo] = ax + c0_0, (upper_first ? area.lower_c1 : area.upper_c1)[k_lo] = c1;
+}
+
+// The rectangle lo <= (p - a).u <= hi, alo <= (p - a).n <= ahi: the four
+// sides add_side(f, 1, 0, hi), (-1, 0, -lo), (0, 1, ahi), (0, -1, -alo) would
+// make, with two divisions (the frame's) instead of four.
 convex_area rectangle(const segment_frame& f, double lo, double hi, double alo, double ahi) {
   convex_area area;
-  add_side(area, f, 1, 0, hi);
-  add_side(area, f, -1, 0, -lo);
-  add_side(area, f, 0, 1, ahi);
-  add_side(area, f, 0, -1, -alo);
+  if (f.inv_ux != 0) {
+    add_parallel(area, f.ax, f.ux > 0, hi * f.inv_ux, lo * f.inv_ux, -f.uy * f.inv_ux);
+  } else {
+    add_side(area, f, 1, 0, hi);
+    add_side(area, f, -1, 0, -lo);
+  }
+  if (f.inv_uy != 0) {
+    add_parallel(area, f.ax, f.uy > 0, -(alo * f.inv_uy), -(ahi * f.inv_uy), f.ux * f.inv_uy);
+  } else {
+    add_side(area, f, 0, 1, ahi);
+    add_side(area, f, 0, -1, -alo);
+  }
   area.ylo = std::numeric_limits<double>::infinity(), area.yhi = -area.ylo;
   for (const double along : {lo, hi})
     for (const double across : {alo, ahi}) {
@@ -100,50 +123,106 @@ bool area_on_row(const convex_area& area, double ey0, double& xl, double& xh) {
   return xl <= xh;
 }
 
-// Measures the segment at the pixel centres x0..x1 of one row: each takes
+// Measures one segment at the pixel centres of its rows: each pixel takes
 // it where it is nearer than the pixel's best so far (squared), the first
-// at a tie. Without a branch (the areas overlap in no pattern), two pixels
-// at a time where SSE2 is there: the same operations in the same order,
-// so the same results.
-void measure_span(const segment_frame& f, std::int32_t s, int x0, int x1, double ey0, float* b2,
-                  std::int32_t* near) {
-  const double along_y = ey0 * f.dy;
-  int x = x0;
+// at a tie. Without a branch, two pixels at a time where SSE2 is there:
+// each lane by the same operations in the same order as the scalar loop,
+// so the same results. A span of one or two pixels (most rows of a segment
+// that runs along them) is one pair, the pixel beside it kept as it was.
+class span_measure {
+ public:
+  span_measure(const segment_frame& f, std::int32_t s, int width) : f_(f), s_(s), width_(width) {
 #if defined(__SSE2__)
-  const __m128d dx = _mm_set1_pd(f.dx), dy = _mm_set1_pd(f.dy), inv = _mm_set1_pd(f.inv_len2);
-  const __m128d ax = _mm_set1_pd(f.ax), half = _mm_set1_pd(0.5), two = _mm_set1_pd(2.0);
-  const __m128d ey_0 = _mm_set1_pd(ey0), along = _mm_set1_pd(along_y), zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
-  const __m128i segment_id = _mm_set1_epi32(s);
-  __m128d xs = _mm_set_pd(double(x + 1), double(x));
-  for (; x + 1 <= x1; x += 2, xs = _mm_add_pd(xs, two)) {
-    const __m128d ex0 = _mm_sub_pd(_mm_add_pd(xs, half), ax);
-    __m128d t = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(ex0, dx), along), inv);
-    t = _mm_min_pd(_mm_max_pd(t, zero), one);
-    const __m128d ex = _mm_sub_pd(ex0, _mm_mul_pd(t, dx)), ey = _mm_sub_pd(ey_0, _mm_mul_pd(t, dy));
-    const __m128d d2 = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
-    const __m128d old2 = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b2 + x))));
-    const __m128d nearer = _mm_cmplt_pd(d2, old2);
-    const __m128d kept = _mm_or_pd(_mm_and_pd(nearer, d2), _mm_andnot_pd(nearer, old2));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(b2 + x), _mm_castps_si128(_mm_cvtpd_ps(kept)));
-    const __m128i take = _mm_shuffle_epi32(_mm_castpd_si128(nearer), _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128i was = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(near + x));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(near + x),
-                     _mm_or_si128(_mm_and_si128(take, segment_id), _mm_andnot_si128(take, was)));
-  }
+    dx_ = _mm_set1_pd(f.dx), dy_ = _mm_set1_pd(f.dy), inv_ = _mm_set1_pd(f.inv_len2), ax_ = _mm_set1_pd(f.ax);
+    id_ = _mm_set1_epi32(s);
 #endif
-  for (; x <= x1; ++x) {
-    const double ex0 = x + 0.5 - f.ax;
-    double t = (ex0 * f.dx + along_y) * f.inv_len2;
-    t = 0.0 < t ? t : 0.0;
-    t = t < 1.0 ? t : 1.0;
-    const double ex = ex0 - t * f.dx, ey = ey0 - t * f.dy;
-    const double d2 = ex * ex + ey * ey;
-    const double old2 = b2[x];
-    const bool nearer = d2 < old2;
-    b2[x] = float(nearer ? d2 : old2);
-    near[x] = nearer ? s : near[x];
   }
+
+  // The pixels x0..x1 of the row whose centre line lies ey0 below a
+  // (0 <= x0, x1 < width); the row's b2 and near from its first pixel.
+  void operator()(int x0, int x1, double ey0, float* b2, std::int32_t* near) const {
+    const double along_y = ey0 * f_.dy;
+    int x = x0;
+#if defined(__SSE2__)
+    if (x1 - x0 < 2 && width_ >= 2) {
+      const int at = std::min(x0, width_ - 2);
+      const __m128d xs = _mm_set_pd(double(at + 1), double(at));
+      const __m128d within = _mm_and_pd(_mm_cmpge_pd(xs, _mm_set1_pd(double(x0))), _mm_cmple_pd(xs, _mm_set1_pd(double(x1))));
+      pair(xs, within, ey0, along_y, b2 + at, near + at);
+      return;
+    }
+    const __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1)), two = _mm_set1_pd(2.0);
+    __m128d xs = _mm_set_pd(double(x + 1), double(x));
+    for (; x + 1 <= x1; x += 2, xs = _mm_add_pd(xs, two)) pair(xs, all, ey0, along_y, b2 + x, near + x);
+#endif
+    for (; x <= x1; ++x) {
+      const double ex0 = x + 0.5 - f_.ax;
+      double t = (ex0 * f_.dx + along_y) * f_.inv_len2;
+      t = 0.0 < t ? t : 0.0;
+      t = t < 1.0 ? t : 1.0;
+      const double ex = ex0 - t * f_.dx, ey = ey0 - t * f_.dy;
+      const double d2 = ex * ex + ey * ey;
+      const double old2 = b2[x];
+      const bool nearer = d2 < old2;
+      b2[x] = float(nearer ? d2 : old2);
+      near[x] = nearer ? s_ : near[x];
+    }
+  }
+
+ private:
+#if defined(__SSE2__)
+  // The two pixels at xs of a row, those within measured.
+  void pair(__m128d xs, __m128d within, double ey0, double along_y, float* b2, std::int32_t* near) const {
+    const __m128d ex0 = _mm_sub_pd(_mm_add_pd(xs, _mm_set1_pd(0.5)), ax_);
+    __m128d t = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(ex0, dx_), _mm_set1_pd(along_y)), inv_);
+    t = _mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), _mm_set1_pd(1.0));
+    const __m128d ex = _mm_sub_pd(ex0, _mm_mul_pd(t, dx_)), ey = _mm_sub_pd(_mm_set1_pd(ey0), _mm_mul_pd(t, dy_));
+    const __m128d d2 = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
+    const __m128d old2 = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b2))));
+    const __m128d nearer = _mm_and_pd(within, _mm_cmplt_pd(d2, old2));
+    const __m128d kept = _mm_or_pd(_mm_and_pd(nearer, d2), _mm_andnot_pd(nearer, old2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b2), _mm_castps_si128(_mm_cvtpd_ps(kept)));
+    const __m128i take = _mm_shuffle_epi32(_mm_castpd_si128(nearer), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128i was = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(near));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(near), _mm_or_si128(_mm_and_si128(take, id_), _mm_andnot_si128(take, was)));
+  }
+
+  __m128d dx_, dy_, inv_, ax_;
+  __m128i id_;
+#endif
+  const segment_frame& f_;
+  std::int32_t s_;
+  int width_;
+};
+
+// The pixel centres x + 0.5 in [lo, hi] on a row width wide: false when
+// there are none.
+bool span_of(double lo, double hi, int width, int& x0, int& x1) {
+  const double from = std::max(lo - 0.5, 0.0), to = std::min(hi - 0.5, double(width - 1));
+  if (!(from <= to)) return false;
+  x0 = int(from);
+  x0 += double(x0) < from ? 1 : 0;
+  x1 = int(to);
+  return true;
 }
+
+// The frames of the last few segments met, by index: a segment's and its
+// neighbours' along the outline, each computed once as the search walks
+// the outline in its order.
+class frame_cache {
+ public:
+  explicit frame_cache(const std::vector<segment>& segments) : segments_(segments) {}
+  const segment_frame& of(std::int32_t i) {
+    const std::size_t k = std::size_t(i) & 3;
+    if (index_[k] != i) frames_[k] = frame_of(segments_[std::size_t(i)]), index_[k] = i;
+    return frames_[k];
+  }
+
+ private:
+  const std::vector<segment>& segments_;
+  segment_frame frames_[4];
+  std::int32_t index_[4] = {-1, -1, -1, -1};
+};
 
 }  // namespace
 
@@ -173,14 +252,14 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     const double cu = gx * f.ux + gy * f.uy, cn = -gx * f.uy + gy * f.ux;
     add_side(area, f, cu, cn, (vx - f.ax) * gx + (vy - f.ay) * gy + g2 / 2 + pad * std::sqrt(g2));
   };
-  const auto corner = [&](const segment_frame& f, std::int32_t s, bool at_end, convex_area& area) {
+  const auto corner = [&](frame_cache& frames, const segment_frame& f, std::int32_t s, bool at_end, convex_area& area) {
     const std::int32_t other = at_end ? next_[std::size_t(s)] : prev_[std::size_t(s)];
     const double way = at_end ? 1 : -1;  // along u beyond the end
     const double base = at_end ? f.len : 0;
     double e = reach_, out = 0;  // out: the outer side, -1 or +1 along n; 0 both
     bool sharp = true;           // a turn by 120 degrees or more: no bisector's cut
     if (other >= 0 && f.inv_len2 > 0) {
-      const segment_frame o = frame_of(segments_[std::size_t(other)]);
+      const segment_frame& o = frames.of(other);
       if (o.inv_len2 > 0) {
         const double ax = at_end ? f.ux : o.ux, ay = at_end ? f.uy : o.uy;
         const double bx = at_end ? o.ux : f.ux, by = at_end ? o.uy : f.uy;
@@ -214,57 +293,42 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     }
     return true;
   };
-  // A segment's areas, and the rows they span.
-  struct segment_areas {
-    segment_frame f;
-    convex_area area[3];
-    int count = 0, first = 0, last = -1;
-  };
   // How far a mild turn's half wedge reaches beyond the end (at most a
   // pixel), or -1: a turn that needs its own area (a sharp one, an end with
   // no neighbour, a point). Beyond the end by at most that, and within
   // reach across, the rectangle itself, made that much longer, holds it:
-  // the flattened curves of text turn a little at every vertex.
-  const auto mild_turn = [&](const segment_frame& f, std::int32_t s, bool at_end) {
-    const std::int32_t other = at_end ? next_[std::size_t(s)] : prev_[std::size_t(s)];
-    if (other < 0 || !(f.inv_len2 > 0)) return -1.0;
-    const segment_frame o = frame_of(segments_[std::size_t(other)]);
-    if (!(o.inv_len2 > 0)) return -1.0;
-    const double e = at_end ? reach_ * half_turn_sine(f.ux, f.uy, o.ux, o.uy)
-                            : reach_ * half_turn_sine(o.ux, o.uy, f.ux, f.uy);
+  // the flattened curves of text turn a little at every vertex. The turn
+  // from a to b is the same at a's end and at b's start.
+  const auto mild_turn = [&](const segment_frame& a, const segment_frame& b) {
+    if (!(a.inv_len2 > 0) || !(b.inv_len2 > 0)) return -1.0;
+    const double e = reach_ * half_turn_sine(a.ux, a.uy, b.ux, b.uy);
     return e <= 1 ? e : -1.0;
   };
-  const auto areas_of = [&](std::size_t i, segment_areas& a) {
-    a.f = frame_of(segments_[i]);
-    a.count = 0;
-    const double e0 = mild_turn(a.f, std::int32_t(i), false), e1 = mild_turn(a.f, std::int32_t(i), true);
-    if (a.f.inv_len2 > 0)
-      a.area[a.count++] = rectangle(a.f, -pad - std::max(e0, 0.0), a.f.len + pad + std::max(e1, 0.0), -r, r);
-    else
-      a.area[a.count++] = rectangle(a.f, -r, r, -r, r);  // a point
-    if (e0 < 0) a.count += corner(a.f, std::int32_t(i), false, a.area[a.count]) ? 1 : 0;
-    if (e1 < 0) a.count += corner(a.f, std::int32_t(i), true, a.area[a.count]) ? 1 : 0;
-    double ylo = a.area[0].ylo, yhi = a.area[0].yhi;
-    for (int k = 1; k < a.count; ++k) ylo = std::min(ylo, a.area[k].ylo), yhi = std::max(yhi, a.area[k].yhi);
-    a.first = std::max(int(std::ceil(ylo - 0.5)), 0), a.last = std::min(int(std::floor(yhi - 0.5)), height_ - 1);
+  // The rows of the areas' corners that hold pixel centres.
+  const auto rows_of = [&](const convex_area* areas, int count, int& first, int& last) {
+    double ylo = areas[0].ylo, yhi = areas[0].yhi;
+    for (int k = 1; k < count; ++k) ylo = std::min(ylo, areas[k].ylo), yhi = std::max(yhi, areas[k].yhi);
+    first = std::max(int(std::ceil(ylo - 0.5)), 0), last = std::min(int(std::floor(yhi - 0.5)), height_ - 1);
   };
-  const auto measure_rows = [&](std::int32_t s, const segment_areas& a, int first_row, int end_row) {
-    for (int y = std::max(a.first, first_row); y <= std::min(a.last, end_row - 1); ++y) {
-      const double ey0 = y + 0.5 - a.f.ay;
-      const std::size_t row = std::size_t(y) * std::size_t(width_);
-      // The span from the first to the last pixel of the areas on the row:
-      // a pixel measured too many changes nothing, and one span costs less.
+  // A segment's areas over the rows [first_row, end_row): on each row the
+  // span from the first to the last pixel of its areas (a pixel measured
+  // too many changes nothing, and one span costs less).
+  const auto measure_areas = [&](const segment_frame& f, std::int32_t s, const convex_area* areas, int count,
+                                 int first_row, int end_row) {
+    int first = 0, last = -1;
+    rows_of(areas, count, first, last);
+    const span_measure measure(f, s, width_);
+    for (int y = std::max(first, first_row); y <= std::min(last, end_row - 1); ++y) {
+      const double ey0 = y + 0.5 - f.ay;
       double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-      for (int k = 0; k < a.count; ++k) {
+      for (int k = 0; k < count; ++k) {
         double xl = -std::numeric_limits<double>::infinity(), xh = -xl;
-        if (area_on_row(a.area[k], ey0, xl, xh)) lo = std::min(lo, xl), hi = std::max(hi, xh);
+        if (area_on_row(areas[k], ey0, xl, xh)) lo = std::min(lo, xl), hi = std::max(hi, xh);
       }
-      // Pixel centres x + 0.5 in [lo, hi], within the row.
-      const double from = std::max(lo - 0.5, 0.0), to = std::min(hi - 0.5, double(width_ - 1));
-      if (!(from <= to)) continue;
-      int x0 = int(from);
-      x0 += double(x0) < from ? 1 : 0;
-      measure_span(a.f, s, x0, int(to), ey0, best2 + row, nearest_.data() + row);
+      int x0 = 0, x1 = 0;
+      if (!span_of(lo, hi, width_, x0, x1)) continue;
+      const std::size_t row = std::size_t(y) * std::size_t(width_);
+      measure(x0, x1, ey0, best2 + row, nearest_.data() + row);
     }
   };
   // Bands of rows on threads of their own, each measured by every segment
@@ -278,12 +342,29 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     if (!p.serve()) return false;
     const std::size_t c1 = std::min(segments_.size(), c0 + chunk);
     platform::run_bands(bands, [&](const platform::band& b) {
-      segment_areas a;
+      frame_cache frames(segments_);
+      // The turn at the end of the last segment measured, which is the
+      // next one's at its start.
+      std::int32_t turn_from = -1, turn_to = -1;
+      double turn_e = -1;
+      convex_area areas[3];
       for (std::size_t i = c0; i < c1; ++i) {
         const segment& g = segments_[i];
         if (std::max(g.y0, g.y1) + beyond < b.first_row || std::min(g.y0, g.y1) - beyond > b.end_row) continue;
-        areas_of(i, a);
-        measure_rows(std::int32_t(i), a, b.first_row, b.end_row);
+        const std::int32_t s = std::int32_t(i), before = prev_[i], after = next_[i];
+        const segment_frame f = frames.of(s);  // a copy: a neighbour may take its place
+        double e0 = -1, e1 = -1;
+        if (before >= 0) e0 = before == turn_from && s == turn_to ? turn_e : mild_turn(frames.of(before), f);
+        if (after >= 0) e1 = mild_turn(f, frames.of(after));
+        turn_from = s, turn_to = after, turn_e = e1;
+        int count = 0;
+        if (f.inv_len2 > 0)
+          areas[count++] = rectangle(f, -pad - std::max(e0, 0.0), f.len + pad + std::max(e1, 0.0), -r, r);
+        else
+          areas[count++] = rectangle(f, -r, r, -r, r);  // a point
+        if (e0 < 0) count += corner(frames, f, s, false, areas[count]) ? 1 : 0;
+        if (e1 < 0) count += corner(frames, f, s, true, areas[count]) ? 1 : 0;
+        measure_areas(f, s, areas, count, b.first_row, b.end_row);
       }
     });
   }
