@@ -78,39 +78,69 @@ void add_side(convex_area& area, const segment_frame& f, double cu, double cn, d
     area.lower_c0[area.lowers] = c0, area.lower_c1[area.lowers++] = c1;
 }
 
-// Two parallel sides, (x - ax) cx + ey cy <= h1 and >= h0 (one of the
-// pairs add_side makes: 1 / -cx is -(1 / cx), so the same bounds from one
-// division): c0s are h * inv, c1 the slope both share.
-void add_parallel(convex_area& area, double ax, bool upper_first, double c0_1, double c0_0, double c1) {
-  const int k_hi = upper_first ? area.uppers++ : area.lowers++;
-  (upper_first ? area.upper_c0 : area.lower_c0)[k_hi] = ax + c0_1, (upper_first ? area.upper_c1 : area.lower_c1)[k_hi] = c1;
-  const int k_lo = upper_first ? area.lowers++ : area.uppers++;
-  (upper_first ? area.lower_c0 : area.upper_c0)[k_lo] = ax + c0_0, (upper_first ? area.lower_c1 : area.upper_c1)[k_lo] = c1;
+// A pair of a rectangle's parallel sides as the bounds they put on x along
+// the row whose centre line lies ey0 below a: lower + ey0 c1 <= x <=
+// upper + ey0 c1. They are the bounds add_side gives each side, from one
+// division for both (the frame's: 1 / -v is -(1 / v)).
+struct slab {
+  double lower, upper, c1;
+};
+
+// The sides across u, lo <= (p - a).u <= hi: add_side's (1, 0, hi) and
+// (-1, 0, -lo). Only where f.inv_ux is not 0.
+slab across_u(const segment_frame& f, double lo, double hi) {
+  const double c1 = -f.uy * f.inv_ux, at_hi = f.ax + hi * f.inv_ux, at_lo = f.ax + lo * f.inv_ux;
+  return f.ux > 0 ? slab{at_lo, at_hi, c1} : slab{at_hi, at_lo, c1};
 }
 
-// The rectangle lo <= (p - a).u <= hi, alo <= (p - a).n <= ahi: the four
-// sides add_side(f, 1, 0, hi), (-1, 0, -lo), (0, 1, ahi), (0, -1, -alo) would
-// make, with two divisions (the frame's) instead of four.
+// The sides along u, alo <= (p - a).n <= ahi: add_side's (0, 1, ahi) and
+// (0, -1, -alo). Only where f.inv_uy is not 0.
+slab along_u(const segment_frame& f, double alo, double ahi) {
+  const double c1 = f.ux * f.inv_uy, at_alo = f.ax + -(alo * f.inv_uy), at_ahi = f.ax + -(ahi * f.inv_uy);
+  return f.uy > 0 ? slab{at_ahi, at_alo, c1} : slab{at_alo, at_ahi, c1};
+}
+
+void add_slab(convex_area& area, const slab& s) {
+  area.lower_c0[area.lowers] = s.lower, area.lower_c1[area.lowers++] = s.c1;
+  area.upper_c0[area.uppers] = s.upper, area.upper_c1[area.uppers++] = s.c1;
+}
+
+// The least and the greatest y of the rectangle lo <= (p - a).u <= hi,
+// alo <= (p - a).n <= ahi, from its corners.
+void y_range(const segment_frame& f, double lo, double hi, double alo, double ahi, double& ylo, double& yhi) {
+  const double y0 = f.ay + lo * f.uy + alo * f.ux, y1 = f.ay + lo * f.uy + ahi * f.ux;
+  const double y2 = f.ay + hi * f.uy + alo * f.ux, y3 = f.ay + hi * f.uy + ahi * f.ux;
+  ylo = std::min(std::min(y0, y1), std::min(y2, y3)), yhi = std::max(std::max(y0, y1), std::max(y2, y3));
+}
+
+// The rows first..last of rows rows whose centres y + 0.5 lie in
+// [ylo, yhi] (none when first > last), clamped while in double so that a
+// segment far outside converts without overflow.
+void rows_within(double ylo, double yhi, int rows, int& first, int& last) {
+  const double a = std::clamp(ylo - 0.5, -1.0, double(rows)), b = std::clamp(yhi - 0.5, -1.0, double(rows));
+  first = int(a), last = int(b);
+  first += double(first) < a ? 1 : 0;  // rounded up
+  last -= double(last) > b ? 1 : 0;    // and down
+  first = std::max(first, 0), last = std::min(last, rows - 1);
+}
+
+// The rectangle lo <= (p - a).u <= hi, alo <= (p - a).n <= ahi: the sides
+// add_side(f, 1, 0, hi), (-1, 0, -lo), (0, 1, ahi), (0, -1, -alo) make.
 convex_area rectangle(const segment_frame& f, double lo, double hi, double alo, double ahi) {
   convex_area area;
   if (f.inv_ux != 0) {
-    add_parallel(area, f.ax, f.ux > 0, hi * f.inv_ux, lo * f.inv_ux, -f.uy * f.inv_ux);
+    add_slab(area, across_u(f, lo, hi));
   } else {
     add_side(area, f, 1, 0, hi);
     add_side(area, f, -1, 0, -lo);
   }
   if (f.inv_uy != 0) {
-    add_parallel(area, f.ax, f.uy > 0, -(alo * f.inv_uy), -(ahi * f.inv_uy), f.ux * f.inv_uy);
+    add_slab(area, along_u(f, alo, ahi));
   } else {
     add_side(area, f, 0, 1, ahi);
     add_side(area, f, 0, -1, -alo);
   }
-  area.ylo = std::numeric_limits<double>::infinity(), area.yhi = -area.ylo;
-  for (const double along : {lo, hi})
-    for (const double across : {alo, ahi}) {
-      const double y = f.ay + along * f.uy + across * f.ux;
-      area.ylo = std::min(area.ylo, y), area.yhi = std::max(area.yhi, y);
-    }
+  y_range(f, lo, hi, alo, ahi, area.ylo, area.yhi);
   return area;
 }
 
@@ -140,17 +170,24 @@ class span_measure {
 
   // The pixels x0..x1 of the row whose centre line lies ey0 below a
   // (0 <= x0, x1 < width); the row's b2 and near from its first pixel.
-  void operator()(int x0, int x1, double ey0, float* b2, std::int32_t* near) const {
-    const double along_y = ey0 * f_.dy;
-    int x = x0;
+  [[gnu::always_inline]] void operator()(int x0, int x1, double ey0, float* b2, std::int32_t* near) const {
 #if defined(__SSE2__)
     if (x1 - x0 < 2 && width_ >= 2) {
       const int at = std::min(x0, width_ - 2);
       const __m128d xs = _mm_set_pd(double(at + 1), double(at));
       const __m128d within = _mm_and_pd(_mm_cmpge_pd(xs, _mm_set1_pd(double(x0))), _mm_cmple_pd(xs, _mm_set1_pd(double(x1))));
-      pair(xs, within, ey0, along_y, b2 + at, near + at);
+      pair(xs, within, ey0, ey0 * f_.dy, b2 + at, near + at);
       return;
     }
+#endif
+    longer(x0, x1, ey0, b2, near);
+  }
+
+ private:
+  [[gnu::noinline]] void longer(int x0, int x1, double ey0, float* b2, std::int32_t* near) const {
+    const double along_y = ey0 * f_.dy;
+    int x = x0;
+#if defined(__SSE2__)
     const __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1)), two = _mm_set1_pd(2.0);
     __m128d xs = _mm_set_pd(double(x + 1), double(x));
     for (; x + 1 <= x1; x += 2, xs = _mm_add_pd(xs, two)) pair(xs, all, ey0, along_y, b2 + x, near + x);
@@ -169,10 +206,9 @@ class span_measure {
     }
   }
 
- private:
 #if defined(__SSE2__)
   // The two pixels at xs of a row, those within measured.
-  void pair(__m128d xs, __m128d within, double ey0, double along_y, float* b2, std::int32_t* near) const {
+  [[gnu::always_inline]] void pair(__m128d xs, __m128d within, double ey0, double along_y, float* b2, std::int32_t* near) const {
     const __m128d ex0 = _mm_sub_pd(_mm_add_pd(xs, _mm_set1_pd(0.5)), ax_);
     __m128d t = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(ex0, dx_), _mm_set1_pd(along_y)), inv_);
     t = _mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), _mm_set1_pd(1.0));
@@ -308,7 +344,7 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
   const auto rows_of = [&](const convex_area* areas, int count, int& first, int& last) {
     double ylo = areas[0].ylo, yhi = areas[0].yhi;
     for (int k = 1; k < count; ++k) ylo = std::min(ylo, areas[k].ylo), yhi = std::max(yhi, areas[k].yhi);
-    first = std::max(int(std::ceil(ylo - 0.5)), 0), last = std::min(int(std::floor(yhi - 0.5)), height_ - 1);
+    rows_within(ylo, yhi, height_, first, last);
   };
   // A segment's areas over the rows [first_row, end_row): on each row the
   // span from the first to the last pixel of its areas (a pixel measured
@@ -329,6 +365,65 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
       if (!span_of(lo, hi, width_, x0, x1)) continue;
       const std::size_t row = std::size_t(y) * std::size_t(width_);
       measure(x0, x1, ey0, best2 + row, nearest_.data() + row);
+    }
+  };
+  // A segment whose only area is its rectangle lo <= (p - a).u <= hi, within
+  // reach across, and neither of whose pairs of sides runs along the rows
+  // (most of the text's): each row's span from the two slabs, as
+  // area_on_row and span_of find it, two rows at a time; then the rows that
+  // hold a pixel centre, each measured.
+  const auto measure_rectangle = [&](const segment_frame& f, std::int32_t s, double lo, double hi, int first_row,
+                                     int end_row) {
+    double ylo = 0, yhi = 0;
+    y_range(f, lo, hi, -r, r, ylo, yhi);
+    int first = 0, last = -1;
+    rows_within(ylo, yhi, height_, first, last);
+    first = std::max(first, first_row), last = std::min(last, end_row - 1);
+    const slab across = across_u(f, lo, hi), along = along_u(f, -r, r);
+    const span_measure measure(f, s, width_);
+    constexpr int block = 32;
+    int ys[block], x0s[block], x1s[block];
+    for (int y0 = first; y0 <= last; y0 += block) {
+      const int y1 = std::min(last, y0 + block - 1);
+      int n = 0;
+#if defined(__SSE2__)
+      const __m128d half = _mm_set1_pd(0.5), ay = _mm_set1_pd(f.ay), zero = _mm_setzero_pd();
+      const __m128d right = _mm_set1_pd(double(width_ - 1));
+      const __m128d l0 = _mm_set1_pd(across.lower), u0 = _mm_set1_pd(across.upper), c0 = _mm_set1_pd(across.c1);
+      const __m128d l1 = _mm_set1_pd(along.lower), u1 = _mm_set1_pd(along.upper), c1 = _mm_set1_pd(along.c1);
+      for (int y = y0; y <= y1; y += 2) {
+        const __m128d ey0 = _mm_sub_pd(_mm_add_pd(_mm_set_pd(double(y + 1), double(y)), half), ay);
+        const __m128d xl = _mm_max_pd(_mm_add_pd(l0, _mm_mul_pd(ey0, c0)), _mm_add_pd(l1, _mm_mul_pd(ey0, c1)));
+        const __m128d xh = _mm_min_pd(_mm_add_pd(u0, _mm_mul_pd(ey0, c0)), _mm_add_pd(u1, _mm_mul_pd(ey0, c1)));
+        const __m128d from = _mm_max_pd(_mm_sub_pd(xl, half), zero), to = _mm_min_pd(_mm_sub_pd(xh, half), right);
+        const int on = _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(xl, xh), _mm_cmple_pd(from, to)));
+        // Pixel centres from..to: x0 rounded up, x1 down (where on, both
+        // within the row).
+        __m128i x0 = _mm_cvttpd_epi32(from);
+        const __m128d short_of = _mm_cmplt_pd(_mm_cvtepi32_pd(x0), from);
+        x0 = _mm_sub_epi32(x0, _mm_shuffle_epi32(_mm_castpd_si128(short_of), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i x1 = _mm_cvttpd_epi32(to);
+        const int a0 = _mm_cvtsi128_si32(x0), a1 = _mm_cvtsi128_si32(x1);
+        const int b0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(x0, 1)), b1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(x1, 1));
+        ys[n] = y, x0s[n] = a0, x1s[n] = a1;
+        n += (on & 1) & int(a0 <= a1);
+        ys[n] = y + 1, x0s[n] = b0, x1s[n] = b1;
+        n += (on >> 1) & int(b0 <= b1) & int(y + 1 <= y1);
+      }
+#else
+      for (int y = y0; y <= y1; ++y) {
+        const double ey0 = y + 0.5 - f.ay;
+        const double xl = std::max(across.lower + ey0 * across.c1, along.lower + ey0 * along.c1);
+        const double xh = std::min(across.upper + ey0 * across.c1, along.upper + ey0 * along.c1);
+        int x0 = 0, x1 = 0;
+        if (!(xl <= xh) || !span_of(xl, xh, width_, x0, x1) || x0 > x1) continue;
+        ys[n] = y, x0s[n] = x0, x1s[n++] = x1;
+      }
+#endif
+      for (int k = 0; k < n; ++k) {
+        const std::size_t row = std::size_t(ys[k]) * std::size_t(width_);
+        measure(x0s[k], x1s[k], ys[k] + 0.5 - f.ay, best2 + row, nearest_.data() + row);
+      }
     }
   };
   // Bands of rows on threads of their own, each measured by every segment
@@ -357,9 +452,14 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
         if (before >= 0) e0 = before == turn_from && s == turn_to ? turn_e : mild_turn(frames.of(before), f);
         if (after >= 0) e1 = mild_turn(f, frames.of(after));
         turn_from = s, turn_to = after, turn_e = e1;
+        const double lo = -pad - std::max(e0, 0.0), hi = f.len + pad + std::max(e1, 0.0);
+        if (e0 >= 0 && e1 >= 0 && f.inv_ux != 0 && f.inv_uy != 0) {
+          measure_rectangle(f, s, lo, hi, b.first_row, b.end_row);
+          continue;
+        }
         int count = 0;
         if (f.inv_len2 > 0)
-          areas[count++] = rectangle(f, -pad - std::max(e0, 0.0), f.len + pad + std::max(e1, 0.0), -r, r);
+          areas[count++] = rectangle(f, lo, hi, -r, r);
         else
           areas[count++] = rectangle(f, -r, r, -r, r);  // a point
         if (e0 < 0) count += corner(frames, f, s, false, areas[count]) ? 1 : 0;
