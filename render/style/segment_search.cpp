@@ -180,11 +180,11 @@ class span_measure {
       return;
     }
 #endif
-    longer(x0, x1, ey0, b2, near);
+    span(x0, x1, ey0, b2, near);
   }
 
- private:
-  [[gnu::noinline]] void longer(int x0, int x1, double ey0, float* b2, std::int32_t* near) const {
+  // The same for a span of any length.
+  [[gnu::noinline]] void span(int x0, int x1, double ey0, float* b2, std::int32_t* near) const {
     const double along_y = ey0 * f_.dy;
     int x = x0;
 #if defined(__SSE2__)
@@ -192,20 +192,24 @@ class span_measure {
     __m128d xs = _mm_set_pd(double(x + 1), double(x));
     for (; x + 1 <= x1; x += 2, xs = _mm_add_pd(xs, two)) pair(xs, all, ey0, along_y, b2 + x, near + x);
 #endif
-    for (; x <= x1; ++x) {
-      const double ex0 = x + 0.5 - f_.ax;
-      double t = (ex0 * f_.dx + along_y) * f_.inv_len2;
-      t = 0.0 < t ? t : 0.0;
-      t = t < 1.0 ? t : 1.0;
-      const double ex = ex0 - t * f_.dx, ey = ey0 - t * f_.dy;
-      const double d2 = ex * ex + ey * ey;
-      const double old2 = b2[x];
-      const bool nearer = d2 < old2;
-      b2[x] = float(nearer ? d2 : old2);
-      near[x] = nearer ? s_ : near[x];
-    }
+    for (; x <= x1; ++x) one(x, ey0, along_y, b2, near);
   }
 
+  // The pixel x alone (along_y: ey0 dy).
+  [[gnu::always_inline]] void one(int x, double ey0, double along_y, float* b2, std::int32_t* near) const {
+    const double ex0 = x + 0.5 - f_.ax;
+    double t = (ex0 * f_.dx + along_y) * f_.inv_len2;
+    t = 0.0 < t ? t : 0.0;
+    t = t < 1.0 ? t : 1.0;
+    const double ex = ex0 - t * f_.dx, ey = ey0 - t * f_.dy;
+    const double d2 = ex * ex + ey * ey;
+    const double old2 = b2[x];
+    const bool nearer = d2 < old2;
+    b2[x] = float(nearer ? d2 : old2);
+    near[x] = nearer ? s_ : near[x];
+  }
+
+ private:
 #if defined(__SSE2__)
   // The two pixels at xs of a row, those within measured.
   [[gnu::always_inline]] void pair(__m128d xs, __m128d within, double ey0, double along_y, float* b2, std::int32_t* near) const {
@@ -242,23 +246,14 @@ bool span_of(double lo, double hi, int width, int& x0, int& x1) {
   return true;
 }
 
-// The frames of the last few segments met, by index: a segment's and its
-// neighbours' along the outline, each computed once as the search walks
-// the outline in its order.
-class frame_cache {
- public:
-  explicit frame_cache(const std::vector<segment>& segments) : segments_(segments) {}
-  const segment_frame& of(std::int32_t i) {
-    const std::size_t k = std::size_t(i) & 3;
-    if (index_[k] != i) frames_[k] = frame_of(segments_[std::size_t(i)]), index_[k] = i;
-    return frames_[k];
-  }
-
- private:
-  const std::vector<segment>& segments_;
-  segment_frame frames_[4];
-  std::int32_t index_[4] = {-1, -1, -1, -1};
-};
+// How far the half wedge of a mild turn from a to b reaches beyond the
+// vertex (at most a pixel), or -1: a turn that needs its own area (a sharp
+// one, or a point on either side). The same at a's end and at b's start.
+double mild_turn(const segment_frame& a, const segment_frame& b, double reach) {
+  if (!(a.inv_len2 > 0) || !(b.inv_len2 > 0)) return -1.0;
+  const double e = reach * half_turn_sine(a.ux, a.uy, b.ux, b.uy);
+  return e <= 1 ? e : -1.0;
+}
 
 }  // namespace
 
@@ -288,14 +283,22 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     const double cu = gx * f.ux + gy * f.uy, cn = -gx * f.uy + gy * f.ux;
     add_side(area, f, cu, cn, (vx - f.ax) * gx + (vy - f.ay) * gy + g2 / 2 + pad * std::sqrt(g2));
   };
-  const auto corner = [&](frame_cache& frames, const segment_frame& f, std::int32_t s, bool at_end, convex_area& area) {
+  // The frames of a chunk of the segments, and the turn at each one's end,
+  // computed once for every band.
+  std::vector<segment_frame> frames;
+  std::vector<double> end_turns;
+  std::size_t c0 = 0, c1 = 0;  // the chunk
+  const auto frame_at = [&](std::int32_t j) {
+    return std::size_t(j) >= c0 && std::size_t(j) < c1 ? frames[std::size_t(j) - c0] : frame_of(segments_[std::size_t(j)]);
+  };
+  const auto corner = [&](const segment_frame& f, std::int32_t s, bool at_end, convex_area& area) {
     const std::int32_t other = at_end ? next_[std::size_t(s)] : prev_[std::size_t(s)];
     const double way = at_end ? 1 : -1;  // along u beyond the end
     const double base = at_end ? f.len : 0;
     double e = reach_, out = 0;  // out: the outer side, -1 or +1 along n; 0 both
     bool sharp = true;           // a turn by 120 degrees or more: no bisector's cut
     if (other >= 0 && f.inv_len2 > 0) {
-      const segment_frame& o = frames.of(other);
+      const segment_frame o = frame_at(other);
       if (o.inv_len2 > 0) {
         const double ax = at_end ? f.ux : o.ux, ay = at_end ? f.uy : o.uy;
         const double bx = at_end ? o.ux : f.ux, by = at_end ? o.uy : f.uy;
@@ -329,17 +332,10 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     }
     return true;
   };
-  // How far a mild turn's half wedge reaches beyond the end (at most a
-  // pixel), or -1: a turn that needs its own area (a sharp one, an end with
-  // no neighbour, a point). Beyond the end by at most that, and within
-  // reach across, the rectangle itself, made that much longer, holds it:
-  // the flattened curves of text turn a little at every vertex. The turn
-  // from a to b is the same at a's end and at b's start.
-  const auto mild_turn = [&](const segment_frame& a, const segment_frame& b) {
-    if (!(a.inv_len2 > 0) || !(b.inv_len2 > 0)) return -1.0;
-    const double e = reach_ * half_turn_sine(a.ux, a.uy, b.ux, b.uy);
-    return e <= 1 ? e : -1.0;
-  };
+  // A mild turn's half wedge (mild_turn) lies beyond the end by at most a
+  // pixel, and within reach across: the rectangle itself, made that much
+  // longer, holds it. The flattened curves of text turn a little at every
+  // vertex.
   // The rows of the areas' corners that hold pixel centres.
   const auto rows_of = [&](const convex_area* areas, int count, int& first, int& last) {
     double ylo = areas[0].ylo, yhi = areas[0].yhi;
@@ -381,11 +377,22 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     first = std::max(first, first_row), last = std::min(last, end_row - 1);
     const slab across = across_u(f, lo, hi), along = along_u(f, -r, r);
     const span_measure measure(f, s, width_);
+    // The pixels of a block of rows, listed and then measured one by one
+    // (a row holds one or two of them; a longer span is measured at once).
     constexpr int block = 32;
-    int ys[block], x0s[block], x1s[block];
+    int xs[2 * block], ys[2 * block];
     for (int y0 = first; y0 <= last; y0 += block) {
       const int y1 = std::min(last, y0 + block - 1);
       int n = 0;
+      const auto take_row = [&](int y, int x0, int x1, int on) {
+        if (on && x1 - x0 >= 2) {
+          const std::size_t row = std::size_t(y) * std::size_t(width_);
+          measure.span(x0, x1, y + 0.5 - f.ay, best2 + row, nearest_.data() + row);
+          return;
+        }
+        xs[n] = x0, ys[n] = y, n += on;
+        xs[n] = x0 + 1, ys[n] = y, n += on & int(x1 > x0);
+      };
 #if defined(__SSE2__)
       const __m128d half = _mm_set1_pd(0.5), ay = _mm_set1_pd(f.ay), zero = _mm_setzero_pd();
       const __m128d right = _mm_set1_pd(double(width_ - 1));
@@ -405,10 +412,8 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
         const __m128i x1 = _mm_cvttpd_epi32(to);
         const int a0 = _mm_cvtsi128_si32(x0), a1 = _mm_cvtsi128_si32(x1);
         const int b0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(x0, 1)), b1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(x1, 1));
-        ys[n] = y, x0s[n] = a0, x1s[n] = a1;
-        n += (on & 1) & int(a0 <= a1);
-        ys[n] = y + 1, x0s[n] = b0, x1s[n] = b1;
-        n += (on >> 1) & int(b0 <= b1) & int(y + 1 <= y1);
+        take_row(y, a0, a1, (on & 1) & int(a0 <= a1));
+        take_row(y + 1, b0, b1, (on >> 1) & int(b0 <= b1) & int(y + 1 <= y1));
       }
 #else
       for (int y = y0; y <= y1; ++y) {
@@ -416,13 +421,13 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
         const double xl = std::max(across.lower + ey0 * across.c1, along.lower + ey0 * along.c1);
         const double xh = std::min(across.upper + ey0 * across.c1, along.upper + ey0 * along.c1);
         int x0 = 0, x1 = 0;
-        if (!(xl <= xh) || !span_of(xl, xh, width_, x0, x1) || x0 > x1) continue;
-        ys[n] = y, x0s[n] = x0, x1s[n++] = x1;
+        if (xl <= xh && span_of(xl, xh, width_, x0, x1) && x0 <= x1) take_row(y, x0, x1, 1);
       }
 #endif
       for (int k = 0; k < n; ++k) {
         const std::size_t row = std::size_t(ys[k]) * std::size_t(width_);
-        measure(x0s[k], x1s[k], ys[k] + 0.5 - f.ay, best2 + row, nearest_.data() + row);
+        const double ey0 = ys[k] + 0.5 - f.ay;
+        measure.one(xs[k], ey0, ey0 * f.dy, best2 + row, nearest_.data() + row);
       }
     }
   };
@@ -433,25 +438,36 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
   const std::vector<platform::band> bands = platform::bands_of(height_, threads);
   const double beyond = 1.5 * r + 1;
   constexpr std::size_t chunk = 16384;
-  for (std::size_t c0 = 0; c0 < segments_.size(); c0 += chunk) {
+  frames.resize(std::min(chunk, segments_.size())), end_turns.resize(frames.size());
+  for (c0 = 0; c0 < segments_.size(); c0 += chunk) {
     if (!p.serve()) return false;
-    const std::size_t c1 = std::min(segments_.size(), c0 + chunk);
+    c1 = std::min(segments_.size(), c0 + chunk);
+    // The chunk's frames and turns, a share of them on each band's thread
+    // (the turn into a segment of another share from its own frame).
     platform::run_bands(bands, [&](const platform::band& b) {
-      frame_cache frames(segments_);
-      // The turn at the end of the last segment measured, which is the
-      // next one's at its start.
-      std::int32_t turn_from = -1, turn_to = -1;
-      double turn_e = -1;
+      const std::size_t n = c1 - c0, from = c0 + n * std::size_t(b.index) / bands.size();
+      const std::size_t to = c0 + n * std::size_t(b.index + 1) / bands.size();
+      for (std::size_t i = from; i < to; ++i) frames[i - c0] = frame_of(segments_[i]);
+      for (std::size_t i = from; i < to; ++i) {
+        const std::int32_t j = next_[i];
+        const bool mine = std::size_t(j) >= from && std::size_t(j) < to;
+        end_turns[i - c0] = j < 0 ? -1.0 : mild_turn(frames[i - c0], mine ? frames[std::size_t(j) - c0] : frame_of(segments_[std::size_t(j)]), reach_);
+      }
+    });
+    platform::run_bands(bands, [&](const platform::band& b) {
       convex_area areas[3];
       for (std::size_t i = c0; i < c1; ++i) {
         const segment& g = segments_[i];
         if (std::max(g.y0, g.y1) + beyond < b.first_row || std::min(g.y0, g.y1) - beyond > b.end_row) continue;
-        const std::int32_t s = std::int32_t(i), before = prev_[i], after = next_[i];
-        const segment_frame f = frames.of(s);  // a copy: a neighbour may take its place
-        double e0 = -1, e1 = -1;
-        if (before >= 0) e0 = before == turn_from && s == turn_to ? turn_e : mild_turn(frames.of(before), f);
-        if (after >= 0) e1 = mild_turn(f, frames.of(after));
-        turn_from = s, turn_to = after, turn_e = e1;
+        const std::int32_t s = std::int32_t(i), before = prev_[i];
+        const segment_frame& f = frames[i - c0];
+        // The turn at the start, the one before's at its end.
+        double e0 = -1;
+        if (before >= 0)
+          e0 = std::size_t(before) >= c0 && std::size_t(before) < c1 && next_[std::size_t(before)] == s
+                   ? end_turns[std::size_t(before) - c0]
+                   : mild_turn(frame_at(before), f, reach_);
+        const double e1 = end_turns[i - c0];
         const double lo = -pad - std::max(e0, 0.0), hi = f.len + pad + std::max(e1, 0.0);
         if (e0 >= 0 && e1 >= 0 && f.inv_ux != 0 && f.inv_uy != 0) {
           measure_rectangle(f, s, lo, hi, b.first_row, b.end_row);
@@ -462,8 +478,8 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
           areas[count++] = rectangle(f, lo, hi, -r, r);
         else
           areas[count++] = rectangle(f, -r, r, -r, r);  // a point
-        if (e0 < 0) count += corner(frames, f, s, false, areas[count]) ? 1 : 0;
-        if (e1 < 0) count += corner(frames, f, s, true, areas[count]) ? 1 : 0;
+        if (e0 < 0) count += corner(f, s, false, areas[count]) ? 1 : 0;
+        if (e1 < 0) count += corner(f, s, true, areas[count]) ? 1 : 0;
         measure_areas(f, s, areas, count, b.first_row, b.end_row);
       }
     });
