@@ -164,6 +164,7 @@ class span_measure {
   span_measure(const segment_frame& f, std::int32_t s, int width) : f_(f), s_(s), width_(width) {
 #if defined(__SSE2__)
     dx_ = _mm_set1_pd(f.dx), dy_ = _mm_set1_pd(f.dy), inv_ = _mm_set1_pd(f.inv_len2), ax_ = _mm_set1_pd(f.ax);
+    ay_ = _mm_set1_pd(f.ay);
     id_ = _mm_set1_epi32(s);
 #endif
   }
@@ -194,6 +195,37 @@ class span_measure {
 #endif
     for (; x <= x1; ++x) one(x, ey0, along_y, b2, near);
   }
+
+#if defined(__SSE2__)
+  // Two pixels of different rows, (xa, ya) and (xb, yb), each where its on
+  // is 1; one that is not on is measured into a scratch pixel instead.
+  [[gnu::always_inline]] void two(int xa, int ya, int on_a, int xb, int yb, int on_b, float* b2,
+                                  std::int32_t* near) const {
+    float scratch2[2];
+    std::int32_t scratch[2];
+    const std::size_t ia = std::size_t(ya) * std::size_t(width_) + std::size_t(xa);
+    const std::size_t ib = std::size_t(yb) * std::size_t(width_) + std::size_t(xb);
+    float* const pa = on_a ? b2 + ia : scratch2;
+    float* const pb = on_b ? b2 + ib : scratch2 + 1;
+    std::int32_t* const na = on_a ? near + ia : scratch;
+    std::int32_t* const nb = on_b ? near + ib : scratch + 1;
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d ex0 = _mm_sub_pd(_mm_add_pd(_mm_set_pd(double(xb), double(xa)), half), ax_);
+    const __m128d ey0 = _mm_sub_pd(_mm_add_pd(_mm_set_pd(double(yb), double(ya)), half), ay_);
+    __m128d t = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(ex0, dx_), _mm_mul_pd(ey0, dy_)), inv_);
+    t = _mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), _mm_set1_pd(1.0));
+    const __m128d ex = _mm_sub_pd(ex0, _mm_mul_pd(t, dx_)), ey = _mm_sub_pd(ey0, _mm_mul_pd(t, dy_));
+    const __m128d d2 = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
+    const __m128d old2 = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(pa), _mm_load_ss(pb)));
+    const __m128d nearer = _mm_cmplt_pd(d2, old2);
+    const __m128 kept = _mm_cvtpd_ps(_mm_or_pd(_mm_and_pd(nearer, d2), _mm_andnot_pd(nearer, old2)));
+    _mm_store_ss(pa, kept);
+    _mm_store_ss(pb, _mm_shuffle_ps(kept, kept, _MM_SHUFFLE(1, 1, 1, 1)));
+    const int m = _mm_movemask_pd(nearer);
+    *na = m & 1 ? s_ : *na;
+    *nb = m & 2 ? s_ : *nb;
+  }
+#endif
 
   // The pixel x alone (along_y: ey0 dy).
   [[gnu::always_inline]] void one(int x, double ey0, double along_y, float* b2, std::int32_t* near) const {
@@ -227,7 +259,7 @@ class span_measure {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(near), _mm_or_si128(_mm_and_si128(take, id_), _mm_andnot_si128(take, was)));
   }
 
-  __m128d dx_, dy_, inv_, ax_;
+  __m128d dx_, dy_, inv_, ax_, ay_;
   __m128i id_;
 #endif
   const segment_frame& f_;
@@ -349,13 +381,21 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
                                  int first_row, int end_row) {
     int first = 0, last = -1;
     rows_of(areas, count, first, last);
+    // Each area only on its own rows and one beyond: a row a pixel beyond
+    // an area's corners misses it by far more than rounding (its sides
+    // there lie a pixel or more apart along the row).
+    int from[3], to[3];
+    for (int k = 0; k < count; ++k) {
+      rows_within(areas[k].ylo, areas[k].yhi, height_, from[k], to[k]);
+      from[k] -= 1, to[k] += 1;
+    }
     const span_measure measure(f, s, width_);
     for (int y = std::max(first, first_row); y <= std::min(last, end_row - 1); ++y) {
       const double ey0 = y + 0.5 - f.ay;
       double lo = std::numeric_limits<double>::infinity(), hi = -lo;
       for (int k = 0; k < count; ++k) {
         double xl = -std::numeric_limits<double>::infinity(), xh = -xl;
-        if (area_on_row(areas[k], ey0, xl, xh)) lo = std::min(lo, xl), hi = std::max(hi, xh);
+        if (y >= from[k] && y <= to[k] && area_on_row(areas[k], ey0, xl, xh)) lo = std::min(lo, xl), hi = std::max(hi, xh);
       }
       int x0 = 0, x1 = 0;
       if (!span_of(lo, hi, width_, x0, x1)) continue;
@@ -377,59 +417,53 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     first = std::max(first, first_row), last = std::min(last, end_row - 1);
     const slab across = across_u(f, lo, hi), along = along_u(f, -r, r);
     const span_measure measure(f, s, width_);
-    // The pixels of a block of rows, listed and then measured one by one
-    // (a row holds one or two of them; a longer span is measured at once).
-    constexpr int block = 32;
-    int xs[2 * block], ys[2 * block];
-    for (int y0 = first; y0 <= last; y0 += block) {
-      const int y1 = std::min(last, y0 + block - 1);
-      int n = 0;
-      const auto take_row = [&](int y, int x0, int x1, int on) {
-        if (on && x1 - x0 >= 2) {
-          const std::size_t row = std::size_t(y) * std::size_t(width_);
-          measure.span(x0, x1, y + 0.5 - f.ay, best2 + row, nearest_.data() + row);
-          return;
-        }
-        xs[n] = x0, ys[n] = y, n += on;
-        xs[n] = x0 + 1, ys[n] = y, n += on & int(x1 > x0);
-      };
 #if defined(__SSE2__)
-      const __m128d half = _mm_set1_pd(0.5), ay = _mm_set1_pd(f.ay), zero = _mm_setzero_pd();
-      const __m128d right = _mm_set1_pd(double(width_ - 1));
-      const __m128d l0 = _mm_set1_pd(across.lower), u0 = _mm_set1_pd(across.upper), c0 = _mm_set1_pd(across.c1);
-      const __m128d l1 = _mm_set1_pd(along.lower), u1 = _mm_set1_pd(along.upper), c1 = _mm_set1_pd(along.c1);
-      for (int y = y0; y <= y1; y += 2) {
-        const __m128d ey0 = _mm_sub_pd(_mm_add_pd(_mm_set_pd(double(y + 1), double(y)), half), ay);
-        const __m128d xl = _mm_max_pd(_mm_add_pd(l0, _mm_mul_pd(ey0, c0)), _mm_add_pd(l1, _mm_mul_pd(ey0, c1)));
-        const __m128d xh = _mm_min_pd(_mm_add_pd(u0, _mm_mul_pd(ey0, c0)), _mm_add_pd(u1, _mm_mul_pd(ey0, c1)));
-        const __m128d from = _mm_max_pd(_mm_sub_pd(xl, half), zero), to = _mm_min_pd(_mm_sub_pd(xh, half), right);
-        const int on = _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(xl, xh), _mm_cmple_pd(from, to)));
-        // Pixel centres from..to: x0 rounded up, x1 down (where on, both
-        // within the row).
-        __m128i x0 = _mm_cvttpd_epi32(from);
-        const __m128d short_of = _mm_cmplt_pd(_mm_cvtepi32_pd(x0), from);
-        x0 = _mm_sub_epi32(x0, _mm_shuffle_epi32(_mm_castpd_si128(short_of), _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128i x1 = _mm_cvttpd_epi32(to);
-        const int a0 = _mm_cvtsi128_si32(x0), a1 = _mm_cvtsi128_si32(x1);
-        const int b0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(x0, 1)), b1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(x1, 1));
-        take_row(y, a0, a1, (on & 1) & int(a0 <= a1));
-        take_row(y + 1, b0, b1, (on >> 1) & int(b0 <= b1) & int(y + 1 <= y1));
+    // Two rows at a time: their spans, then their first pixels as a pair,
+    // their second ones where a row has two, and a longer span at once.
+    const __m128d half = _mm_set1_pd(0.5), ay = _mm_set1_pd(f.ay), zero = _mm_setzero_pd();
+    const __m128d right = _mm_set1_pd(double(width_ - 1));
+    const __m128d l0 = _mm_set1_pd(across.lower), u0 = _mm_set1_pd(across.upper), c0 = _mm_set1_pd(across.c1);
+    const __m128d l1 = _mm_set1_pd(along.lower), u1 = _mm_set1_pd(along.upper), c1 = _mm_set1_pd(along.c1);
+    for (int y = first; y <= last; y += 2) {
+      const __m128d ey0 = _mm_sub_pd(_mm_add_pd(_mm_set_pd(double(y + 1), double(y)), half), ay);
+      const __m128d xl = _mm_max_pd(_mm_add_pd(l0, _mm_mul_pd(ey0, c0)), _mm_add_pd(l1, _mm_mul_pd(ey0, c1)));
+      const __m128d xh = _mm_min_pd(_mm_add_pd(u0, _mm_mul_pd(ey0, c0)), _mm_add_pd(u1, _mm_mul_pd(ey0, c1)));
+      const __m128d from = _mm_max_pd(_mm_sub_pd(xl, half), zero), to = _mm_min_pd(_mm_sub_pd(xh, half), right);
+      const int on = _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(xl, xh), _mm_cmple_pd(from, to)));
+      // Pixel centres from..to: x0 rounded up, x1 down (where on, both
+      // within the row).
+      __m128i x0 = _mm_cvttpd_epi32(from);
+      const __m128d short_of = _mm_cmplt_pd(_mm_cvtepi32_pd(x0), from);
+      x0 = _mm_sub_epi32(x0, _mm_shuffle_epi32(_mm_castpd_si128(short_of), _MM_SHUFFLE(2, 0, 2, 0)));
+      const __m128i x1 = _mm_cvttpd_epi32(to);
+      const int a0 = _mm_cvtsi128_si32(x0), a1 = _mm_cvtsi128_si32(x1);
+      const int b0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(x0, 1)), b1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(x1, 1));
+      int on_a = (on & 1) & int(a0 <= a1), on_b = (on >> 1) & int(b0 <= b1) & int(y + 1 <= last);
+      if ((on_a & int(a1 - a0 >= 2)) | (on_b & int(b1 - b0 >= 2))) {
+        if (on_a && a1 - a0 >= 2) {
+          const std::size_t row = std::size_t(y) * std::size_t(width_);
+          measure.span(a0, a1, y + 0.5 - f.ay, best2 + row, nearest_.data() + row), on_a = 0;
+        }
+        if (on_b && b1 - b0 >= 2) {
+          const std::size_t row = std::size_t(y + 1) * std::size_t(width_);
+          measure.span(b0, b1, y + 1.5 - f.ay, best2 + row, nearest_.data() + row), on_b = 0;
+        }
       }
-#else
-      for (int y = y0; y <= y1; ++y) {
-        const double ey0 = y + 0.5 - f.ay;
-        const double xl = std::max(across.lower + ey0 * across.c1, along.lower + ey0 * along.c1);
-        const double xh = std::min(across.upper + ey0 * across.c1, along.upper + ey0 * along.c1);
-        int x0 = 0, x1 = 0;
-        if (xl <= xh && span_of(xl, xh, width_, x0, x1) && x0 <= x1) take_row(y, x0, x1, 1);
-      }
-#endif
-      for (int k = 0; k < n; ++k) {
-        const std::size_t row = std::size_t(ys[k]) * std::size_t(width_);
-        const double ey0 = ys[k] + 0.5 - f.ay;
-        measure.one(xs[k], ey0, ey0 * f.dy, best2 + row, nearest_.data() + row);
-      }
+      measure.two(a0, y, on_a, b0, y + 1, on_b, best2, nearest_.data());
+      on_a &= int(a1 > a0), on_b &= int(b1 > b0);
+      if (on_a | on_b) measure.two(a0 + 1, y, on_a, b0 + 1, y + 1, on_b, best2, nearest_.data());
     }
+#else
+    for (int y = first; y <= last; ++y) {
+      const double ey0 = y + 0.5 - f.ay;
+      const double xl = std::max(across.lower + ey0 * across.c1, along.lower + ey0 * along.c1);
+      const double xh = std::min(across.upper + ey0 * across.c1, along.upper + ey0 * along.c1);
+      int x0 = 0, x1 = 0;
+      if (!(xl <= xh) || !span_of(xl, xh, width_, x0, x1)) continue;
+      const std::size_t row = std::size_t(y) * std::size_t(width_);
+      measure.span(x0, x1, ey0, best2 + row, nearest_.data() + row);
+    }
+#endif
   };
   // Bands of rows on threads of their own, each measured by every segment
   // that reaches it, in the segments' order: each pixel meets the same
