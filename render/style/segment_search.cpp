@@ -49,6 +49,37 @@ segment_frame frame_of(const segment& g) {
   return f;
 }
 
+// frame_of for n segments, two at a time where SSE2 is there: the same
+// operations, so the same frames.
+void frames_of(const segment* g, std::size_t n, segment_frame* out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), tiny = _mm_set1_pd(1e-12), sign = _mm_set1_pd(-0.0);
+  // v where keep, else other.
+  const auto blend = [](__m128d keep, __m128d v, __m128d other) {
+    return _mm_or_pd(_mm_and_pd(keep, v), _mm_andnot_pd(keep, other));
+  };
+  const auto inverse2 = [&](__m128d v) { return _mm_andnot_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, v), tiny), _mm_div_pd(one, v)); };
+  for (; i + 1 < n; i += 2) {
+    const segment &p = g[i], &q = g[i + 1];
+    const __m128d ax = _mm_set_pd(q.x0, p.x0), ay = _mm_set_pd(q.y0, p.y0);
+    const __m128d dx = _mm_sub_pd(_mm_set_pd(q.x1, p.x1), ax), dy = _mm_sub_pd(_mm_set_pd(q.y1, p.y1), ay);
+    const __m128d len2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), len = _mm_sqrt_pd(len2);
+    const __m128d some = _mm_cmpgt_pd(len2, zero);  // else a point
+    const __m128d ux = blend(some, _mm_div_pd(dx, len), one), uy = _mm_and_pd(some, _mm_div_pd(dy, len));
+    const __m128d inv_len2 = _mm_and_pd(some, _mm_div_pd(one, len2));
+    const __m128d inv_ux = inverse2(ux), inv_uy = inverse2(uy);
+    segment_frame &f = out[i], &h = out[i + 1];
+    _mm_storel_pd(&f.ax, ax), _mm_storeh_pd(&h.ax, ax), _mm_storel_pd(&f.ay, ay), _mm_storeh_pd(&h.ay, ay);
+    _mm_storel_pd(&f.ux, ux), _mm_storeh_pd(&h.ux, ux), _mm_storel_pd(&f.uy, uy), _mm_storeh_pd(&h.uy, uy);
+    _mm_storel_pd(&f.len, len), _mm_storeh_pd(&h.len, len), _mm_storel_pd(&f.dx, dx), _mm_storeh_pd(&h.dx, dx);
+    _mm_storel_pd(&f.dy, dy), _mm_storeh_pd(&h.dy, dy), _mm_storel_pd(&f.inv_len2, inv_len2), _mm_storeh_pd(&h.inv_len2, inv_len2);
+    _mm_storel_pd(&f.inv_ux, inv_ux), _mm_storeh_pd(&h.inv_ux, inv_ux), _mm_storel_pd(&f.inv_uy, inv_uy), _mm_storeh_pd(&h.inv_uy, inv_uy);
+  }
+#endif
+  for (; i < n; ++i) out[i] = frame_of(g[i]);
+}
+
 // A convex area of a segment's frame, cut by the rows: the half-planes
 // (p - a).(cu u + cn n) <= h that bound it, each as the bound it puts on x
 // along a row, x <= or >= c0 + c1 (y + 0.5 - ay), or where its edge runs
@@ -318,7 +349,7 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
   // The frames of a chunk of the segments, and the turn at each one's end,
   // computed once for every band.
   std::vector<segment_frame> frames;
-  std::vector<double> end_turns;
+  std::vector<double> end_turns, start_turns;
   std::size_t c0 = 0, c1 = 0;  // the chunk
   const auto frame_at = [&](std::int32_t j) {
     return std::size_t(j) >= c0 && std::size_t(j) < c1 ? frames[std::size_t(j) - c0] : frame_of(segments_[std::size_t(j)]);
@@ -472,7 +503,7 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
   const std::vector<platform::band> bands = platform::bands_of(height_, threads);
   const double beyond = 1.5 * r + 1;
   constexpr std::size_t chunk = 16384;
-  frames.resize(std::min(chunk, segments_.size())), end_turns.resize(frames.size());
+  frames.resize(std::min(chunk, segments_.size())), end_turns.resize(frames.size()), start_turns.resize(frames.size());
   for (c0 = 0; c0 < segments_.size(); c0 += chunk) {
     if (!p.serve()) return false;
     c1 = std::min(segments_.size(), c0 + chunk);
@@ -481,11 +512,44 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     platform::run_bands(bands, [&](const platform::band& b) {
       const std::size_t n = c1 - c0, from = c0 + n * std::size_t(b.index) / bands.size();
       const std::size_t to = c0 + n * std::size_t(b.index + 1) / bands.size();
-      for (std::size_t i = from; i < to; ++i) frames[i - c0] = frame_of(segments_[i]);
-      for (std::size_t i = from; i < to; ++i) {
+      frames_of(segments_.data() + from, to - from, frames.data() + (from - c0));
+      const auto mine = [&](std::int32_t j) { return std::size_t(j) >= from && std::size_t(j) < to; };
+      const auto turn_at_end = [&](std::size_t i) {
         const std::int32_t j = next_[i];
-        const bool mine = std::size_t(j) >= from && std::size_t(j) < to;
-        end_turns[i - c0] = j < 0 ? -1.0 : mild_turn(frames[i - c0], mine ? frames[std::size_t(j) - c0] : frame_of(segments_[std::size_t(j)]), reach_);
+        return j < 0 ? -1.0 : mild_turn(frames[i - c0], mine(j) ? frames[std::size_t(j) - c0] : frame_of(segments_[std::size_t(j)]), reach_);
+      };
+      std::size_t i = from;
+#if defined(__SSE2__)
+      // Two at a time where both turn into a segment of this share: the
+      // same operations as mild_turn's.
+      const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0);
+      const __m128d reach = _mm_set1_pd(reach_), none = _mm_set1_pd(-1.0);
+      for (; i + 1 < to; i += 2) {
+        const std::int32_t ja = next_[i], jb = next_[i + 1];
+        if (!mine(ja) || !mine(jb)) {
+          end_turns[i - c0] = turn_at_end(i), end_turns[i + 1 - c0] = turn_at_end(i + 1);
+          continue;
+        }
+        const segment_frame &fa = frames[i - c0], &fb = frames[i + 1 - c0];
+        const segment_frame &ga = frames[std::size_t(ja) - c0], &gb = frames[std::size_t(jb) - c0];
+        const __m128d both = _mm_and_pd(_mm_cmpgt_pd(_mm_set_pd(fb.inv_len2, fa.inv_len2), zero),
+                                        _mm_cmpgt_pd(_mm_set_pd(gb.inv_len2, ga.inv_len2), zero));
+        const __m128d dot = _mm_add_pd(_mm_mul_pd(_mm_set_pd(fb.ux, fa.ux), _mm_set_pd(gb.ux, ga.ux)),
+                                       _mm_mul_pd(_mm_set_pd(fb.uy, fa.uy), _mm_set_pd(gb.uy, ga.uy)));
+        const __m128d c = _mm_min_pd(_mm_max_pd(dot, _mm_sub_pd(zero, one)), one);
+        const __m128d e = _mm_mul_pd(reach, _mm_sqrt_pd(_mm_div_pd(_mm_sub_pd(one, c), two)));
+        const __m128d mild = _mm_and_pd(both, _mm_cmple_pd(e, one));
+        const __m128d v = _mm_or_pd(_mm_and_pd(mild, e), _mm_andnot_pd(mild, none));
+        _mm_storel_pd(&end_turns[i - c0], v), _mm_storeh_pd(&end_turns[i + 1 - c0], v);
+      }
+#endif
+      for (; i < to; ++i) end_turns[i - c0] = turn_at_end(i);
+      // The turn at each one's start: the one before's at its end.
+      for (i = from; i < to; ++i) {
+        const std::int32_t j = prev_[i];
+        start_turns[i - c0] = j < 0                                         ? -1.0
+                              : mine(j) && next_[std::size_t(j)] == std::int32_t(i) ? end_turns[std::size_t(j) - c0]
+                                                                                   : mild_turn(mine(j) ? frames[std::size_t(j) - c0] : frame_of(segments_[std::size_t(j)]), frames[i - c0], reach_);
       }
     });
     platform::run_bands(bands, [&](const platform::band& b) {
@@ -493,15 +557,9 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
       for (std::size_t i = c0; i < c1; ++i) {
         const segment& g = segments_[i];
         if (std::max(g.y0, g.y1) + beyond < b.first_row || std::min(g.y0, g.y1) - beyond > b.end_row) continue;
-        const std::int32_t s = std::int32_t(i), before = prev_[i];
+        const std::int32_t s = std::int32_t(i);
         const segment_frame& f = frames[i - c0];
-        // The turn at the start, the one before's at its end.
-        double e0 = -1;
-        if (before >= 0)
-          e0 = std::size_t(before) >= c0 && std::size_t(before) < c1 && next_[std::size_t(before)] == s
-                   ? end_turns[std::size_t(before) - c0]
-                   : mild_turn(frame_at(before), f, reach_);
-        const double e1 = end_turns[i - c0];
+        const double e0 = start_turns[i - c0], e1 = end_turns[i - c0];
         const double lo = -pad - std::max(e0, 0.0), hi = f.len + pad + std::max(e1, 0.0);
         if (e0 >= 0 && e1 >= 0 && f.inv_ux != 0 && f.inv_uy != 0) {
           measure_rectangle(f, s, lo, hi, b.first_row, b.end_row);
