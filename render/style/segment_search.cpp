@@ -138,7 +138,7 @@ void add_slab(convex_area& area, const slab& s) {
 
 // The least and the greatest y of the rectangle lo <= (p - a).u <= hi,
 // alo <= (p - a).n <= ahi, from its corners.
-void y_range(const segment_frame& f, double lo, double hi, double alo, double ahi, double& ylo, double& yhi) {
+[[gnu::always_inline]] inline void y_range(const segment_frame& f, double lo, double hi, double alo, double ahi, double& ylo, double& yhi) {
   const double y0 = f.ay + lo * f.uy + alo * f.ux, y1 = f.ay + lo * f.uy + ahi * f.ux;
   const double y2 = f.ay + hi * f.uy + alo * f.ux, y3 = f.ay + hi * f.uy + ahi * f.ux;
   ylo = std::min(std::min(y0, y1), std::min(y2, y3)), yhi = std::max(std::max(y0, y1), std::max(y2, y3));
@@ -147,7 +147,7 @@ void y_range(const segment_frame& f, double lo, double hi, double alo, double ah
 // The rows first..last of rows rows whose centres y + 0.5 lie in
 // [ylo, yhi] (none when first > last), clamped while in double so that a
 // segment far outside converts without overflow.
-void rows_within(double ylo, double yhi, int rows, int& first, int& last) {
+[[gnu::always_inline]] inline void rows_within(double ylo, double yhi, int rows, int& first, int& last) {
   const double a = std::clamp(ylo - 0.5, -1.0, double(rows)), b = std::clamp(yhi - 0.5, -1.0, double(rows));
   first = int(a), last = int(b);
   first += double(first) < a ? 1 : 0;  // rounded up
@@ -228,21 +228,17 @@ class span_measure {
   }
 
 #if defined(__SSE2__)
-  // Two pixels of different rows, (xa, ya) and (xb, yb), each where its on
-  // is 1; one that is not on is measured into a scratch pixel instead.
-  [[gnu::always_inline]] void two(int xa, int ya, int on_a, int xb, int yb, int on_b, float* b2,
-                                  std::int32_t* near) const {
+  // Two pixels of different rows, at ia and ib, their centres ex0 and ey0
+  // from a, each where its on is 1; one that is not on is measured into a
+  // scratch pixel instead.
+  [[gnu::always_inline]] void two(__m128d ex0, __m128d ey0, std::size_t ia, std::size_t ib, int on_a, int on_b,
+                                  float* b2, std::int32_t* near) const {
     float scratch2[2];
     std::int32_t scratch[2];
-    const std::size_t ia = std::size_t(ya) * std::size_t(width_) + std::size_t(xa);
-    const std::size_t ib = std::size_t(yb) * std::size_t(width_) + std::size_t(xb);
     float* const pa = on_a ? b2 + ia : scratch2;
     float* const pb = on_b ? b2 + ib : scratch2 + 1;
     std::int32_t* const na = on_a ? near + ia : scratch;
     std::int32_t* const nb = on_b ? near + ib : scratch + 1;
-    const __m128d half = _mm_set1_pd(0.5);
-    const __m128d ex0 = _mm_sub_pd(_mm_add_pd(_mm_set_pd(double(xb), double(xa)), half), ax_);
-    const __m128d ey0 = _mm_sub_pd(_mm_add_pd(_mm_set_pd(double(yb), double(ya)), half), ay_);
     __m128d t = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(ex0, dx_), _mm_mul_pd(ey0, dy_)), inv_);
     t = _mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), _mm_set1_pd(1.0));
     const __m128d ex = _mm_sub_pd(ex0, _mm_mul_pd(t, dx_)), ey = _mm_sub_pd(ey0, _mm_mul_pd(t, dy_));
@@ -451,10 +447,13 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
 #if defined(__SSE2__)
     // Two rows at a time: their spans, then their first pixels as a pair,
     // their second ones where a row has two, and a longer span at once.
-    const __m128d half = _mm_set1_pd(0.5), ay = _mm_set1_pd(f.ay), zero = _mm_setzero_pd();
+    const __m128d half = _mm_set1_pd(0.5), ax = _mm_set1_pd(f.ax), ay = _mm_set1_pd(f.ay), zero = _mm_setzero_pd();
     const __m128d right = _mm_set1_pd(double(width_ - 1));
     const __m128d l0 = _mm_set1_pd(across.lower), u0 = _mm_set1_pd(across.upper), c0 = _mm_set1_pd(across.c1);
     const __m128d l1 = _mm_set1_pd(along.lower), u1 = _mm_set1_pd(along.upper), c1 = _mm_set1_pd(along.c1);
+    const std::size_t width = std::size_t(width_);
+    float* const b2 = best2;
+    std::int32_t* const near = nearest_.data();
     for (int y = first; y <= last; y += 2) {
       const __m128d ey0 = _mm_sub_pd(_mm_add_pd(_mm_set_pd(double(y + 1), double(y)), half), ay);
       const __m128d xl = _mm_max_pd(_mm_add_pd(l0, _mm_mul_pd(ey0, c0)), _mm_add_pd(l1, _mm_mul_pd(ey0, c1)));
@@ -472,17 +471,23 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
       int on_a = (on & 1) & int(a0 <= a1), on_b = (on >> 1) & int(b0 <= b1) & int(y + 1 <= last);
       if ((on_a & int(a1 - a0 >= 2)) | (on_b & int(b1 - b0 >= 2))) {
         if (on_a && a1 - a0 >= 2) {
-          const std::size_t row = std::size_t(y) * std::size_t(width_);
-          measure.span(a0, a1, y + 0.5 - f.ay, best2 + row, nearest_.data() + row), on_a = 0;
+          const std::size_t row = std::size_t(y) * width;
+          measure.span(a0, a1, y + 0.5 - f.ay, b2 + row, near + row), on_a = 0;
         }
         if (on_b && b1 - b0 >= 2) {
-          const std::size_t row = std::size_t(y + 1) * std::size_t(width_);
-          measure.span(b0, b1, y + 1.5 - f.ay, best2 + row, nearest_.data() + row), on_b = 0;
+          const std::size_t row = std::size_t(y + 1) * width;
+          measure.span(b0, b1, y + 1.5 - f.ay, b2 + row, near + row), on_b = 0;
         }
       }
-      measure.two(a0, y, on_a, b0, y + 1, on_b, best2, nearest_.data());
+      // The pixels' centres from a: the rows' ey0, and x0 + 0.5 - ax.
+      const std::size_t ia = std::size_t(y) * width + std::size_t(a0), ib = ia + width + std::size_t(b0 - a0);
+      const __m128d ex0 = _mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(x0), half), ax);
+      measure.two(ex0, ey0, ia, ib, on_a, on_b, b2, near);
       on_a &= int(a1 > a0), on_b &= int(b1 > b0);
-      if (on_a | on_b) measure.two(a0 + 1, y, on_a, b0 + 1, y + 1, on_b, best2, nearest_.data());
+      if (on_a | on_b) {
+        const __m128d ex1 = _mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(_mm_sub_epi32(x0, _mm_set1_epi32(-1))), half), ax);
+        measure.two(ex1, ey0, ia + 1, ib + 1, on_a, on_b, b2, near);
+      }
     }
 #else
     for (int y = first; y <= last; ++y) {
