@@ -156,9 +156,11 @@ void add_slab(convex_area& area, const slab& s) {
 }
 
 // The rectangle lo <= (p - a).u <= hi, alo <= (p - a).n <= ahi: the sides
-// add_side(f, 1, 0, hi), (-1, 0, -lo), (0, 1, ahi), (0, -1, -alo) make.
-convex_area rectangle(const segment_frame& f, double lo, double hi, double alo, double ahi) {
-  convex_area area;
+// add_side(f, 1, 0, hi), (-1, 0, -lo), (0, 1, ahi), (0, -1, -alo) make, into
+// area (in place: an area is a few hundred bytes).
+void rectangle(convex_area& area, const segment_frame& f, double lo, double hi, double alo, double ahi) {
+  area.lowers = area.uppers = 0;
+  area.ey_lo = -std::numeric_limits<double>::infinity(), area.ey_hi = std::numeric_limits<double>::infinity();
   if (f.inv_ux != 0) {
     add_slab(area, across_u(f, lo, hi));
   } else {
@@ -172,7 +174,6 @@ convex_area rectangle(const segment_frame& f, double lo, double hi, double alo, 
     add_side(area, f, 0, -1, -alo);
   }
   y_range(f, lo, hi, alo, ahi, area.ylo, area.yhi);
-  return area;
 }
 
 // The x-interval of the area on the row whose centre line lies ey0 below
@@ -369,7 +370,10 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     }
     if (e <= 0) return false;
     const double alo = out > 0 ? -pad : -r, ahi = out < 0 ? pad : r;
-    area = way > 0 ? rectangle(f, base - pad, base + e + pad, alo, ahi) : rectangle(f, base - e - pad, base + pad, alo, ahi);
+    if (way > 0)
+      rectangle(area, f, base - pad, base + e + pad, alo, ahi);
+    else
+      rectangle(area, f, base - e - pad, base + pad, alo, ahi);
     if (!sharp && out != 0) {
       // The bisector: beyond the end by at most tan(theta / 2) times the
       // distance out, tan(theta / 2) = e / sqrt(reach^2 - e^2).
@@ -572,9 +576,9 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
         }
         int count = 0;
         if (f.inv_len2 > 0)
-          areas[count++] = rectangle(f, lo, hi, -r, r);
+          rectangle(areas[count++], f, lo, hi, -r, r);
         else
-          areas[count++] = rectangle(f, -r, r, -r, r);  // a point
+          rectangle(areas[count++], f, -r, r, -r, r);  // a point
         if (e0 < 0) count += corner(f, s, false, areas[count]) ? 1 : 0;
         if (e1 < 0) count += corner(f, s, true, areas[count]) ? 1 : 0;
         measure_areas(f, s, areas, count, b.first_row, b.end_row);
