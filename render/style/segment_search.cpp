@@ -458,39 +458,54 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     const std::size_t width = std::size_t(width_);
     float* const b2 = best2;
     std::int32_t* const near = nearest_.data();
-    for (int y = first; y <= last; y += 2) {
-      const __m128d ey0 = _mm_sub_pd(_mm_add_pd(_mm_set_pd(double(y + 1), double(y)), half), ay);
-      const __m128d xl = _mm_max_pd(_mm_add_pd(l0, _mm_mul_pd(ey0, c0)), _mm_add_pd(l1, _mm_mul_pd(ey0, c1)));
-      const __m128d xh = _mm_min_pd(_mm_add_pd(u0, _mm_mul_pd(ey0, c0)), _mm_add_pd(u1, _mm_mul_pd(ey0, c1)));
-      const __m128d from = _mm_max_pd(_mm_sub_pd(xl, half), zero), to = _mm_min_pd(_mm_sub_pd(xh, half), right);
-      const int on = _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(xl, xh), _mm_cmple_pd(from, to)));
-      // Pixel centres from..to: x0 rounded up, x1 down (where on, both
-      // within the row).
-      __m128i x0 = _mm_cvttpd_epi32(from);
-      const __m128d short_of = _mm_cmplt_pd(_mm_cvtepi32_pd(x0), from);
-      x0 = _mm_sub_epi32(x0, _mm_shuffle_epi32(_mm_castpd_si128(short_of), _MM_SHUFFLE(2, 0, 2, 0)));
-      const __m128i x1 = _mm_cvttpd_epi32(to);
-      const int a0 = _mm_cvtsi128_si32(x0), a1 = _mm_cvtsi128_si32(x1);
-      const int b0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(x0, 1)), b1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(x1, 1));
-      int on_a = (on & 1) & int(a0 <= a1), on_b = (on >> 1) & int(b0 <= b1) & int(y + 1 <= last);
-      if ((on_a & int(a1 - a0 >= 2)) | (on_b & int(b1 - b0 >= 2))) {
-        if (on_a && a1 - a0 >= 2) {
-          const std::size_t row = std::size_t(y) * width;
-          measure.span(a0, a1, y + 0.5 - f.ay, b2 + row, near + row), on_a = 0;
-        }
-        if (on_b && b1 - b0 >= 2) {
-          const std::size_t row = std::size_t(y + 1) * width;
-          measure.span(b0, b1, y + 1.5 - f.ay, b2 + row, near + row), on_b = 0;
-        }
+    // First the spans of a block of rows, without a branch; then their
+    // pixels, whose branches wait only on what the first loop stored.
+    constexpr int block = 16;  // pairs of rows
+    __m128d ey0s[block];
+    std::int32_t x0s[2 * block], x1s[2 * block], ons[block];
+    for (int yb = first; yb <= last; yb += 2 * block) {
+      const int pairs = std::min(block, (last - yb) / 2 + 1);
+      for (int k = 0; k < pairs; ++k) {
+        const int y = yb + 2 * k;
+        const __m128d ey0 = _mm_sub_pd(_mm_add_pd(_mm_set_pd(double(y + 1), double(y)), half), ay);
+        const __m128d xl = _mm_max_pd(_mm_add_pd(l0, _mm_mul_pd(ey0, c0)), _mm_add_pd(l1, _mm_mul_pd(ey0, c1)));
+        const __m128d xh = _mm_min_pd(_mm_add_pd(u0, _mm_mul_pd(ey0, c0)), _mm_add_pd(u1, _mm_mul_pd(ey0, c1)));
+        const __m128d from = _mm_max_pd(_mm_sub_pd(xl, half), zero), to = _mm_min_pd(_mm_sub_pd(xh, half), right);
+        // Pixel centres from..to: x0 rounded up, x1 down (where on, both
+        // within the row).
+        __m128i x0 = _mm_cvttpd_epi32(from);
+        const __m128d short_of = _mm_cmplt_pd(_mm_cvtepi32_pd(x0), from);
+        x0 = _mm_sub_epi32(x0, _mm_shuffle_epi32(_mm_castpd_si128(short_of), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i x1 = _mm_cvttpd_epi32(to);
+        ey0s[k] = ey0;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(x0s + 2 * k), x0);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(x1s + 2 * k), x1);
+        ons[k] = _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(xl, xh), _mm_cmple_pd(from, to)));
       }
-      // The pixels' centres from a: the rows' ey0, and x0 + 0.5 - ax.
-      const std::size_t ia = std::size_t(y) * width + std::size_t(a0), ib = ia + width + std::size_t(b0 - a0);
-      const __m128d ex0 = _mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(x0), half), ax);
-      measure.two(ex0, ey0, ia, ib, on_a, on_b, b2, near);
-      on_a &= int(a1 > a0), on_b &= int(b1 > b0);
-      if (on_a | on_b) {
-        const __m128d ex1 = _mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(_mm_sub_epi32(x0, _mm_set1_epi32(-1))), half), ax);
-        measure.two(ex1, ey0, ia + 1, ib + 1, on_a, on_b, b2, near);
+      for (int k = 0; k < pairs; ++k) {
+        const int y = yb + 2 * k;
+        const int a0 = x0s[2 * k], a1 = x1s[2 * k], b0 = x0s[2 * k + 1], b1 = x1s[2 * k + 1];
+        int on_a = (ons[k] & 1) & int(a0 <= a1), on_b = (ons[k] >> 1) & int(b0 <= b1) & int(y + 1 <= last);
+        if ((on_a & int(a1 - a0 >= 2)) | (on_b & int(b1 - b0 >= 2))) {
+          if (on_a && a1 - a0 >= 2) {
+            const std::size_t row = std::size_t(y) * width;
+            measure.span(a0, a1, y + 0.5 - f.ay, b2 + row, near + row), on_a = 0;
+          }
+          if (on_b && b1 - b0 >= 2) {
+            const std::size_t row = std::size_t(y + 1) * width;
+            measure.span(b0, b1, y + 1.5 - f.ay, b2 + row, near + row), on_b = 0;
+          }
+        }
+        // The pixels' centres from a: the rows' ey0, and x0 + 0.5 - ax.
+        const std::size_t ia = std::size_t(y) * width + std::size_t(a0), ib = ia + width + std::size_t(b0 - a0);
+        const __m128i x0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(x0s + 2 * k));
+        const __m128d ex0 = _mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(x0), half), ax);
+        measure.two(ex0, ey0s[k], ia, ib, on_a, on_b, b2, near);
+        on_a &= int(a1 > a0), on_b &= int(b1 > b0);
+        if (on_a | on_b) {
+          const __m128d ex1 = _mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(_mm_sub_epi32(x0, _mm_set1_epi32(-1))), half), ax);
+          measure.two(ex1, ey0s[k], ia + 1, ib + 1, on_a, on_b, b2, near);
+        }
       }
     }
 #else
