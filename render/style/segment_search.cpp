@@ -421,17 +421,29 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
       from[k] -= 1, to[k] += 1;
     }
     const span_measure measure(f, s, width_);
-    for (int y = std::max(first, first_row); y <= std::min(last, end_row - 1); ++y) {
-      const double ey0 = y + 0.5 - f.ay;
-      double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-      for (int k = 0; k < count; ++k) {
-        double xl = -std::numeric_limits<double>::infinity(), xh = -xl;
-        if (y >= from[k] && y <= to[k] && area_on_row(areas[k], ey0, xl, xh)) lo = std::min(lo, xl), hi = std::max(hi, xh);
+    // A block of rows' spans, then their pixels.
+    constexpr int block = 32;
+    int x0s[block], x1s[block];
+    const int last_row = std::min(last, end_row - 1);
+    for (int yb = std::max(first, first_row); yb <= last_row; yb += block) {
+      const int rows = std::min(block, last_row - yb + 1);
+      for (int j = 0; j < rows; ++j) {
+        const int y = yb + j;
+        const double ey0 = y + 0.5 - f.ay;
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (int k = 0; k < count; ++k) {
+          double xl = -std::numeric_limits<double>::infinity(), xh = -xl;
+          if (y >= from[k] && y <= to[k] && area_on_row(areas[k], ey0, xl, xh)) lo = std::min(lo, xl), hi = std::max(hi, xh);
+        }
+        x0s[j] = 1, x1s[j] = 0;  // none
+        span_of(lo, hi, width_, x0s[j], x1s[j]);
       }
-      int x0 = 0, x1 = 0;
-      if (!span_of(lo, hi, width_, x0, x1)) continue;
-      const std::size_t row = std::size_t(y) * std::size_t(width_);
-      measure(x0, x1, ey0, best2 + row, nearest_.data() + row);
+      for (int j = 0; j < rows; ++j) {
+        if (x0s[j] > x1s[j]) continue;
+        const int y = yb + j;
+        const std::size_t row = std::size_t(y) * std::size_t(width_);
+        measure(x0s[j], x1s[j], y + 0.5 - f.ay, best2 + row, nearest_.data() + row);
+      }
     }
   };
   // A segment whose only area is its rectangle lo <= (p - a).u <= hi, within
