@@ -21,7 +21,7 @@ double inverse(double v) { return std::fabs(v) < 1e-12 ? 0.0 : 1.0 / v; }
 // sin(theta / 2) for the turn from direction (px, py) to (qx, qy), both unit.
 double half_turn_sine(double px, double py, double qx, double qy) {
   const double c = std::clamp(px * qx + py * qy, -1.0, 1.0);
-  return std::sqrt((1 - c) / 2);
+  return std::sqrt((1 - c) * 0.5);  // halved exactly, as a division by 2 would
 }
 
 
@@ -558,7 +558,7 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
 #if defined(__SSE2__)
       // Two at a time where both turn into a segment of this share: the
       // same operations as mild_turn's.
-      const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0);
+      const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
       const __m128d reach = _mm_set1_pd(reach_), none = _mm_set1_pd(-1.0);
       for (; i + 1 < to; i += 2) {
         const std::int32_t ja = next_[i], jb = next_[i + 1];
@@ -573,7 +573,7 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
         const __m128d dot = _mm_add_pd(_mm_mul_pd(_mm_set_pd(fb.ux, fa.ux), _mm_set_pd(gb.ux, ga.ux)),
                                        _mm_mul_pd(_mm_set_pd(fb.uy, fa.uy), _mm_set_pd(gb.uy, ga.uy)));
         const __m128d c = _mm_min_pd(_mm_max_pd(dot, _mm_sub_pd(zero, one)), one);
-        const __m128d e = _mm_mul_pd(reach, _mm_sqrt_pd(_mm_div_pd(_mm_sub_pd(one, c), two)));
+        const __m128d e = _mm_mul_pd(reach, _mm_sqrt_pd(_mm_mul_pd(_mm_sub_pd(one, c), half)));
         const __m128d mild = _mm_and_pd(both, _mm_cmple_pd(e, one));
         const __m128d v = _mm_or_pd(_mm_and_pd(mild, e), _mm_andnot_pd(mild, none));
         _mm_storel_pd(&end_turns[i - c0], v), _mm_storeh_pd(&end_turns[i + 1 - c0], v);
