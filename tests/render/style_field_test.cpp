@@ -76,6 +76,32 @@ fixture::shape shapes_with_corners() {
   return [=](double x, double y) { return std::max({square(x, y), d1(x, y), d2(x, y), stroke(x, y)}); };
 }
 
+// The field's pixels against the nearest of its outline's segments, found
+// by trying every one: how many lie within reach, and how many of those
+// (or of the ones beyond, which hold reach + 1) the field has wrong, the
+// first of them at (x, y).
+struct nearest_check {
+  int near = 0, wrong = 0, x = -1, y = -1;
+};
+
+nearest_check check_nearest_segments(const signed_distance& field, double reach) {
+  nearest_check c;
+  for (int y = 0; y < field.height(); ++y)
+    for (int x = 0; x < field.width(); ++x) {
+      double exact = 1e9, qx, qy;
+      for (const render::style::segment& s : field.segments())
+        exact = std::min(exact, render::style::distance_to(s, x + 0.5, y + 0.5, qx, qy));
+      const auto f = field.at(x, y);
+      bool right = true;
+      if (exact <= reach - 1e-3)
+        ++c.near, right = f.near && std::fabs(std::fabs(f.delta) - exact) <= 1e-5 * (1 + exact);
+      else if (exact > reach + 1e-3)
+        right = !f.near && std::fabs(f.delta) == reach + 1;
+      if (!right && c.wrong++ == 0) c.x = x, c.y = y;
+    }
+  return c;
+}
+
 // delta is the distance to the nearest of the traced outline's segments,
 // whichever way the outline turns next to a pixel: on a sharp raster (all
 // staircase, every vertex a corner), a smooth one, and one drawn finer.
@@ -113,6 +139,56 @@ TEST(StyleField, EachPixelWithinReachFindsItsNearestSegment) {
         }
       }
     EXPECT_GT(near, w * h / 3);  // the shapes' band, not an empty raster
+  }
+}
+
+// The same for polygons, as the text's are: curves flattened into many
+// short sides that turn a little at every vertex, sides at any angle, and
+// pictures so narrow that a pixel's row ends next to it, on one thread and
+// on three.
+TEST(StyleField, EachPixelOfPolygonsWithinReachFindsItsNearestSegment) {
+  using render::style::outline_point;
+  // An ellipse of n points, turned by a; and a slanted sliver with sharp
+  // corners.
+  const auto ellipse = [](double cx, double cy, double rx, double ry, double a, int n) {
+    std::vector<outline_point> c;
+    for (int i = 0; i < n; ++i) {
+      const double t = 2 * 3.14159265358979323846 * i / n, x = rx * std::cos(t), y = ry * std::sin(t);
+      c.push_back({cx + x * std::cos(a) - y * std::sin(a), cy + x * std::sin(a) + y * std::cos(a)});
+    }
+    return c;
+  };
+  const std::vector<outline_point> sliver = {{0.3, -2.2}, {1.6, 3.1}, {0.9, 17.4}, {-0.4, 9.8}};
+  struct polygon_case {
+    const char* name;
+    int width, height;
+    std::vector<std::vector<outline_point>> contours;
+    double reach;
+  };
+  const polygon_case cases[] = {
+      {"ellipse of 900 sides and a disc of 300", 64, 44,
+       {ellipse(30.3, 21.7, 24.6, 13.2, 0.31, 900), ellipse(50.1, 30.4, 6.3, 6.3, 0, 300)}, 4},
+      {"the same, a long reach", 64, 44,
+       {ellipse(30.3, 21.7, 24.6, 13.2, 0.31, 900), ellipse(50.1, 30.4, 6.3, 6.3, 0, 300)}, 11},
+      {"a sliver in a picture a pixel wide", 1, 16, {sliver}, 3},
+      {"a sliver in a picture two pixels wide", 2, 16, {sliver}, 3},
+      {"an ellipse in a picture three pixels wide", 3, 30, {ellipse(1.4, 15.2, 1.1, 12.5, 0.05, 400)}, 2.5},
+      {"an ellipse in a picture a pixel tall", 30, 1, {ellipse(15.3, 0.4, 12.5, 1.2, 0, 400)}, 2.5},
+  };
+  for (const polygon_case& pc : cases) {
+    SCOPED_TRACE(pc.name);
+    render::style::letter_outline o;
+    o.width = pc.width, o.height = pc.height;
+    o.contours = pc.contours;
+    signed_distance one, three;
+    render::no_progress p;
+    ASSERT_TRUE(one.build(o, pc.reach, p, 1));
+    ASSERT_TRUE(three.build(o, pc.reach, p, 3));
+    const nearest_check c = check_nearest_segments(one, pc.reach);
+    EXPECT_EQ(c.wrong, 0) << "the first at " << c.x << "," << c.y;
+    EXPECT_GT(c.near, pc.width * pc.height / 4);
+    for (int y = 0; y < pc.height; ++y)
+      for (int x = 0; x < pc.width; ++x) ASSERT_EQ(one.at(x, y).delta, three.at(x, y).delta) << x << "," << y;
   }
 }
 
