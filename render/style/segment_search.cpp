@@ -10,180 +10,14 @@
 #endif
 
 #include "platform/bands.h"
+#include "render/style/segment_areas.h"
 #include "render/style/signed_distance.h"
 
 namespace render::style {
 
 namespace {
 
-double inverse(double v) { return std::fabs(v) < 1e-12 ? 0.0 : 1.0 / v; }
-
-// sin(theta / 2) for the turn from direction (px, py) to (qx, qy), both unit.
-double half_turn_sine(double px, double py, double qx, double qy) {
-  const double c = std::clamp(px * qx + py * qy, -1.0, 1.0);
-  return std::sqrt((1 - c) * 0.5);  // halved exactly, as a division by 2 would
-}
-
-
-// A segment as its search measures it: from a along the unit direction u,
-// n = (-uy, ux) across; a -> a + (dx, dy), 1 / its length squared (0 for a
-// point), and inverse() of u's components, which its rectangle's sides
-// divide by.
-struct segment_frame {
-  double ax, ay, ux, uy, len, dx, dy, inv_len2;
-  double inv_ux, inv_uy;
-};
-
-segment_frame frame_of(const segment& g) {
-  segment_frame f{};
-  f.ax = g.x0, f.ay = g.y0;
-  f.dx = double(g.x1) - f.ax, f.dy = double(g.y1) - f.ay;
-  const double len2 = f.dx * f.dx + f.dy * f.dy;
-  f.len = std::sqrt(len2);
-  if (len2 > 0) {
-    f.ux = f.dx / f.len, f.uy = f.dy / f.len, f.inv_len2 = 1 / len2;
-  } else {
-    f.ux = 1, f.uy = 0;  // a point: its area is a square round it
-  }
-  f.inv_ux = inverse(f.ux), f.inv_uy = inverse(f.uy);
-  return f;
-}
-
-// frame_of for n segments, two at a time where SSE2 is there: the same
-// operations, so the same frames.
-void frames_of(const segment* g, std::size_t n, segment_frame* out) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), tiny = _mm_set1_pd(1e-12), sign = _mm_set1_pd(-0.0);
-  // v where keep, else other.
-  const auto blend = [](__m128d keep, __m128d v, __m128d other) {
-    return _mm_or_pd(_mm_and_pd(keep, v), _mm_andnot_pd(keep, other));
-  };
-  const auto inverse2 = [&](__m128d v) { return _mm_andnot_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, v), tiny), _mm_div_pd(one, v)); };
-  for (; i + 1 < n; i += 2) {
-    const segment &p = g[i], &q = g[i + 1];
-    const __m128d ax = _mm_set_pd(q.x0, p.x0), ay = _mm_set_pd(q.y0, p.y0);
-    const __m128d dx = _mm_sub_pd(_mm_set_pd(q.x1, p.x1), ax), dy = _mm_sub_pd(_mm_set_pd(q.y1, p.y1), ay);
-    const __m128d len2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), len = _mm_sqrt_pd(len2);
-    const __m128d some = _mm_cmpgt_pd(len2, zero);  // else a point
-    const __m128d ux = blend(some, _mm_div_pd(dx, len), one), uy = _mm_and_pd(some, _mm_div_pd(dy, len));
-    const __m128d inv_len2 = _mm_and_pd(some, _mm_div_pd(one, len2));
-    const __m128d inv_ux = inverse2(ux), inv_uy = inverse2(uy);
-    segment_frame &f = out[i], &h = out[i + 1];
-    _mm_storel_pd(&f.ax, ax), _mm_storeh_pd(&h.ax, ax), _mm_storel_pd(&f.ay, ay), _mm_storeh_pd(&h.ay, ay);
-    _mm_storel_pd(&f.ux, ux), _mm_storeh_pd(&h.ux, ux), _mm_storel_pd(&f.uy, uy), _mm_storeh_pd(&h.uy, uy);
-    _mm_storel_pd(&f.len, len), _mm_storeh_pd(&h.len, len), _mm_storel_pd(&f.dx, dx), _mm_storeh_pd(&h.dx, dx);
-    _mm_storel_pd(&f.dy, dy), _mm_storeh_pd(&h.dy, dy), _mm_storel_pd(&f.inv_len2, inv_len2), _mm_storeh_pd(&h.inv_len2, inv_len2);
-    _mm_storel_pd(&f.inv_ux, inv_ux), _mm_storeh_pd(&h.inv_ux, inv_ux), _mm_storel_pd(&f.inv_uy, inv_uy), _mm_storeh_pd(&h.inv_uy, inv_uy);
-  }
-#endif
-  for (; i < n; ++i) out[i] = frame_of(g[i]);
-}
-
-// A convex area of a segment's frame, cut by the rows: the half-planes
-// (p - a).(cu u + cn n) <= h that bound it, each as the bound it puts on x
-// along a row, x <= or >= c0 + c1 (y + 0.5 - ay), or where its edge runs
-// along the rows (|cx| too small), on the rows themselves; and the rows it
-// spans (from its corners, which hold it).
-struct convex_area {
-  double lower_c0[8], lower_c1[8], upper_c0[8], upper_c1[8];
-  int lowers = 0, uppers = 0;
-  double ey_lo = -std::numeric_limits<double>::infinity(), ey_hi = std::numeric_limits<double>::infinity();
-  double ylo = 0, yhi = 0;
-};
-
-void add_side(convex_area& area, const segment_frame& f, double cu, double cn, double h) {
-  // (x - ax) cx + ey cy <= h.
-  const double cx = cu * f.ux - cn * f.uy, cy = cu * f.uy + cn * f.ux;
-  const double inv = inverse(cx);
-  if (inv == 0) {
-    if (cy > 0) area.ey_hi = std::min(area.ey_hi, h / cy);
-    if (cy < 0) area.ey_lo = std::max(area.ey_lo, h / cy);
-    if (cy == 0 && h < 0) area.ey_hi = -std::numeric_limits<double>::infinity();
-    return;
-  }
-  const double c0 = f.ax + h * inv, c1 = -cy * inv;
-  if (cx > 0)
-    area.upper_c0[area.uppers] = c0, area.upper_c1[area.uppers++] = c1;
-  else
-    area.lower_c0[area.lowers] = c0, area.lower_c1[area.lowers++] = c1;
-}
-
-// A pair of a rectangle's parallel sides as the bounds they put on x along
-// the row whose centre line lies ey0 below a: lower + ey0 c1 <= x <=
-// upper + ey0 c1. They are the bounds add_side gives each side, from one
-// division for both (the frame's: 1 / -v is -(1 / v)).
-struct slab {
-  double lower, upper, c1;
-};
-
-// The sides across u, lo <= (p - a).u <= hi: add_side's (1, 0, hi) and
-// (-1, 0, -lo). Only where f.inv_ux is not 0.
-slab across_u(const segment_frame& f, double lo, double hi) {
-  const double c1 = -f.uy * f.inv_ux, at_hi = f.ax + hi * f.inv_ux, at_lo = f.ax + lo * f.inv_ux;
-  return f.ux > 0 ? slab{at_lo, at_hi, c1} : slab{at_hi, at_lo, c1};
-}
-
-// The sides along u, alo <= (p - a).n <= ahi: add_side's (0, 1, ahi) and
-// (0, -1, -alo). Only where f.inv_uy is not 0.
-slab along_u(const segment_frame& f, double alo, double ahi) {
-  const double c1 = f.ux * f.inv_uy, at_alo = f.ax + -(alo * f.inv_uy), at_ahi = f.ax + -(ahi * f.inv_uy);
-  return f.uy > 0 ? slab{at_ahi, at_alo, c1} : slab{at_alo, at_ahi, c1};
-}
-
-void add_slab(convex_area& area, const slab& s) {
-  area.lower_c0[area.lowers] = s.lower, area.lower_c1[area.lowers++] = s.c1;
-  area.upper_c0[area.uppers] = s.upper, area.upper_c1[area.uppers++] = s.c1;
-}
-
-// The least and the greatest y of the rectangle lo <= (p - a).u <= hi,
-// alo <= (p - a).n <= ahi, from its corners.
-[[gnu::always_inline]] inline void y_range(const segment_frame& f, double lo, double hi, double alo, double ahi, double& ylo, double& yhi) {
-  const double y0 = f.ay + lo * f.uy + alo * f.ux, y1 = f.ay + lo * f.uy + ahi * f.ux;
-  const double y2 = f.ay + hi * f.uy + alo * f.ux, y3 = f.ay + hi * f.uy + ahi * f.ux;
-  ylo = std::min(std::min(y0, y1), std::min(y2, y3)), yhi = std::max(std::max(y0, y1), std::max(y2, y3));
-}
-
-// The rows first..last of rows rows whose centres y + 0.5 lie in
-// [ylo, yhi] (none when first > last), clamped while in double so that a
-// segment far outside converts without overflow.
-[[gnu::always_inline]] inline void rows_within(double ylo, double yhi, int rows, int& first, int& last) {
-  const double a = std::clamp(ylo - 0.5, -1.0, double(rows)), b = std::clamp(yhi - 0.5, -1.0, double(rows));
-  first = int(a), last = int(b);
-  first += double(first) < a ? 1 : 0;  // rounded up
-  last -= double(last) > b ? 1 : 0;    // and down
-  first = std::max(first, 0), last = std::min(last, rows - 1);
-}
-
-// The rectangle lo <= (p - a).u <= hi, alo <= (p - a).n <= ahi: the sides
-// add_side(f, 1, 0, hi), (-1, 0, -lo), (0, 1, ahi), (0, -1, -alo) make, into
-// area (in place: an area is a few hundred bytes).
-void rectangle(convex_area& area, const segment_frame& f, double lo, double hi, double alo, double ahi) {
-  area.lowers = area.uppers = 0;
-  area.ey_lo = -std::numeric_limits<double>::infinity(), area.ey_hi = std::numeric_limits<double>::infinity();
-  if (f.inv_ux != 0) {
-    add_slab(area, across_u(f, lo, hi));
-  } else {
-    add_side(area, f, 1, 0, hi);
-    add_side(area, f, -1, 0, -lo);
-  }
-  if (f.inv_uy != 0) {
-    add_slab(area, along_u(f, alo, ahi));
-  } else {
-    add_side(area, f, 0, 1, ahi);
-    add_side(area, f, 0, -1, -alo);
-  }
-  y_range(f, lo, hi, alo, ahi, area.ylo, area.yhi);
-}
-
-// The x-interval of the area on the row whose centre line lies ey0 below
-// a; false when the row misses it.
-bool area_on_row(const convex_area& area, double ey0, double& xl, double& xh) {
-  if (ey0 < area.ey_lo || ey0 > area.ey_hi) return false;
-  for (int k = 0; k < area.lowers; ++k) xl = std::max(xl, area.lower_c0[k] + ey0 * area.lower_c1[k]);
-  for (int k = 0; k < area.uppers; ++k) xh = std::min(xh, area.upper_c0[k] + ey0 * area.upper_c1[k]);
-  return xl <= xh;
-}
+using namespace search;
 
 // Measures one segment at the pixel centres of its rows: each pixel takes
 // it where it is nearer than the pixel's best so far (squared), the first
@@ -208,7 +42,8 @@ class span_measure {
     if (x1 - x0 < 2 && width_ >= 2) {
       const int at = std::min(x0, width_ - 2);
       const __m128d xs = _mm_set_pd(double(at + 1), double(at));
-      const __m128d within = _mm_and_pd(_mm_cmpge_pd(xs, _mm_set1_pd(double(x0))), _mm_cmple_pd(xs, _mm_set1_pd(double(x1))));
+      const __m128d within =
+          _mm_and_pd(_mm_cmpge_pd(xs, _mm_set1_pd(double(x0))), _mm_cmple_pd(xs, _mm_set1_pd(double(x1))));
       pair(xs, within, ey0, ey0 * f_.dy, b2 + at, near + at);
       return;
     }
@@ -272,7 +107,8 @@ class span_measure {
  private:
 #if defined(__SSE2__)
   // The two pixels at xs of a row, those within measured.
-  [[gnu::always_inline]] void pair(__m128d xs, __m128d within, double ey0, double along_y, float* b2, std::int32_t* near) const {
+  [[gnu::always_inline]] void pair(__m128d xs, __m128d within, double ey0, double along_y, float* b2,
+                                   std::int32_t* near) const {
     const __m128d ex0 = _mm_sub_pd(_mm_add_pd(xs, _mm_set1_pd(0.5)), ax_);
     __m128d t = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(ex0, dx_), _mm_set1_pd(along_y)), inv_);
     t = _mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), _mm_set1_pd(1.0));
@@ -284,7 +120,8 @@ class span_measure {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(b2), _mm_castps_si128(_mm_cvtpd_ps(kept)));
     const __m128i take = _mm_shuffle_epi32(_mm_castpd_si128(nearer), _MM_SHUFFLE(2, 0, 2, 0));
     const __m128i was = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(near));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(near), _mm_or_si128(_mm_and_si128(take, id_), _mm_andnot_si128(take, was)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(near),
+                     _mm_or_si128(_mm_and_si128(take, id_), _mm_andnot_si128(take, was)));
   }
 
   __m128d dx_, dy_, inv_, ax_, ay_;
@@ -294,26 +131,6 @@ class span_measure {
   std::int32_t s_;
   int width_;
 };
-
-// The pixel centres x + 0.5 in [lo, hi] on a row width wide: false when
-// there are none.
-bool span_of(double lo, double hi, int width, int& x0, int& x1) {
-  const double from = std::max(lo - 0.5, 0.0), to = std::min(hi - 0.5, double(width - 1));
-  if (!(from <= to)) return false;
-  x0 = int(from);
-  x0 += double(x0) < from ? 1 : 0;
-  x1 = int(to);
-  return true;
-}
-
-// How far the half wedge of a mild turn from a to b reaches beyond the
-// vertex (at most a pixel), or -1: a turn that needs its own area (a sharp
-// one, or a point on either side). The same at a's end and at b's start.
-double mild_turn(const segment_frame& a, const segment_frame& b, double reach) {
-  if (!(a.inv_len2 > 0) || !(b.inv_len2 > 0)) return -1.0;
-  const double e = reach * half_turn_sine(a.ux, a.uy, b.ux, b.uy);
-  return e <= 1 ? e : -1.0;
-}
 
 }  // namespace
 
@@ -349,7 +166,8 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
   std::vector<double> end_turns, start_turns;
   std::size_t c0 = 0, c1 = 0;  // the chunk
   const auto frame_at = [&](std::int32_t j) {
-    return std::size_t(j) >= c0 && std::size_t(j) < c1 ? frames[std::size_t(j) - c0] : frame_of(segments_[std::size_t(j)]);
+    return std::size_t(j) >= c0 && std::size_t(j) < c1 ? frames[std::size_t(j) - c0]
+                                                       : frame_of(segments_[std::size_t(j)]);
   };
   const auto corner = [&](const segment_frame& f, std::int32_t s, bool at_end, convex_area& area) {
     const std::int32_t other = at_end ? next_[std::size_t(s)] : prev_[std::size_t(s)];
@@ -433,7 +251,8 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
         double lo = std::numeric_limits<double>::infinity(), hi = -lo;
         for (int k = 0; k < count; ++k) {
           double xl = -std::numeric_limits<double>::infinity(), xh = -xl;
-          if (y >= from[k] && y <= to[k] && area_on_row(areas[k], ey0, xl, xh)) lo = std::min(lo, xl), hi = std::max(hi, xh);
+          if (y >= from[k] && y <= to[k] && area_on_row(areas[k], ey0, xl, xh))
+            lo = std::min(lo, xl), hi = std::max(hi, xh);
         }
         x0s[j] = 1, x1s[j] = 0;  // none
         span_of(lo, hi, width_, x0s[j], x1s[j]);
@@ -552,7 +371,9 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
       const auto mine = [&](std::int32_t j) { return std::size_t(j) >= from && std::size_t(j) < to; };
       const auto turn_at_end = [&](std::size_t i) {
         const std::int32_t j = next_[i];
-        return j < 0 ? -1.0 : mild_turn(frames[i - c0], mine(j) ? frames[std::size_t(j) - c0] : frame_of(segments_[std::size_t(j)]), reach_);
+        return j < 0 ? -1.0
+                     : mild_turn(frames[i - c0],
+                                 mine(j) ? frames[std::size_t(j) - c0] : frame_of(segments_[std::size_t(j)]), reach_);
       };
       std::size_t i = from;
 #if defined(__SSE2__)
@@ -583,9 +404,12 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
       // The turn at each one's start: the one before's at its end.
       for (i = from; i < to; ++i) {
         const std::int32_t j = prev_[i];
-        start_turns[i - c0] = j < 0                                         ? -1.0
-                              : mine(j) && next_[std::size_t(j)] == std::int32_t(i) ? end_turns[std::size_t(j) - c0]
-                                                                                   : mild_turn(mine(j) ? frames[std::size_t(j) - c0] : frame_of(segments_[std::size_t(j)]), frames[i - c0], reach_);
+        start_turns[i - c0] =
+            j < 0 ? -1.0
+            : mine(j) && next_[std::size_t(j)] == std::int32_t(i)
+                ? end_turns[std::size_t(j) - c0]
+                : mild_turn(mine(j) ? frames[std::size_t(j) - c0] : frame_of(segments_[std::size_t(j)]), frames[i - c0],
+                            reach_);
       }
     });
     platform::run_bands(bands, [&](const platform::band& b) {
