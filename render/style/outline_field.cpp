@@ -93,19 +93,35 @@ std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segm
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return boxes[a].x0 < boxes[b].x0 || (boxes[a].x0 == boxes[b].x0 && a < b);
   });
-  std::vector<char> meets(n, 0);
+  // Where two contours' boxes overlap, each one's share of the other's
+  // box: only its sides that reach that share can cross the other. (A
+  // contour that meets many keeps every side, rather than test each
+  // against every share.)
+  std::vector<std::vector<box>> shared(n);
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = i + 1; j < n && boxes[order[j]].x0 <= boxes[order[i]].x1; ++j) {
       const box &a = boxes[order[i]], &b = boxes[order[j]];
-      if (a.y0 <= b.y1 && b.y0 <= a.y1) meets[order[i]] = meets[order[j]] = 1;
+      if (a.y0 > b.y1 || b.y0 > a.y1) continue;
+      const box both{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+      shared[order[i]].push_back(both), shared[order[j]].push_back(both);
     }
+  std::vector<char> keep(sides.size(), 0);
   double lx = 0, ly = 0, hx = -1, hy = -1;
-  for (std::size_t c = 0; c < n; ++c)
-    if (meets[c]) {
-      if (hx < lx) lx = boxes[c].x0, ly = boxes[c].y0, hx = boxes[c].x1, hy = boxes[c].y1;
-      lx = std::min(lx, boxes[c].x0), ly = std::min(ly, boxes[c].y0);
-      hx = std::max(hx, boxes[c].x1), hy = std::max(hy, boxes[c].y1);
+  for (std::size_t c = 0; c < n; ++c) {
+    if (shared[c].empty()) continue;
+    const std::size_t e = c + 1 < n ? starts[c + 1] : sides.size();
+    for (std::size_t s = starts[c]; s < e; ++s) {
+      const segment& g = sides[s];
+      const box b{std::min(g.x0, g.x1), std::min(g.y0, g.y1), std::max(g.x0, g.x1), std::max(g.y0, g.y1)};
+      for (const box& o : shared[c])
+        if (shared[c].size() > 8 || (b.x0 <= o.x1 && o.x0 <= b.x1 && b.y0 <= o.y1 && o.y0 <= b.y1)) {
+          keep[s] = 1;
+          if (hx < lx) lx = b.x0, ly = b.y0, hx = b.x1, hy = b.y1;
+          lx = std::min(lx, b.x0), ly = std::min(ly, b.y0), hx = std::max(hx, b.x1), hy = std::max(hy, b.y1);
+          break;
+        }
     }
+  }
   if (hx < lx) return found;
   // Cells of a pixel, or larger where the letters' area would need more
   // than about a million: sides that do not come within a cell of each
@@ -113,7 +129,7 @@ std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segm
   // stroke's width apart).
   const double size = std::max(1.0, std::sqrt((hx - lx + 1) * (hy - ly + 1) / double(1 << 20)));
   side_cells cells;
-  cells.build(sides, lx, ly, hx, hy, size, [&](std::size_t s) { return meets[std::size_t(contour_of[s])] != 0; });
+  cells.build(sides, lx, ly, hx, hy, size, [&](std::size_t s) { return keep[s] != 0; });
   for (int j = 0; j < cells.rows(); ++j)
     for (int i = 0; i < cells.columns(); ++i)
       for (const std::int32_t* a = cells.begin(i, j); a != cells.end(i, j); ++a)
@@ -157,7 +173,8 @@ bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, prog
     return left == right ? 0 : left ? 1 : -1;
   };
   // Two questions a contour, and two a piece where contours meet: a ray
-  // across every side answers a few of them quicker than filing the sides.
+  // across a row's sides answers a few of them quicker than filing the
+  // sides by cells.
   if (!cuts.empty() || starts.size() > 16) winding_.index_sides();
   std::vector<piece> pieces;
   std::size_t tested = 0;

@@ -13,8 +13,9 @@ bool polygon_winding::build(const std::vector<segment>& sides, int width, int he
   centre_.assign(std::size_t(width_) * std::size_t(height_), 0);
   if (width_ == 0 || height_ == 0) return true;
   // The sides whose span of y may hold a row's line, a row to spare on
-  // either side (crosses() decides).
-  std::vector<std::uint32_t> first(std::size_t(height_) + 1, 0);
+  // either side (crosses() decides); kept for the rays of at().
+  std::vector<std::uint32_t>& first = row_first_;
+  first.assign(std::size_t(height_) + 1, 0);
   const auto rows_of = [&](const segment& g, int& a, int& b) {
     a = 0, b = -1;
     if (g.y0 == g.y1) return;  // a level side crosses no line
@@ -27,7 +28,8 @@ bool polygon_winding::build(const std::vector<segment>& sides, int width, int he
     for (int r = a; r <= b; ++r) ++first[std::size_t(r) + 1];
   }
   for (int r = 0; r < height_; ++r) first[std::size_t(r) + 1] += first[std::size_t(r)];
-  std::vector<std::int32_t> in(first.back());
+  std::vector<std::int32_t>& in = row_sides_;
+  in.assign(first.back(), 0);
   {
     std::vector<std::uint32_t> at(first.begin(), first.end() - 1);
     for (std::size_t s = 0; s < sides.size(); ++s) {
@@ -67,12 +69,20 @@ void polygon_winding::index_sides() {
   indexed_ = true;
 }
 
+// Within the grid's rows, only the sides filed in the row of py can cross
+// its line.
 int polygon_winding::by_ray(double px, double py) const {
   int w = 0;
-  for (const segment& g : *sides_) {
+  const auto add = [&](const segment& g) {
     double x;
     int way;
     if (crosses(g, py, x, way) && x > px) w += way;
+  };
+  if (py >= 0 && py < height_) {
+    const std::size_t r = std::size_t(py);
+    for (std::uint32_t k = row_first_[r]; k < row_first_[r + 1]; ++k) add((*sides_)[std::size_t(row_sides_[k])]);
+  } else {
+    for (const segment& g : *sides_) add(g);
   }
   return w;
 }
