@@ -12,15 +12,17 @@ bool polygon_winding::build(const std::vector<segment>& sides, int width, int he
   width_ = std::max(width, 0), height_ = std::max(height, 0);
   centre_.assign(std::size_t(width_) * std::size_t(height_), 0);
   if (width_ == 0 || height_ == 0) return true;
-  // The sides whose span of y may hold a row's line, a row to spare on
-  // either side (crosses() decides); kept for the rays of at().
+  // The rows whose lines y = py, r <= py < r + 1, a side may cross: it
+  // crosses those with lo <= py < hi (crosses()), so r from floor(lo) to
+  // ceil(hi) - 1. Kept for the rays of at().
   std::vector<std::uint32_t>& first = row_first_;
   first.assign(std::size_t(height_) + 1, 0);
   const auto rows_of = [&](const segment& g, int& a, int& b) {
     a = 0, b = -1;
     if (g.y0 == g.y1) return;  // a level side crosses no line
-    a = std::max(int(std::floor(std::min(g.y0, g.y1))) - 1, 0);
-    b = std::min(int(std::ceil(std::max(g.y0, g.y1))) + 1, height_ - 1);
+    const double lo = std::min(g.y0, g.y1), hi = std::max(g.y0, g.y1), last = height_ - 1;
+    a = int(std::clamp(std::floor(lo), 0.0, last + 1));
+    b = int(std::clamp(std::ceil(hi) - 1, -1.0, last));
   };
   for (const segment& g : sides) {
     int a, b;
