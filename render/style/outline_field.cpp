@@ -269,7 +269,7 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
       const bool inside = winding_.at_centre(x, y) != 0;
       const std::int32_t s = nearest_[c];
       if (s >= 0 && delta_[c] <= reach2) {
-        const double d = std::sqrt(distance2(segments_[std::size_t(s)], x + 0.5, y + 0.5));
+        const double d = std::sqrt(double(delta_[c]));
         nearest_[c] = 2 * s + (inside ? 1 : 0);
         delta_[c] = float(inside ? d : -d);
       } else {
