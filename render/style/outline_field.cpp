@@ -178,6 +178,9 @@ bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, prog
   if (!cuts.empty() || starts.size() > 16) winding_.index_sides();
   std::vector<piece> pieces;
   std::size_t tested = 0;
+  // Most sides are kept whole (as many again where contours cross).
+  const std::size_t expected = polygon_.size() + cuts.size();
+  segments_.reserve(expected), next_.reserve(expected), prev_.reserve(expected);
   for (std::size_t c = 0; c < starts.size(); ++c) {
     const std::size_t a = starts[c], b = c + 1 < starts.size() ? starts[c + 1] : polygon_.size();
     pieces.clear();
