@@ -52,12 +52,20 @@ bool polygon_winding::build(const std::vector<segment>& sides, int width, int he
       if (crosses(sides[std::size_t(in[k])], py, x, way)) crossings.push_back({x, way}), w += way;
     }
     std::sort(crossings.begin(), crossings.end());
+    // A crossing at c counts for the centres x + 0.5 >= c: from pixel
+    // ceil(c - 1/2) on (exact: c is far below 2^52). Runs between them.
     std::int8_t* row = centre_.data() + std::size_t(y) * std::size_t(width_);
-    std::size_t next = 0;
-    for (int x = 0; x < width_; ++x) {
-      while (next < crossings.size() && crossings[next].first <= x + 0.5) w -= crossings[next++].second;
-      row[x] = static_cast<std::int8_t>(std::clamp(w, -127, 127));
+    int x = 0;
+    for (const auto& [c, way] : crossings) {
+      const double from = std::ceil(c - 0.5);
+      if (from > x) {
+        const int to = from < width_ ? int(from) : width_;
+        std::fill(row + x, row + to, static_cast<std::int8_t>(std::clamp(w, -127, 127)));
+        x = to;
+      }
+      w -= way;
     }
+    std::fill(row + x, row + width_, static_cast<std::int8_t>(std::clamp(w, -127, 127)));
   }
   return true;
 }
