@@ -243,11 +243,11 @@ bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, prog
   return true;
 }
 
-bool signed_distance::build(const letter_outline& outline, double reach, progress& p, int threads) {
+bool signed_distance::build(const letter_outline& outline, field_reach reach, progress& p, int threads) {
   coverage_ = nullptr;
   width_ = std::max(outline.width, 0);
   height_ = std::max(outline.height, 0);
-  reach_ = std::max(reach, 1.0);
+  take_reach(reach);
   window_ = 2;
   scale_ = 1;
   too_detailed_ = false;
@@ -264,20 +264,20 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
 
   // Each pixel's segment and its side by the winding at its centre, coded
   // as the raster's build codes them, and its delta.
-  const double reach2 = reach_ * reach_;
+  const double inside2 = reach_inside_ * reach_inside_, outside2 = reach_outside_ * reach_outside_;
   const auto settle_row = [&](int y) {
     const std::size_t row = std::size_t(y) * std::size_t(width_);
     for (int x = 0; x < width_; ++x) {
       const std::size_t c = row + std::size_t(x);
       const bool inside = winding_.at_centre(x, y) != 0;
       const std::int32_t s = nearest_[c];
-      if (s >= 0 && delta_[c] <= reach2) {
+      if (s >= 0 && delta_[c] <= (inside ? inside2 : outside2)) {
         const double d = std::sqrt(double(delta_[c]));
         nearest_[c] = 2 * s + (inside ? 1 : 0);
         delta_[c] = float(inside ? d : -d);
       } else {
         nearest_[c] = inside ? -2 : -1;
-        delta_[c] = float(inside ? reach_ + 1 : -(reach_ + 1));
+        delta_[c] = float(inside ? reach_inside_ + 1 : -(reach_outside_ + 1));
       }
     }
   };
