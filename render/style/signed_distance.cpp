@@ -508,6 +508,13 @@ bool signed_distance::build(const coverage_raster& coverage, field_reach reach, 
 // traced outline wiggles by a few hundredths of a raster pixel, which would
 // turn each segment's own normal by as much. Zero for a point.
 void signed_distance::smooth_normals() {
+  // Each segment's length once (a few of its neighbours read it).
+  std::vector<double> lengths(segments_.size());
+  for (std::size_t i = 0; i < segments_.size(); ++i) {
+    const segment& g = segments_[i];
+    const double ox = double(g.y1) - g.y0, oy = -(double(g.x1) - g.x0);
+    lengths[i] = std::sqrt(ox * ox + oy * oy);
+  }
   normals_.resize(2 * segments_.size());
   for (std::size_t i = 0; i < segments_.size(); ++i) {
     const auto s = std::int32_t(i);
@@ -519,11 +526,10 @@ void signed_distance::smooth_normals() {
       for (int k = 0; k < 4 * scale_; ++k) {
         t = (*way)[std::size_t(t)];
         if (t < 0 || t == s) break;
-        const segment& o = segments_[std::size_t(t)];
-        const double ox = double(o.y1) - o.y0, oy = -(double(o.x1) - o.x0);
-        along += std::sqrt(ox * ox + oy * oy);
+        along += lengths[std::size_t(t)];
         if (along > 0.75) break;
-        sx += ox, sy += oy;
+        const segment& o = segments_[std::size_t(t)];
+        sx += double(o.y1) - o.y0, sy += -(double(o.x1) - o.x0);
       }
     }
     const double len = std::sqrt(sx * sx + sy * sy);
