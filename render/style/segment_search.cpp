@@ -160,8 +160,9 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     const double cu = gx * f.ux + gy * f.uy, cn = -gx * f.uy + gy * f.ux;
     add_side(area, f, cu, cn, (vx - f.ax) * gx + (vy - f.ay) * gy + g2 / 2 + pad * std::sqrt(g2));
   };
-  // The frames of a chunk of the segments, and the turn at each one's end,
-  // computed once for every band.
+  // The frames of a chunk of the segments, and the turns at each one's
+  // ends, computed once for every band (a chunk's at most, some 1.6 MB
+  // however long the outline).
   std::vector<segment_frame> frames;
   std::vector<double> end_turns, start_turns;
   std::size_t c0 = 0, c1 = 0;  // the chunk
@@ -213,10 +214,6 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     }
     return true;
   };
-  // A mild turn's half wedge (mild_turn) lies beyond the end by at most a
-  // pixel, and within reach across: the rectangle itself, made that much
-  // longer, holds it. The flattened curves of text turn a little at every
-  // vertex.
   // The rows of the areas' corners that hold pixel centres.
   const auto rows_of = [&](const convex_area* areas, int count, int& first, int& last) {
     double ylo = areas[0].ylo, yhi = areas[0].yhi;
@@ -268,8 +265,9 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
   // A segment whose only area is its rectangle lo <= (p - a).u <= hi, within
   // reach across, and neither of whose pairs of sides runs along the rows
   // (most of the text's): each row's span from the two slabs, as
-  // area_on_row and span_of find it, two rows at a time; then the rows that
-  // hold a pixel centre, each measured.
+  // area_on_row and span_of find it, two rows at a time; then their pixels,
+  // most rows holding one or two (none on many: the rectangle of a segment
+  // that runs along the rows is short along them).
   const auto measure_rectangle = [&](const segment_frame& f, std::int32_t s, double lo, double hi, int first_row,
                                      int end_row) {
     double ylo = 0, yhi = 0;
@@ -419,6 +417,10 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
         if (std::max(g.y0, g.y1) + beyond < b.first_row || std::min(g.y0, g.y1) - beyond > b.end_row) continue;
         const std::int32_t s = std::int32_t(i);
         const segment_frame& f = frames[i - c0];
+        // A mild turn's half wedge (mild_turn) lies beyond the end by at
+        // most a pixel, and within reach across: the rectangle itself, made
+        // that much longer, holds it. The flattened curves of text turn a
+        // little at every vertex.
         const double e0 = start_turns[i - c0], e1 = end_turns[i - c0];
         const double lo = -pad - std::max(e0, 0.0), hi = f.len + pad + std::max(e1, 0.0);
         if (e0 >= 0 && e1 >= 0 && f.inv_ux != 0 && f.inv_uy != 0) {
