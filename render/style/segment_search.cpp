@@ -161,7 +161,7 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     add_side(area, f, cu, cn, (vx - f.ax) * gx + (vy - f.ay) * gy + g2 / 2 + pad * std::sqrt(g2));
   };
   // The frames of a chunk of the segments, and the turns at each one's
-  // ends, computed once for every band (a chunk's at most, some 1.6 MB
+  // ends, computed once for all the bands (a chunk's at most, some 1.6 MB
   // however long the outline).
   std::vector<segment_frame> frames;
   std::vector<double> end_turns, start_turns;
@@ -360,13 +360,13 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
   for (c0 = 0; c0 < segments_.size(); c0 += chunk) {
     if (!p.serve()) return false;
     c1 = std::min(segments_.size(), c0 + chunk);
-    // The chunk's frames and turns, a share of them on each band's thread
-    // (the turn into a segment of another share from its own frame).
-    platform::run_bands(bands, [&](const platform::band& b) {
-      const std::size_t n = c1 - c0, from = c0 + n * std::size_t(b.index) / bands.size();
-      const std::size_t to = c0 + n * std::size_t(b.index + 1) / bands.size();
+    // The chunk's frames and turns, before the bands start (on this
+    // thread: starting more costs about what the work does), the turn into
+    // a segment of another chunk from its own frame.
+    {
+      const std::size_t from = c0, to = c1;
       frames_of(segments_.data() + from, to - from, frames.data() + (from - c0));
-      const auto mine = [&](std::int32_t j) { return std::size_t(j) >= from && std::size_t(j) < to; };
+      const auto mine = [&](std::int32_t j) { return std::size_t(j) >= from && std::size_t(j) < to; };  // in the chunk
       const auto turn_at_end = [&](std::size_t i) {
         const std::int32_t j = next_[i];
         return j < 0 ? -1.0
@@ -375,8 +375,8 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
       };
       std::size_t i = from;
 #if defined(__SSE2__)
-      // Two at a time where both turn into a segment of this share: the
-      // same operations as mild_turn's.
+      // Two at a time where both turn into a segment of the chunk: the same
+      // operations as mild_turn's.
       const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
       const __m128d reach = _mm_set1_pd(reach_), none = _mm_set1_pd(-1.0);
       for (; i + 1 < to; i += 2) {
@@ -409,7 +409,7 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
                 : mild_turn(mine(j) ? frames[std::size_t(j) - c0] : frame_of(segments_[std::size_t(j)]), frames[i - c0],
                             reach_);
       }
-    });
+    }
     platform::run_bands(bands, [&](const platform::band& b) {
       convex_area areas[3];
       for (std::size_t i = c0; i < c1; ++i) {
