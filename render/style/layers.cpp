@@ -8,7 +8,7 @@ namespace render::style {
 void layers::tabulate_kinds() {
   constexpr double r = 0.70711, step = 1.0 / 16;
   kinds_from_ = -(reach_ + 2);
-  kinds_.assign(std::size_t(std::ceil(2 * (reach_ + 2) * 16)), pixel_kind::general);
+  kinds_.assign(std::size_t(std::ceil(2 * (reach_ + 2) * 16)), delta_cell{});
   const double w = strokes_.total();
   const bool broad_glow = outer_.on && outer_.size - outer_.spread >= 3;  // sigma >= 1
   for (std::size_t i = 0; i < kinds_.size(); ++i) {
@@ -16,10 +16,24 @@ void layers::tabulate_kinds() {
     const bool lit = bevel_.on() && a <= bevel_.high() + r && b >= bevel_.low() - r;
     const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), a - r);
     const bool crossed = it != breaks_.end() && *it < b + r;
+    delta_cell& k = kinds_[i];
     if (!lit && (!smooth_ || (!crossed && !smooth_within(a - r, b + r))))
-      kinds_[i] = pixel_kind::flat;
+      k.kind = pixel_kind::flat;
     else if (smooth_ && broad_glow && !lit && !crossed && b + r < -w)
-      kinds_[i] = pixel_kind::in_glow;
+      k.kind = pixel_kind::in_glow;
+    if (k.kind != pixel_kind::flat || lit || crossed || smooth_within(a - r, b + r) || blend_within(a - r, b + r))
+      continue;
+    // Constant over the step: at() takes the same branches with the same
+    // values for every delta in it. Below the strokes it shows the shadow
+    // (under a glow at full opacity or none); on a stroke or the letters
+    // an opaque colour covers it.
+    const double m = (a + b) / 2;
+    const auto zone = 1 + (it - breaks_.begin());
+    if (zone >= max_zones) continue;
+    k.zone = static_cast<std::uint8_t>(zone);
+    k.reads_shadow = m < -w;
+    k.reads_outside = m >= 0 && std::min(m, cap_) < o_;
+    k.reads_inside = m >= 0 && !k.reads_outside;
   }
 }
 

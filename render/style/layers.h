@@ -53,11 +53,25 @@ class layers {
   // the shadow within its reach, which glow_pixel integrates without the
   // gradient. general: pixel().
   enum class pixel_kind : std::uint8_t { general, flat, in_glow };
-  pixel_kind kind(double delta0) const {
+  // A step of the table: its kind, and for a flat pixel where every layer
+  // is constant within its reach (no change, fall-off, blend or light), the
+  // stretch between two changes it lies in (zone 1 and up; 0: the layers
+  // change with delta there) and what the layers read there. In a zone the
+  // pixel's value is the same bits for every delta0, a function of the
+  // shadow and fills it reads alone.
+  static constexpr int max_zones = 16;  // the layers change at 14 places at most
+  struct delta_cell {
+    pixel_kind kind = pixel_kind::general;
+    std::uint8_t zone = 0;
+    bool reads_shadow = false, reads_inside = false, reads_outside = false;
+  };
+  delta_cell cell(double delta0) const {
     const double f = (delta0 - kinds_from_) * 16;
-    if (!(f >= 0 && f < double(kinds_.size()))) return needs_gradient(delta0) ? pixel_kind::general : pixel_kind::flat;
+    if (!(f >= 0 && f < double(kinds_.size())))
+      return {needs_gradient(delta0) ? pixel_kind::general : pixel_kind::flat};
     return kinds_[std::size_t(f)];
   }
+  pixel_kind kind(double delta0) const { return cell(delta0).kind; }
   // The pixel in the outer glow alone, its fall-off's sigma a pixel or
   // more: the three-point rule (pixel()) on the glow's opacity, which the
   // layers are linear in there, with the weights of the gradient's
@@ -84,7 +98,7 @@ class layers {
   std::vector<double> breaks_;                         // sorted: where a layer changes abruptly
   std::vector<std::pair<double, double>> smooth_zones_;  // where one changes smoothly but not linearly
   double kinds_from_ = 0;
-  std::vector<pixel_kind> kinds_;  // per sixteenth of a pixel from kinds_from_
+  std::vector<delta_cell> kinds_;  // per sixteenth of a pixel from kinds_from_
   void tabulate_kinds();
 };
 

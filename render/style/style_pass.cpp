@@ -1,6 +1,7 @@
 #include "render/style/style_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -94,61 +95,92 @@ struct row_painter {
   const signed_distance& field;
   const shadow_map* shadow;  // none when the letters cast none
   const gradient& inside_gradient;
-  bgr_color background;
+  bgr_color shadow_color;
+  double bg_r, bg_g, bg_b;  // the background's channels
+  bool want_argb;
+
+  row_painter(const style_inputs& in, const layers& lay, const signed_distance& field, const shadow_map* shadow,
+              const gradient& inside_gradient, bgr_color background, bool want_argb)
+      : in(in), lay(lay), field(field), shadow(shadow), inside_gradient(inside_gradient),
+        shadow_color(plain_color(in.shadow_color)), bg_r(platform::red_of(background)),
+        bg_g(platform::green_of(background)), bg_b(platform::blue_of(background)), want_argb(want_argb) {}
 
   // Row y into rgb (over the background) and argb (straight alpha), either
-  // may be null; x0 and x1 its first and last pixel with any opacity.
+  // may be null (argb only when the painter was made without want_argb);
+  // x0 and x1 its first and last pixel with any opacity.
   void paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0, int& x1) const;
+
+ private:
+  void finish(const rgba& v, std::uint32_t& pixel_rgb, std::uint32_t& pixel_argb) const;
 };
+
+// The pixel's bytes from its premultiplied value: over the background, and
+// with straight alpha (0 when transparent).
+void row_painter::finish(const rgba& v, std::uint32_t& pixel_rgb, std::uint32_t& pixel_argb) const {
+  const double a = std::clamp(v.a, 0.0, 1.0);
+  const std::uint32_t alpha = to_byte(a * 255);
+  pixel_rgb = 0xFF000000u | to_byte(v.r + (1 - a) * bg_r) << 16 | to_byte(v.g + (1 - a) * bg_g) << 8 |
+              to_byte(v.b + (1 - a) * bg_b);
+  // Without the straight picture only its opacity matters, and the
+  // divisions are the dearest part of a pixel.
+  if (!want_argb || alpha == 0)
+    pixel_argb = alpha << 24;
+  else
+    pixel_argb = alpha << 24 | to_byte(v.r / a) << 16 | to_byte(v.g / a) << 8 | to_byte(v.b / a);
+}
 
 void row_painter::paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0, int& x1) const {
   const int w = field.width();
+  const float* deltas = field.deltas(y);
   const bool gradient_fill = in.style.inside_gradient != 0;
-  const bgr_color shadow_color = plain_color(in.shadow_color);
-  const double bg_r = platform::red_of(background), bg_g = platform::green_of(background),
-               bg_b = platform::blue_of(background);
   fill_row inside(in.inside, y, in.anchor_x, in.anchor_y), outside(in.outside, y, in.anchor_x, in.anchor_y);
   x0 = w, x1 = -1;
   pixel_context c;
-  // The last flat pixel's inputs and picture: far from the outline, where
-  // delta is capped at the reach, a row repeats a few values.
-  struct {
-    double d0 = std::numeric_limits<double>::quiet_NaN(), shade = 0;
-    rgba inside, outside;
+  // Each zone's last pixel where the layers are constant, by what its value
+  // depends on: the row crosses the background, the strokes and the
+  // letters' plain fills again and again, each a few values.
+  struct memo {
+    bool valid = false;
+    std::uint16_t shade = 0;
+    bgr_color inside = 0, outside = 0;
     std::uint32_t rgb = 0, argb = 0;
-  } last;
-  const auto same = [](const rgba& p, const rgba& q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; };
+  };
+  std::array<memo, layers::max_zones> last;
   for (int x = 0; x < w; ++x) {
-    const double d0 = field.delta(x, y);
-    const double shade = shadow ? shadow->at(x, y) : 0.0;
-    // The fills are read only at delta >= 0, and the pixel is sampled
-    // within 1/sqrt 2 of its centre's delta.
-    if (d0 > -1) {
-      c.inside = gradient_fill ? inside_gradient.at(x + 0.5, y + 0.5) : rgba::opaque(inside.at(x));
-      c.outside = rgba::opaque(outside.at(x));
-    } else {
-      c.inside = c.outside = rgba{};
-    }
-    const layers::pixel_kind kind = lay.kind(d0);
-    const bool flat = kind == layers::pixel_kind::flat;
+    const double d0 = deltas[x];
+    const layers::delta_cell k = lay.cell(d0);
     std::uint32_t pixel_rgb, pixel_argb;
-    if (flat && d0 == last.d0 && shade == last.shade && same(c.inside, last.inside) && same(c.outside, last.outside)) {
-      pixel_rgb = last.rgb, pixel_argb = last.argb;
+    if (k.zone != 0 && !(k.reads_inside && gradient_fill)) {
+      const std::uint16_t shade = k.reads_shadow && shadow ? shadow->raw_at(x, y) : 0;
+      const bgr_color fill_in = k.reads_inside ? inside.at(x) : 0, fill_out = k.reads_outside ? outside.at(x) : 0;
+      memo& m = last[k.zone];
+      if (m.valid && shade == m.shade && fill_in == m.inside && fill_out == m.outside) {
+        pixel_rgb = m.rgb, pixel_argb = m.argb;
+      } else {
+        c.shadow = shadow ? rgba::of(shadow_color, shadow->level(shade)) : rgba{};
+        c.inside = rgba::opaque(fill_in), c.outside = rgba::opaque(fill_out);
+        c.nx = c.ny = 0;
+        finish(lay.at(d0, c), pixel_rgb, pixel_argb);
+        m = {true, shade, fill_in, fill_out, pixel_rgb, pixel_argb};
+      }
     } else {
-      if (kind != layers::pixel_kind::general) {
+      c.shadow = shadow ? rgba::of(shadow_color, shadow->at(x, y)) : rgba{};
+      // The fills are read only at delta >= 0, and the pixel is sampled
+      // within 1/sqrt 2 of its centre's delta.
+      if (d0 > -1) {
+        c.inside = gradient_fill ? inside_gradient.at(x + 0.5, y + 0.5) : rgba::opaque(inside.at(x));
+        c.outside = rgba::opaque(outside.at(x));
+      } else {
+        c.inside = c.outside = rgba{};
+      }
+      if (k.kind != layers::pixel_kind::general) {
         c.nx = c.ny = 0;
       } else {
         const field_sample f = field.at(x, y);
         c.nx = f.nx, c.ny = f.ny;
       }
-      c.shadow = shadow ? rgba::of(shadow_color, shade) : rgba{};
-      const rgba v = kind == layers::pixel_kind::in_glow ? lay.glow_pixel(d0, c) : lay.pixel(d0, c);
-      const double a = std::clamp(v.a, 0.0, 1.0);
-      const std::uint32_t alpha = to_byte(a * 255);
-      pixel_rgb = 0xFF000000u | to_byte(v.r + (1 - a) * bg_r) << 16 | to_byte(v.g + (1 - a) * bg_g) << 8 |
-                  to_byte(v.b + (1 - a) * bg_b);
-      pixel_argb = alpha == 0 ? 0u : alpha << 24 | to_byte(v.r / a) << 16 | to_byte(v.g / a) << 8 | to_byte(v.b / a);
-      if (flat) last = {d0, shade, c.inside, c.outside, pixel_rgb, pixel_argb};
+      finish(k.kind == layers::pixel_kind::in_glow ? lay.glow_pixel(d0, c) : lay.pixel(d0, c), pixel_rgb,
+             pixel_argb);
     }
     if (rgb) rgb[x] = pixel_rgb;
     if (pixel_argb >> 24 == 0) continue;
@@ -204,7 +236,7 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
       return {style_status::stopped, {}};
   }
   const gradient inside_gradient(sp, gx0, gy0, gx1, gy1);
-  const row_painter painter{in, lay, field, shadowing ? &shadow : nullptr, inside_gradient, background};
+  const row_painter painter(in, lay, field, shadowing ? &shadow : nullptr, inside_gradient, background, want_argb);
   // Each row's first and last pixel with any opacity (x0 > x1: none).
   std::vector<int> row_x0(std::size_t(h), w), row_x1(std::size_t(h), -1);
   const auto draw_row = [&](int y) {
