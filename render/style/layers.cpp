@@ -17,6 +17,9 @@ void layers::tabulate_kinds() {
     const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), a - r);
     const bool crossed = it != breaks_.end() && *it < b + r;
     delta_cell& k = kinds_[i];
+    if (smooth_ && crossed && !lit && (it + 1 == breaks_.end() || !(it[1] < b + r)) &&
+        !smooth_within(a - r, b + r) && !blend_within(a - r, b + r))
+      k.edge = static_cast<std::uint8_t>(1 + (it - breaks_.begin()));
     if (!lit && (!smooth_ || (!crossed && !smooth_within(a - r, b + r))))
       k.kind = pixel_kind::flat;
     else if (smooth_ && broad_glow && !lit && !crossed && b + r < -w)
@@ -24,17 +27,33 @@ void layers::tabulate_kinds() {
     if (k.kind != pixel_kind::flat || lit || crossed || smooth_within(a - r, b + r) || blend_within(a - r, b + r))
       continue;
     // Constant over the step: at() takes the same branches with the same
-    // values for every delta in it. Below the strokes it shows the shadow
-    // (under a glow at full opacity or none); on a stroke or the letters
-    // an opaque colour covers it.
-    const double m = (a + b) / 2;
-    const auto zone = 1 + (it - breaks_.begin());
-    if (zone >= max_zones) continue;
-    k.zone = static_cast<std::uint8_t>(zone);
-    k.reads_shadow = m < -w;
-    k.reads_outside = m >= 0 && std::min(m, cap_) < o_;
-    k.reads_inside = m >= 0 && !k.reads_outside;
+    // values for every delta in it.
+    const delta_cell z = zone_cell(std::size_t(it - breaks_.begin()), (a + b) / 2);
+    k.zone = z.zone, k.reads_shadow = z.reads_shadow, k.reads_inside = z.reads_inside,
+    k.reads_outside = z.reads_outside;
   }
+  // The stretches: below the first change, between each two, above the last.
+  stretches_.assign(breaks_.size() + 1, delta_cell{});
+  for (std::size_t i = 0; i < stretches_.size(); ++i) {
+    const double lo = i == 0 ? -1e300 : breaks_[i - 1], hi = i == breaks_.size() ? 1e300 : breaks_[i];
+    const bool lit = bevel_.on() && bevel_.low() <= hi && bevel_.high() >= lo;
+    if (lit || smooth_within(lo, hi) || blend_within(lo, hi)) continue;
+    const double m = i == 0 ? hi - 1 : i == breaks_.size() ? lo + 1 : (lo + hi) / 2;
+    stretches_[i] = zone_cell(i, m);
+  }
+}
+
+layers::delta_cell layers::zone_cell(std::size_t stretch, double delta) const {
+  // Below the strokes it shows the shadow (under a glow at full opacity or
+  // none); on a stroke or the letters an opaque colour covers it.
+  delta_cell z;
+  z.kind = pixel_kind::flat;
+  if (stretch + 1 >= std::size_t(max_zones)) return z;
+  z.zone = static_cast<std::uint8_t>(stretch + 1);
+  z.reads_shadow = delta < -strokes_.total();
+  z.reads_outside = delta >= 0 && std::min(delta, cap_) < o_;
+  z.reads_inside = delta >= 0 && !z.reads_outside;
+  return z;
 }
 
 rgba layers::glow_pixel(double delta0, const pixel_context& c) const {
@@ -90,7 +109,8 @@ layers::layers(const style_inputs& in)
   tabulate_kinds();
 }
 
-rgba layers::at(double delta, const pixel_context& c) const {
+// at(), inlined into the pixel's integration, which calls it for each band.
+[[gnu::always_inline]] inline rgba layers::value_at(double delta, const pixel_context& c) const {
   rgba v = c.shadow;
   const double w = strokes_.total();
   if (delta < -w) {
@@ -116,15 +136,38 @@ rgba layers::at(double delta, const pixel_context& c) const {
   return v;
 }
 
+rgba layers::at(double delta, const pixel_context& c) const { return value_at(delta, c); }
+
+bool layers::split(double delta0, const delta_cell& k, double nx, double ny, split_pixel& s) const {
+  if (k.edge == 0) return false;
+  // The step's reach holds no other change for a spread up to 1/sqrt 2.
+  const double r = (std::fabs(nx) + std::fabs(ny)) / 2;
+  if (!(r > 0 && r <= 0.70711)) return false;
+  const std::size_t i = k.edge - 1u;
+  const double e = breaks_[i];
+  if (!(delta0 - r < e && e < delta0 + r)) return false;
+  s.below = stretches_[i], s.above = stretches_[i + 1];
+  if (s.below.zone == 0 || s.above.zone == 0) return false;
+  // pixel()'s two bands, read at their middles, which must lie inside the
+  // stretches for the zones' values to be theirs.
+  const double a = -r, b = e - delta0;
+  s.mid_below = delta0 + (a + b) / 2, s.mid_above = delta0 + (b + r) / 2;
+  const double floor = i == 0 ? -1e300 : breaks_[i - 1], ceiling = i + 1 == breaks_.size() ? 1e300 : breaks_[i + 1];
+  if (!(floor < s.mid_below && s.mid_below < e && e < s.mid_above && s.mid_above < ceiling)) return false;
+  const pixel_spread spread(nx, ny);
+  s.share_below = spread.share(a, b), s.share_above = spread.share(b, r);
+  return true;
+}
+
 rgba layers::pixel(double delta0, const pixel_context& c) const {
-  if (!smooth_) return at(delta0, c);
+  if (!smooth_) return value_at(delta0, c);
   const double r = (std::fabs(c.nx) + std::fabs(c.ny)) / 2;  // the spread's half width
-  if (r <= 0) return at(delta0, c);
+  if (r <= 0) return value_at(delta0, c);
   const double lo = delta0 - r, hi = delta0 + r;
   const auto first = std::upper_bound(breaks_.begin(), breaks_.end(), lo);
   const auto last = std::lower_bound(first, breaks_.end(), hi);
   const bool curved = smooth_within(lo, hi);
-  if (first == last && !curved) return at(delta0, c);  // linear in delta: the centre is the mean
+  if (first == last && !curved) return value_at(delta0, c);  // linear in delta: the centre is the mean
   if (first == last) {
     // Three points at 0 and +-h matching the moments up to the fifth: for
     // the unit gradient (nx, ny), E[t^2] = 1/12 and E[t^4] = 1/80 +
@@ -141,9 +184,9 @@ rgba layers::pixel(double delta0, const pixel_context& c) const {
                            (outer_.alpha(-w - delta0 + h) + outer_.alpha(-w - delta0 - h)) * side;
       return (outer_color_ * alpha).over(c.shadow);
     }
-    rgba v = at(delta0, c) * (1 - 2 * side);
-    v += at(delta0 - h, c) * side;
-    v += at(delta0 + h, c) * side;
+    rgba v = value_at(delta0, c) * (1 - 2 * side);
+    v += value_at(delta0 - h, c) * side;
+    v += value_at(delta0 + h, c) * side;
     return v;
   }
   const pixel_spread spread(c.nx, c.ny);
@@ -157,7 +200,7 @@ rgba layers::pixel(double delta0, const pixel_context& c) const {
     const bool band_curved = curved && smooth_within(delta0 + a, delta0 + b);
     if (!band_curved && !blend_within(delta0 + a, delta0 + b)) {
       const double share = spread.share(a, b);
-      if (share > 0) v += at(delta0 + (a + b) / 2, c) * share;
+      if (share > 0) v += value_at(delta0 + (a + b) / 2, c) * share;
     } else {
       double m[3];
       spread.moments(a, b, m);
@@ -165,10 +208,10 @@ rgba layers::pixel(double delta0, const pixel_context& c) const {
         const double mean = m[1] / m[0];
         const double sd = std::sqrt(std::max(m[2] / m[0] - mean * mean, 0.0));
         if (band_curved && sd > 0 && mean - sd >= a && mean + sd <= b) {
-          v += at(delta0 + mean - sd, c) * (m[0] / 2);
-          v += at(delta0 + mean + sd, c) * (m[0] / 2);
+          v += value_at(delta0 + mean - sd, c) * (m[0] / 2);
+          v += value_at(delta0 + mean + sd, c) * (m[0] / 2);
         } else {
-          v += at(delta0 + mean, c) * m[0];
+          v += value_at(delta0 + mean, c) * m[0];
         }
       }
     }

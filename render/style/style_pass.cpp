@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/large_pages.h"
 #include "render/style/glow.h"
@@ -112,6 +113,14 @@ struct row_painter {
 
  private:
   void finish(const rgba& v, std::uint32_t& pixel_rgb, std::uint32_t& pixel_argb) const;
+  // Writes pixel x and widens x0..x1 to it when it has any opacity.
+  static void put(int x, std::uint32_t pixel_rgb, std::uint32_t pixel_argb, std::uint32_t* rgb, std::uint32_t* argb,
+                  int& x0, int& x1) {
+    if (rgb) rgb[x] = pixel_rgb;
+    if (pixel_argb >> 24 == 0) return;
+    if (argb) argb[x] = pixel_argb;
+    x0 = std::min(x0, x), x1 = std::max(x1, x);
+  }
 };
 
 // The pixel's bytes from its premultiplied value: over the background, and
@@ -133,59 +142,108 @@ void row_painter::paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0,
   const int w = field.width();
   const float* deltas = field.deltas(y);
   const bool gradient_fill = in.style.inside_gradient != 0;
-  fill_row inside(in.inside, y, in.anchor_x, in.anchor_y), outside(in.outside, y, in.anchor_x, in.anchor_y);
   x0 = w, x1 = -1;
-  pixel_context c;
-  // Each zone's last pixel where the layers are constant, by what its value
-  // depends on: the row crosses the background, the strokes and the
-  // letters' plain fills again and again, each a few values.
+  // Each zone's last value, by what it depends on (the shadow's level and
+  // the fill colours it reads): the row crosses the background, the strokes
+  // and the letters' plain fills again and again, each a few values. The
+  // picture's bytes are kept for a pixel all in the zone, the layers' value
+  // for one split between two.
   struct memo {
-    bool valid = false;
-    std::uint16_t shade = 0;
-    bgr_color inside = 0, outside = 0;
+    std::uint64_t key = ~std::uint64_t(0);  // no shade and colours give it
     std::uint32_t rgb = 0, argb = 0;
+    std::uint64_t value_key = ~std::uint64_t(0);
+    rgba value;
   };
   std::array<memo, layers::max_zones> last;
+  fill_row inside(in.inside, y, in.anchor_x, in.anchor_y), outside(in.outside, y, in.anchor_x, in.anchor_y);
+  // The second sweep reads the fills from the row's start again.
+  fill_row near_inside = inside, near_outside = outside;
+  // The zone's key at x, and the context that gives its value.
+  const auto key_of = [&](int x, const layers::delta_cell& k, fill_row& in_row, fill_row& out_row)
+                          __attribute__((always_inline)) {
+    const std::uint16_t shade = k.reads_shadow && shadow ? shadow->raw_at(x, y) : 0;
+    const bgr_color fill_in = k.reads_inside ? in_row.at(x) : 0, fill_out = k.reads_outside ? out_row.at(x) : 0;
+    return std::uint64_t(shade) << 48 | std::uint64_t(fill_in & 0xFFFFFF) << 24 | (fill_out & 0xFFFFFF);
+  };
+  const auto context_of = [&](std::uint64_t key) {
+    pixel_context z;
+    z.shadow = shadow ? rgba::of(shadow_color, shadow->level(std::uint16_t(key >> 48))) : rgba{};
+    z.inside = rgba::opaque(bgr_color(key >> 24 & 0xFFFFFF)), z.outside = rgba::opaque(bgr_color(key & 0xFFFFFF));
+    return z;
+  };
+  const auto zone_pixel = [&](int x, double d0, const layers::delta_cell& k, fill_row& in_row, fill_row& out_row)
+                              __attribute__((always_inline)) {
+    const std::uint64_t key = key_of(x, k, in_row, out_row);
+    memo& m = last[k.zone];
+    if (key != m.key) {
+      finish(lay.at(d0, context_of(key)), m.rgb, m.argb);
+      m.key = key;
+    }
+    put(x, m.rgb, m.argb, rgb, argb, x0, x1);
+  };
+  const auto zone_value = [&](int x, double d, const layers::delta_cell& k, fill_row& in_row,
+                              fill_row& out_row) -> const rgba& {
+    const std::uint64_t key = key_of(x, k, in_row, out_row);
+    memo& m = last[k.zone];
+    if (key != m.value_key) m.value = lay.at(d, context_of(key)), m.value_key = key;
+    return m.value;
+  };
+  const auto other_pixel = [&](int x, double d0, layers::pixel_kind kind, double nx, double ny, fill_row& in_row,
+                               fill_row& out_row) {
+    pixel_context c;
+    c.nx = nx, c.ny = ny;
+    c.shadow = shadow ? rgba::of(shadow_color, shadow->at(x, y)) : rgba{};
+    // The fills are read only at delta >= 0, and the pixel is sampled
+    // within 1/sqrt 2 of its centre's delta.
+    if (d0 > -1) {
+      c.inside = gradient_fill ? inside_gradient.at(x + 0.5, y + 0.5) : rgba::opaque(in_row.at(x));
+      c.outside = rgba::opaque(out_row.at(x));
+    }
+    std::uint32_t pixel_rgb, pixel_argb;
+    finish(kind == layers::pixel_kind::in_glow ? lay.glow_pixel(d0, c) : lay.pixel(d0, c), pixel_rgb, pixel_argb);
+    put(x, pixel_rgb, pixel_argb, rgb, argb, x0, x1);
+  };
+  const auto is_zone = [gradient_fill](const layers::delta_cell& k) {
+    return k.zone != 0 && !(k.reads_inside && gradient_fill);
+  };
+  // First the pixels that need no gradient; those that do are listed, their
+  // gradients found in one sweep, then they are painted.
+  std::vector<int> near;
   for (int x = 0; x < w; ++x) {
     const double d0 = deltas[x];
     const layers::delta_cell k = lay.cell(d0);
-    std::uint32_t pixel_rgb, pixel_argb;
-    if (k.zone != 0 && !(k.reads_inside && gradient_fill)) {
-      const std::uint16_t shade = k.reads_shadow && shadow ? shadow->raw_at(x, y) : 0;
-      const bgr_color fill_in = k.reads_inside ? inside.at(x) : 0, fill_out = k.reads_outside ? outside.at(x) : 0;
-      memo& m = last[k.zone];
-      if (m.valid && shade == m.shade && fill_in == m.inside && fill_out == m.outside) {
-        pixel_rgb = m.rgb, pixel_argb = m.argb;
-      } else {
-        c.shadow = shadow ? rgba::of(shadow_color, shadow->level(shade)) : rgba{};
-        c.inside = rgba::opaque(fill_in), c.outside = rgba::opaque(fill_out);
-        c.nx = c.ny = 0;
-        finish(lay.at(d0, c), pixel_rgb, pixel_argb);
-        m = {true, shade, fill_in, fill_out, pixel_rgb, pixel_argb};
-      }
+    if (is_zone(k))
+      zone_pixel(x, d0, k, inside, outside);
+    else if (k.kind == layers::pixel_kind::general)
+      near.push_back(x);
+    else
+      other_pixel(x, d0, k.kind, 0, 0, inside, outside);
+  }
+  if (near.empty()) return;
+  std::vector<double> normals(2 * near.size());
+  for (std::size_t i = 0; i < near.size(); ++i) {
+    const field_sample f = field.at(near[i], y);
+    normals[2 * i] = f.nx, normals[2 * i + 1] = f.ny;
+  }
+  for (std::size_t i = 0; i < near.size(); ++i) {
+    const int x = near[i];
+    const double d0 = deltas[x], nx = normals[2 * i], ny = normals[2 * i + 1];
+    // One whose own spread misses every change: its zone's value; one that
+    // crosses a single change between two zones: their values by its shares.
+    const layers::delta_cell z = lay.zone_of(d0, nx, ny);
+    layers::split_pixel sp;
+    if (is_zone(z)) {
+      zone_pixel(x, d0, z, near_inside, near_outside);
+    } else if (lay.split(d0, lay.cell(d0), nx, ny, sp) && is_zone(sp.below) && is_zone(sp.above)) {
+      rgba v;
+      if (sp.share_below > 0) v += zone_value(x, sp.mid_below, sp.below, near_inside, near_outside) * sp.share_below;
+      if (sp.share_above > 0) v += zone_value(x, sp.mid_above, sp.above, near_inside, near_outside) * sp.share_above;
+      std::uint32_t pixel_rgb, pixel_argb;
+      finish(v, pixel_rgb, pixel_argb);
+      put(x, pixel_rgb, pixel_argb, rgb, argb, x0, x1);
     } else {
-      c.shadow = shadow ? rgba::of(shadow_color, shadow->at(x, y)) : rgba{};
-      // The fills are read only at delta >= 0, and the pixel is sampled
-      // within 1/sqrt 2 of its centre's delta.
-      if (d0 > -1) {
-        c.inside = gradient_fill ? inside_gradient.at(x + 0.5, y + 0.5) : rgba::opaque(inside.at(x));
-        c.outside = rgba::opaque(outside.at(x));
-      } else {
-        c.inside = c.outside = rgba{};
-      }
-      if (k.kind != layers::pixel_kind::general) {
-        c.nx = c.ny = 0;
-      } else {
-        const field_sample f = field.at(x, y);
-        c.nx = f.nx, c.ny = f.ny;
-      }
-      finish(k.kind == layers::pixel_kind::in_glow ? lay.glow_pixel(d0, c) : lay.pixel(d0, c), pixel_rgb,
-             pixel_argb);
+      other_pixel(x, d0, layers::pixel_kind::general, nx, ny, near_inside, near_outside);
     }
-    if (rgb) rgb[x] = pixel_rgb;
-    if (pixel_argb >> 24 == 0) continue;
-    if (argb) argb[x] = pixel_argb;
-    x0 = std::min(x0, x), x1 = x;
   }
 }
 
