@@ -9,6 +9,7 @@ void layers::tabulate_kinds() {
   constexpr double r = 0.70711, step = 1.0 / 16;
   kinds_from_ = -(reach_ + 2);
   kinds_.assign(std::size_t(std::ceil(2 * (reach_ + 2) * 16)), delta_cell{});
+  kinds_end_ = double(kinds_.size());
   const double w = strokes_.total();
   const bool broad_glow = outer_.on && outer_.size - outer_.spread >= 3;  // sigma >= 1
   for (std::size_t i = 0; i < kinds_.size(); ++i) {
@@ -17,9 +18,10 @@ void layers::tabulate_kinds() {
     const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), a - r);
     const bool crossed = it != breaks_.end() && *it < b + r;
     delta_cell& k = kinds_[i];
-    if (smooth_ && crossed && !lit && (it + 1 == breaks_.end() || !(it[1] < b + r)) &&
-        !smooth_within(a - r, b + r) && !blend_within(a - r, b + r))
+    if (smooth_ && crossed && !lit && !smooth_within(a - r, b + r)) {
       k.edge = static_cast<std::uint8_t>(1 + (it - breaks_.begin()));
+      k.edges = static_cast<std::uint8_t>(std::lower_bound(it, breaks_.end(), b + r) - it);
+    }
     if (!lit && (!smooth_ || (!crossed && !smooth_within(a - r, b + r))))
       k.kind = pixel_kind::flat;
     else if (smooth_ && broad_glow && !lit && !crossed && b + r < -w)
@@ -138,25 +140,40 @@ layers::layers(const style_inputs& in)
 
 rgba layers::at(double delta, const pixel_context& c) const { return value_at(delta, c); }
 
-bool layers::split(double delta0, const delta_cell& k, double nx, double ny, split_pixel& s) const {
-  if (k.edge == 0) return false;
-  // The step's reach holds no other change for a spread up to 1/sqrt 2.
+layers::split_kind layers::split(double delta0, const delta_cell& k, double nx, double ny, split_pixel& s) const {
+  if (k.edge == 0) return split_kind::none;
+  // The step's reach holds every change a spread up to 1/sqrt 2 may cross.
   const double r = (std::fabs(nx) + std::fabs(ny)) / 2;
-  if (!(r > 0 && r <= 0.70711)) return false;
-  const std::size_t i = k.edge - 1u;
+  if (!(r > 0 && r <= 0.70711)) return split_kind::none;
+  // pixel()'s bands are those of the changes in lo..hi.
+  const double lo = delta0 - r, hi = delta0 + r;
+  std::size_t i = k.edge - 1u;
+  int crossed = 0;
+  for (std::size_t j = k.edge - 1u; j < std::size_t(k.edge - 1u + k.edges); ++j)
+    if (!(breaks_[j] > lo)) i = j + 1;
+    else if (breaks_[j] < hi) i = j, ++crossed;
+  if (crossed == 0) {
+    // Within the stretch above the changes at or below lo.
+    s.below = stretches_[i];
+    return s.below.zone != 0 ? split_kind::zone : split_kind::none;
+  }
+  if (crossed != 1) return split_kind::none;
   const double e = breaks_[i];
-  if (!(delta0 - r < e && e < delta0 + r)) return false;
   s.below = stretches_[i], s.above = stretches_[i + 1];
-  if (s.below.zone == 0 || s.above.zone == 0) return false;
+  if (s.below.zone == 0 || s.above.zone == 0) return split_kind::none;
   // pixel()'s two bands, read at their middles, which must lie inside the
   // stretches for the zones' values to be theirs.
   const double a = -r, b = e - delta0;
+  // Where pixel() finds the fill's blend in a band (and its test says so
+  // across delta 0 when there is none), it weighs the band by its moments.
+  if (blend_within(delta0 + a, delta0 + b) || blend_within(delta0 + b, delta0 + r)) return split_kind::none;
   s.mid_below = delta0 + (a + b) / 2, s.mid_above = delta0 + (b + r) / 2;
   const double floor = i == 0 ? -1e300 : breaks_[i - 1], ceiling = i + 1 == breaks_.size() ? 1e300 : breaks_[i + 1];
-  if (!(floor < s.mid_below && s.mid_below < e && e < s.mid_above && s.mid_above < ceiling)) return false;
+  if (!(floor < s.mid_below && s.mid_below < e && e < s.mid_above && s.mid_above < ceiling))
+    return split_kind::none;
   const pixel_spread spread(nx, ny);
   s.share_below = spread.share(a, b), s.share_above = spread.share(b, r);
-  return true;
+  return split_kind::two;
 }
 
 rgba layers::pixel(double delta0, const pixel_context& c) const {

@@ -66,38 +66,30 @@ class layers {
     pixel_kind kind = pixel_kind::general;
     std::uint8_t zone = 0;
     bool reads_shadow = false, reads_inside = false, reads_outside = false;
-    // For a general step: 1 + the one change within its reach when the
-    // layers are constant on both sides of it (no fall-off, blend or light
-    // there); 0 otherwise.
-    std::uint8_t edge = 0;
+    // For a general step with no fall-off or light within its reach:
+    // the changes there, 1 + the first's index and their count; 0 otherwise.
+    std::uint8_t edge = 0, edges = 0;
+    std::uint8_t unused = 0;  // eight bytes, read at once
   };
   [[gnu::always_inline]] delta_cell cell(double delta0) const {
     const double f = (delta0 - kinds_from_) * 16;
-    if (!(f >= 0 && f < double(kinds_.size())))
+    if (!(f >= 0 && f < kinds_end_))
       return {needs_gradient(delta0) ? pixel_kind::general : pixel_kind::flat};
     return kinds_[std::size_t(f)];
   }
   pixel_kind kind(double delta0) const { return cell(delta0).kind; }
-  // For a pixel whose gradient is known: its zone, as cell() would give it,
-  // when its spread crosses no change and every layer is constant there (its
-  // value is then the zone's); zone 0 otherwise.
-  delta_cell zone_of(double delta0, double nx, double ny) const {
-    const double r = (std::fabs(nx) + std::fabs(ny)) / 2;  // as pixel() spreads it
-    if (!smooth_ || !(r > 0)) return {};
-    const auto first = std::upper_bound(breaks_.begin(), breaks_.end(), delta0 - r);
-    if (first != breaks_.end() && *first < delta0 + r) return {};
-    return stretches_[std::size_t(first - breaks_.begin())];
-  }
-  // A pixel whose spread crosses its step's one change (delta_cell::edge):
-  // the zones on either side and the share of the pixel in each, which
-  // pixel() weighs their values by, below first; false when it crosses none
-  // or either side is not a zone, and pixel() is needed.
+  // A pixel of a general step (delta_cell::edge), its gradient known:
+  // zone when its spread crosses none of the step's changes and lies in a
+  // zone (its value is the zone's: s.below); two when it crosses one and no
+  // other, between two zones, and pixel() weighs their values by the shares
+  // of the pixel on either side (s); none when pixel() is needed.
+  enum class split_kind : std::uint8_t { none, zone, two };
   struct split_pixel {
     delta_cell below, above;
     double mid_below = 0, mid_above = 0;  // where pixel() reads each side
     double share_below = 0, share_above = 0;
   };
-  bool split(double delta0, const delta_cell& k, double nx, double ny, split_pixel& s) const;
+  split_kind split(double delta0, const delta_cell& k, double nx, double ny, split_pixel& s) const;
   // The pixel in the outer glow alone, its fall-off's sigma a pixel or
   // more: the three-point rule (pixel()) on the glow's opacity, which the
   // layers are linear in there, with the weights of the gradient's
@@ -126,6 +118,7 @@ class layers {
   std::vector<std::pair<double, double>> smooth_zones_;  // where one changes smoothly but not linearly
   double kinds_from_ = 0;
   std::vector<delta_cell> kinds_;  // per sixteenth of a pixel from kinds_from_
+  double kinds_end_ = 0;           // their count
   // Per stretch between two changes (breaks_.size() + 1 of them): its zone
   // when every layer is constant over all of it, and what it reads.
   std::vector<delta_cell> stretches_;

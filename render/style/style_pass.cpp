@@ -207,42 +207,69 @@ void row_painter::paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0,
     return k.zone != 0 && !(k.reads_inside && gradient_fill);
   };
   // First the pixels that need no gradient; those that do are listed, their
-  // gradients found in one sweep, then they are painted.
-  std::vector<int> near;
-  for (int x = 0; x < w; ++x) {
-    const double d0 = deltas[x];
-    const layers::delta_cell k = lay.cell(d0);
-    if (is_zone(k))
-      zone_pixel(x, d0, k, inside, outside);
-    else if (k.kind == layers::pixel_kind::general)
-      near.push_back(x);
-    else
-      other_pixel(x, d0, k.kind, 0, 0, inside, outside);
-  }
-  if (near.empty()) return;
-  std::vector<double> normals(2 * near.size());
-  for (std::size_t i = 0; i < near.size(); ++i) {
-    const field_sample f = field.at(near[i], y);
-    normals[2 * i] = f.nx, normals[2 * i + 1] = f.ny;
-  }
-  for (std::size_t i = 0; i < near.size(); ++i) {
-    const int x = near[i];
-    const double d0 = deltas[x], nx = normals[2 * i], ny = normals[2 * i + 1];
-    // One whose own spread misses every change: its zone's value; one that
-    // crosses a single change between two zones: their values by its shares.
-    const layers::delta_cell z = lay.zone_of(d0, nx, ny);
-    layers::split_pixel sp;
-    if (is_zone(z)) {
-      zone_pixel(x, d0, z, near_inside, near_outside);
-    } else if (lay.split(d0, lay.cell(d0), nx, ny, sp) && is_zone(sp.below) && is_zone(sp.above)) {
-      rgba v;
-      if (sp.share_below > 0) v += zone_value(x, sp.mid_below, sp.below, near_inside, near_outside) * sp.share_below;
-      if (sp.share_above > 0) v += zone_value(x, sp.mid_above, sp.above, near_inside, near_outside) * sp.share_above;
-      std::uint32_t pixel_rgb, pixel_argb;
-      finish(v, pixel_rgb, pixel_argb);
-      put(x, pixel_rgb, pixel_argb, rgb, argb, x0, x1);
-    } else {
-      other_pixel(x, d0, layers::pixel_kind::general, nx, ny, near_inside, near_outside);
+  // gradients found in one sweep, then they are painted: the fills are read
+  // twice along the row, each time at x that never decrease.
+  // The row in pieces, so that the lists fit on the stack.
+  constexpr int piece = 256;
+  int near[piece];
+  double normals[2 * piece];
+  for (int from = 0; from < w; from += piece) {
+    const int to = std::min(w, from + piece);
+    // A zone's pixels come in runs with the same key, written at once.
+    int count = 0;
+    for (int x = from; x < to;) {
+      const double d0 = deltas[x];
+      const layers::delta_cell k = lay.cell(d0);
+      if (!is_zone(k)) {
+        if (k.kind == layers::pixel_kind::general)
+          near[count++] = x;
+        else
+          other_pixel(x, d0, k.kind, 0, 0, inside, outside);
+        ++x;
+        continue;
+      }
+      const std::uint64_t key = key_of(x, k, inside, outside);
+      memo& m = last[k.zone];
+      if (key != m.key) {
+        finish(lay.at(d0, context_of(key)), m.rgb, m.argb);
+        m.key = key;
+      }
+      int end = x + 1;
+      while (end < to) {
+        const layers::delta_cell n = lay.cell(deltas[end]);
+        if (n.zone != k.zone || key_of(end, n, inside, outside) != key) break;
+        ++end;
+      }
+      if (rgb) std::fill(rgb + x, rgb + end, m.rgb);
+      if (m.argb >> 24 != 0) {
+        if (argb) std::fill(argb + x, argb + end, m.argb);
+        x0 = std::min(x0, x), x1 = std::max(x1, end - 1);
+      }
+      x = end;
+    }
+    for (int i = 0; i < count; ++i) {
+      const field_sample f = field.at(near[i], y);
+      normals[2 * i] = f.nx, normals[2 * i + 1] = f.ny;
+    }
+    for (int i = 0; i < count; ++i) {
+      const int x = near[i];
+      const double d0 = deltas[x], nx = normals[2 * i], ny = normals[2 * i + 1];
+      // One whose own spread misses every change: its zone's value; one that
+      // crosses a single change between two zones: their values by its shares.
+      layers::split_pixel sp;
+      const layers::split_kind split = lay.split(d0, lay.cell(d0), nx, ny, sp);
+      if (split == layers::split_kind::zone && is_zone(sp.below)) {
+        zone_pixel(x, d0, sp.below, near_inside, near_outside);
+      } else if (split == layers::split_kind::two && is_zone(sp.below) && is_zone(sp.above)) {
+        rgba v;
+        if (sp.share_below > 0) v += zone_value(x, sp.mid_below, sp.below, near_inside, near_outside) * sp.share_below;
+        if (sp.share_above > 0) v += zone_value(x, sp.mid_above, sp.above, near_inside, near_outside) * sp.share_above;
+        std::uint32_t pixel_rgb, pixel_argb;
+        finish(v, pixel_rgb, pixel_argb);
+        put(x, pixel_rgb, pixel_argb, rgb, argb, x0, x1);
+      } else {
+        other_pixel(x, d0, layers::pixel_kind::general, nx, ny, near_inside, near_outside);
+      }
     }
   }
 }
