@@ -84,7 +84,7 @@ class pixel_spread {
   // The integrals of 1, t and t^2 times the density over a..b.
   void moments(double a, double b, double m[3]) const;
   // The first of them alone: the share of the pixel where t lies in a..b.
-  double share(double a, double b) const {
+  [[gnu::always_inline]] double share(double a, double b) const {
     if (p_ <= 0) return a <= 0 && 0 < b ? 1.0 : 0.0;
     if (flat_) return piece_share(std::max(a, -p_ / 2), std::min(b, p_ / 2), inv_p_, 0);
     return piece_share(std::max(a, -s2_), std::min(b, -s1_), rise0_, rise1_) +
@@ -106,11 +106,11 @@ class pixel_spread {
   bool flat_;  // q negligible: uniform on -p/2..p/2
 };
 
-// A byte from a level in 0..255, rounded half up, clamped.
+// A byte from a level in 0..255, rounded half up, clamped (NaN gives 0);
+// without branches, which a pixel's channels would mispredict.
 inline std::uint32_t to_byte(double v) {
-  if (!(v > 0)) return 0;
-  if (v >= 255) return 255;
-  return static_cast<std::uint32_t>(v + 0.5);
+  const double c = std::min(v > 0 ? v : 0.0, 255.0);
+  return static_cast<std::uint32_t>(c + 0.5);
 }
 
 }  // namespace render::style

@@ -181,8 +181,8 @@ void row_painter::paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0,
     }
     put(x, m.rgb, m.argb, rgb, argb, x0, x1);
   };
-  const auto zone_value = [&](int x, double d, const layers::delta_cell& k, fill_row& in_row,
-                              fill_row& out_row) -> const rgba& {
+  const auto zone_value = [&](int x, double d, const layers::delta_cell& k, fill_row& in_row, fill_row& out_row)
+                              __attribute__((always_inline)) -> const rgba& {
     const std::uint64_t key = key_of(x, k, in_row, out_row);
     memo& m = last[k.zone];
     if (key != m.value_key) m.value = lay.at(d, context_of(key)), m.value_key = key;
