@@ -34,6 +34,19 @@ void layers::tabulate_kinds() {
     k.zone = z.zone, k.reads_shadow = z.reads_shadow, k.reads_inside = z.reads_inside,
     k.reads_outside = z.reads_outside;
   }
+  // Each zone's steps, first to last; a zone whose steps are not one run
+  // (none is: a fall-off, blend or light only trims a stretch's ends) is
+  // left empty, in_zone() then saying no.
+  for (std::size_t i = kinds_.size(); i-- > 0;)
+    if (kinds_[i].zone != 0) zone_steps_[kinds_[i].zone].first = double(i);
+  for (std::size_t i = 0; i < kinds_.size(); ++i)
+    if (kinds_[i].zone != 0) zone_steps_[kinds_[i].zone].second = double(i + 1);
+  for (int z = 1; z < max_zones; ++z)
+    for (auto i = std::size_t(zone_steps_[z].first); i < std::size_t(zone_steps_[z].second); ++i)
+      if (kinds_[i].zone != z) {
+        zone_steps_[z] = {0, 0};
+        break;
+      }
   // The stretches: below the first change, between each two, above the last.
   stretches_.assign(breaks_.size() + 1, delta_cell{});
   for (std::size_t i = 0; i < stretches_.size(); ++i) {

@@ -78,6 +78,12 @@ class layers {
     return kinds_[std::size_t(f)];
   }
   pixel_kind kind(double delta0) const { return cell(delta0).kind; }
+  // Whether cell(delta0) is in zone z (1 and up), quicker.
+  [[gnu::always_inline]] bool in_zone(double delta0, std::uint8_t z) const {
+    const auto& r = zone_steps_[z];
+    const double f = (delta0 - kinds_from_) * 16;
+    return f >= r.first && f < r.second;
+  }
   // A pixel of a general step (delta_cell::edge), its gradient known:
   // zone when its spread crosses none of the step's changes and lies in a
   // zone (its value is the zone's: s.below); two when it crosses one and no
@@ -119,6 +125,9 @@ class layers {
   double kinds_from_ = 0;
   std::vector<delta_cell> kinds_;  // per sixteenth of a pixel from kinds_from_
   double kinds_end_ = 0;           // their count
+  // Per zone, the steps of the table in it, first to last + 1 (a zone's
+  // steps are one run of them).
+  std::pair<double, double> zone_steps_[max_zones] = {};
   // Per stretch between two changes (breaks_.size() + 1 of them): its zone
   // when every layer is constant over all of it, and what it reads.
   std::vector<delta_cell> stretches_;

@@ -125,7 +125,8 @@ struct row_painter {
 
 // The pixel's bytes from its premultiplied value: over the background, and
 // with straight alpha (0 when transparent).
-void row_painter::finish(const rgba& v, std::uint32_t& pixel_rgb, std::uint32_t& pixel_argb) const {
+[[gnu::always_inline]] inline void row_painter::finish(const rgba& v, std::uint32_t& pixel_rgb,
+                                                       std::uint32_t& pixel_argb) const {
   const double a = std::clamp(v.a, 0.0, 1.0);
   const std::uint32_t alpha = to_byte(a * 255);
   pixel_rgb = 0xFF000000u | to_byte(v.r + (1 - a) * bg_r) << 16 | to_byte(v.g + (1 - a) * bg_g) << 8 |
@@ -189,7 +190,7 @@ void row_painter::paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0,
     return m.value;
   };
   const auto other_pixel = [&](int x, double d0, layers::pixel_kind kind, double nx, double ny, fill_row& in_row,
-                               fill_row& out_row) {
+                               fill_row& out_row) __attribute__((always_inline)) {
     pixel_context c;
     c.nx = nx, c.ny = ny;
     c.shadow = shadow ? rgba::of(shadow_color, shadow->at(x, y)) : rgba{};
@@ -234,12 +235,14 @@ void row_painter::paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0,
         finish(lay.at(d0, context_of(key)), m.rgb, m.argb);
         m.key = key;
       }
+      // Where the key cannot change, the zone alone bounds the run.
+      const bool fixed = !(k.reads_shadow && shadow) && !(k.reads_inside && !inside.one_color()) &&
+                         !(k.reads_outside && !outside.one_color());
       int end = x + 1;
-      while (end < to) {
-        const layers::delta_cell n = lay.cell(deltas[end]);
-        if (n.zone != k.zone || key_of(end, n, inside, outside) != key) break;
-        ++end;
-      }
+      if (fixed)
+        while (end < to && lay.in_zone(deltas[end], k.zone)) ++end;
+      else
+        while (end < to && lay.in_zone(deltas[end], k.zone) && key_of(end, k, inside, outside) == key) ++end;
       if (rgb) std::fill(rgb + x, rgb + end, m.rgb);
       if (m.argb >> 24 != 0) {
         if (argb) std::fill(argb + x, argb + end, m.argb);
