@@ -213,6 +213,7 @@ void row_painter::paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0,
   // The row in pieces, so that the lists fit on the stack.
   constexpr int piece = 256;
   int near[piece];
+  layers::delta_cell near_cells[piece];
   double normals[2 * piece];
   for (int from = 0; from < w; from += piece) {
     const int to = std::min(w, from + piece);
@@ -223,7 +224,7 @@ void row_painter::paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0,
       const layers::delta_cell k = lay.cell(d0);
       if (!is_zone(k)) {
         if (k.kind == layers::pixel_kind::general)
-          near[count++] = x;
+          near_cells[count] = k, near[count++] = x;
         else
           other_pixel(x, d0, k.kind, 0, 0, inside, outside);
         ++x;
@@ -260,7 +261,7 @@ void row_painter::paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0,
       // One whose own spread misses every change: its zone's value; one that
       // crosses a single change between two zones: their values by its shares.
       layers::split_pixel sp;
-      const layers::split_kind split = lay.split(d0, lay.cell(d0), nx, ny, sp);
+      const layers::split_kind split = lay.split(d0, near_cells[i], nx, ny, sp);
       if (split == layers::split_kind::zone && is_zone(sp.below)) {
         zone_pixel(x, d0, sp.below, near_inside, near_outside);
       } else if (split == layers::split_kind::two && is_zone(sp.below) && is_zone(sp.above)) {
