@@ -111,171 +111,186 @@ struct row_painter {
   // x0 and x1 its first and last pixel with any opacity.
   void paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0, int& x1) const;
 
- private:
-  void finish(const rgba& v, std::uint32_t& pixel_rgb, std::uint32_t& pixel_argb) const;
-  // Writes pixel x and widens x0..x1 to it when it has any opacity.
-  static void put(int x, std::uint32_t pixel_rgb, std::uint32_t pixel_argb, std::uint32_t* rgb, std::uint32_t* argb,
-                  int& x0, int& x1) {
-    if (rgb) rgb[x] = pixel_rgb;
-    if (pixel_argb >> 24 == 0) return;
-    if (argb) argb[x] = pixel_argb;
-    x0 = std::min(x0, x), x1 = std::max(x1, x);
+  // The pixel's bytes from its premultiplied value: over the background,
+  // and with straight alpha (0 when transparent).
+  [[gnu::always_inline]] void finish(const rgba& v, std::uint32_t& pixel_rgb, std::uint32_t& pixel_argb) const {
+    const double a = std::clamp(v.a, 0.0, 1.0);
+    const std::uint32_t alpha = to_byte(a * 255);
+    pixel_rgb = 0xFF000000u | to_byte(v.r + (1 - a) * bg_r) << 16 | to_byte(v.g + (1 - a) * bg_g) << 8 |
+                to_byte(v.b + (1 - a) * bg_b);
+    // Without the straight picture only its opacity matters, and the
+    // divisions are the dearest part of a pixel.
+    if (!want_argb || alpha == 0)
+      pixel_argb = alpha << 24;
+    else
+      pixel_argb = alpha << 24 | to_byte(v.r / a) << 16 | to_byte(v.g / a) << 8 | to_byte(v.b / a);
   }
 };
 
-// The pixel's bytes from its premultiplied value: over the background, and
-// with straight alpha (0 when transparent).
-[[gnu::always_inline]] inline void row_painter::finish(const rgba& v, std::uint32_t& pixel_rgb,
-                                                       std::uint32_t& pixel_argb) const {
-  const double a = std::clamp(v.a, 0.0, 1.0);
-  const std::uint32_t alpha = to_byte(a * 255);
-  pixel_rgb = 0xFF000000u | to_byte(v.r + (1 - a) * bg_r) << 16 | to_byte(v.g + (1 - a) * bg_g) << 8 |
-              to_byte(v.b + (1 - a) * bg_b);
-  // Without the straight picture only its opacity matters, and the
-  // divisions are the dearest part of a pixel.
-  if (!want_argb || alpha == 0)
-    pixel_argb = alpha << 24;
-  else
-    pixel_argb = alpha << 24 | to_byte(v.r / a) << 16 | to_byte(v.g / a) << 8 | to_byte(v.b / a);
+// One row being painted: what it reads along the row and what it keeps.
+//
+// First the pixels that need no gradient, a zone's in runs; those that do
+// are listed, their gradients found in one sweep, then they are painted. So
+// the fills are read twice along the row (sweep's and near's), each time at
+// x that never decrease. A zone's value is kept by what it depends on (the
+// shadow's level and the fill colours it reads): the row crosses the
+// background, the strokes and the letters' plain fills again and again,
+// each a few values.
+class row_job {
+ public:
+  row_job(const row_painter& p, int y, std::uint32_t* rgb, std::uint32_t* argb)
+      : p_(p), lay_(p.lay), y_(y), rgb_(rgb), argb_(argb), deltas_(p.field.deltas(y)),
+        gradient_fill_(p.in.style.inside_gradient != 0), sweep_{fill_row(p.in.inside, y, p.in.anchor_x, p.in.anchor_y),
+                                                               fill_row(p.in.outside, y, p.in.anchor_x, p.in.anchor_y)},
+        near_(sweep_) {}
+
+  // Pixels from..to-1: the rest, then those near a change. The row's pieces
+  // must come in order.
+  void paint(int from, int to) {
+    count_ = 0;
+    sweep(from, to);
+    for (int i = 0; i < count_; ++i) {
+      const field_sample f = p_.field.at(near_x_[i], y_);
+      normals_[2 * i] = f.nx, normals_[2 * i + 1] = f.ny;
+    }
+    for (int i = 0; i < count_; ++i) near_pixel(i);
+  }
+  static constexpr int piece = 256;  // the most pixels paint() takes: its lists fit on the stack
+  int x0 = 0, x1 = -1;               // the first and last pixel with any opacity
+
+ private:
+  struct fills {
+    fill_row inside, outside;
+  };
+  struct memo {
+    std::uint64_t key = ~std::uint64_t(0);  // no shade and colours give it
+    std::uint32_t rgb = 0, argb = 0;        // the bytes of a pixel all in the zone
+    std::uint64_t value_key = ~std::uint64_t(0);
+    rgba value;                             // the layers' value, for a pixel split between two
+  };
+
+  bool is_zone(const layers::delta_cell& k) const { return k.zone != 0 && !(k.reads_inside && gradient_fill_); }
+  [[gnu::always_inline]] std::uint64_t key_of(int x, const layers::delta_cell& k, fills& f) const {
+    const std::uint16_t shade = k.reads_shadow && p_.shadow ? p_.shadow->raw_at(x, y_) : 0;
+    const bgr_color in = k.reads_inside ? f.inside.at(x) : 0, out = k.reads_outside ? f.outside.at(x) : 0;
+    return std::uint64_t(shade) << 48 | std::uint64_t(in & 0xFFFFFF) << 24 | (out & 0xFFFFFF);
+  }
+  pixel_context context_of(std::uint64_t key) const {
+    pixel_context z;
+    z.shadow = p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->level(std::uint16_t(key >> 48))) : rgba{};
+    z.inside = rgba::opaque(bgr_color(key >> 24 & 0xFFFFFF)), z.outside = rgba::opaque(bgr_color(key & 0xFFFFFF));
+    return z;
+  }
+  // The zone's pixel bytes for key, d0 a delta in it.
+  [[gnu::always_inline]] memo& zone_bytes(const layers::delta_cell& k, std::uint64_t key, double d0) {
+    memo& m = memos_[k.zone];
+    if (key != m.key) p_.finish(lay_.at(d0, context_of(key)), m.rgb, m.argb), m.key = key;
+    return m;
+  }
+  [[gnu::always_inline]] const rgba& zone_value(int x, double d, const layers::delta_cell& k, fills& f) {
+    const std::uint64_t key = key_of(x, k, f);
+    memo& m = memos_[k.zone];
+    if (key != m.value_key) m.value = lay_.at(d, context_of(key)), m.value_key = key;
+    return m.value;
+  }
+  // Writes pixels x..end-1, all of one value.
+  [[gnu::always_inline]] void put(int x, int end, std::uint32_t pixel_rgb, std::uint32_t pixel_argb) {
+    if (rgb_) std::fill(rgb_ + x, rgb_ + end, pixel_rgb);
+    if (pixel_argb >> 24 == 0) return;
+    if (argb_) std::fill(argb_ + x, argb_ + end, pixel_argb);
+    x0 = std::min(x0, x), x1 = std::max(x1, end - 1);
+  }
+  void sweep(int from, int to);
+  void near_pixel(int i);
+  // A pixel of no zone, by the layers' integration.
+  [[gnu::always_inline]] void other_pixel(int x, double d0, layers::pixel_kind kind, double nx, double ny, fills& f) {
+    pixel_context c;
+    c.nx = nx, c.ny = ny;
+    c.shadow = p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->at(x, y_)) : rgba{};
+    // The fills are read only at delta >= 0, and the pixel is sampled
+    // within 1/sqrt 2 of its centre's delta.
+    if (d0 > -1) {
+      c.inside = gradient_fill_ ? p_.inside_gradient.at(x + 0.5, y_ + 0.5) : rgba::opaque(f.inside.at(x));
+      c.outside = rgba::opaque(f.outside.at(x));
+    }
+    std::uint32_t pixel_rgb, pixel_argb;
+    p_.finish(kind == layers::pixel_kind::in_glow ? lay_.glow_pixel(d0, c) : lay_.pixel(d0, c), pixel_rgb,
+              pixel_argb);
+    put(x, x + 1, pixel_rgb, pixel_argb);
+  }
+
+  const row_painter& p_;
+  const layers& lay_;
+  const int y_;
+  std::uint32_t* const rgb_;
+  std::uint32_t* const argb_;
+  const float* const deltas_;
+  const bool gradient_fill_;
+  fills sweep_, near_;
+  std::array<memo, layers::max_zones> memos_;
+  // The pixels near a change of the piece being painted.
+  int count_ = 0;
+  int near_x_[piece];
+  layers::delta_cell near_cells_[piece];
+  double normals_[2 * piece];
+};
+
+void row_job::sweep(int from, int to) {
+  for (int x = from; x < to;) {
+    const double d0 = deltas_[x];
+    const layers::delta_cell k = lay_.cell(d0);
+    if (!is_zone(k)) {
+      if (k.kind == layers::pixel_kind::general)
+        near_cells_[count_] = k, near_x_[count_++] = x;
+      else
+        other_pixel(x, d0, k.kind, 0, 0, sweep_);
+      ++x;
+      continue;
+    }
+    // The run of the zone with the same key; where the key cannot change,
+    // the zone alone bounds it.
+    const std::uint64_t key = key_of(x, k, sweep_);
+    const memo& m = zone_bytes(k, key, d0);
+    const bool fixed = !(k.reads_shadow && p_.shadow) && !(k.reads_inside && !sweep_.inside.one_color()) &&
+                       !(k.reads_outside && !sweep_.outside.one_color());
+    int end = x + 1;
+    if (fixed)
+      while (end < to && lay_.in_zone(deltas_[end], k.zone)) ++end;
+    else
+      while (end < to && lay_.in_zone(deltas_[end], k.zone) && key_of(end, k, sweep_) == key) ++end;
+    put(x, end, m.rgb, m.argb);
+    x = end;
+  }
+}
+
+void row_job::near_pixel(int i) {
+  const int x = near_x_[i];
+  const double d0 = deltas_[x], nx = normals_[2 * i], ny = normals_[2 * i + 1];
+  // One whose own spread misses every change: its zone's value; one that
+  // crosses a single change between two zones: their values by its shares.
+  layers::split_pixel sp;
+  const layers::split_kind split = lay_.split(d0, near_cells_[i], nx, ny, sp);
+  if (split == layers::split_kind::zone && is_zone(sp.below)) {
+    const memo& m = zone_bytes(sp.below, key_of(x, sp.below, near_), d0);
+    put(x, x + 1, m.rgb, m.argb);
+  } else if (split == layers::split_kind::two && is_zone(sp.below) && is_zone(sp.above)) {
+    rgba v;
+    if (sp.share_below > 0) v += zone_value(x, sp.mid_below, sp.below, near_) * sp.share_below;
+    if (sp.share_above > 0) v += zone_value(x, sp.mid_above, sp.above, near_) * sp.share_above;
+    std::uint32_t pixel_rgb, pixel_argb;
+    p_.finish(v, pixel_rgb, pixel_argb);
+    put(x, x + 1, pixel_rgb, pixel_argb);
+  } else {
+    other_pixel(x, d0, layers::pixel_kind::general, nx, ny, near_);
+  }
 }
 
 void row_painter::paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0, int& x1) const {
   const int w = field.width();
-  const float* deltas = field.deltas(y);
-  const bool gradient_fill = in.style.inside_gradient != 0;
-  x0 = w, x1 = -1;
-  // Each zone's last value, by what it depends on (the shadow's level and
-  // the fill colours it reads): the row crosses the background, the strokes
-  // and the letters' plain fills again and again, each a few values. The
-  // picture's bytes are kept for a pixel all in the zone, the layers' value
-  // for one split between two.
-  struct memo {
-    std::uint64_t key = ~std::uint64_t(0);  // no shade and colours give it
-    std::uint32_t rgb = 0, argb = 0;
-    std::uint64_t value_key = ~std::uint64_t(0);
-    rgba value;
-  };
-  std::array<memo, layers::max_zones> last;
-  fill_row inside(in.inside, y, in.anchor_x, in.anchor_y), outside(in.outside, y, in.anchor_x, in.anchor_y);
-  // The second sweep reads the fills from the row's start again.
-  fill_row near_inside = inside, near_outside = outside;
-  // The zone's key at x, and the context that gives its value.
-  const auto key_of = [&](int x, const layers::delta_cell& k, fill_row& in_row, fill_row& out_row)
-                          __attribute__((always_inline)) {
-    const std::uint16_t shade = k.reads_shadow && shadow ? shadow->raw_at(x, y) : 0;
-    const bgr_color fill_in = k.reads_inside ? in_row.at(x) : 0, fill_out = k.reads_outside ? out_row.at(x) : 0;
-    return std::uint64_t(shade) << 48 | std::uint64_t(fill_in & 0xFFFFFF) << 24 | (fill_out & 0xFFFFFF);
-  };
-  const auto context_of = [&](std::uint64_t key) {
-    pixel_context z;
-    z.shadow = shadow ? rgba::of(shadow_color, shadow->level(std::uint16_t(key >> 48))) : rgba{};
-    z.inside = rgba::opaque(bgr_color(key >> 24 & 0xFFFFFF)), z.outside = rgba::opaque(bgr_color(key & 0xFFFFFF));
-    return z;
-  };
-  const auto zone_pixel = [&](int x, double d0, const layers::delta_cell& k, fill_row& in_row, fill_row& out_row)
-                              __attribute__((always_inline)) {
-    const std::uint64_t key = key_of(x, k, in_row, out_row);
-    memo& m = last[k.zone];
-    if (key != m.key) {
-      finish(lay.at(d0, context_of(key)), m.rgb, m.argb);
-      m.key = key;
-    }
-    put(x, m.rgb, m.argb, rgb, argb, x0, x1);
-  };
-  const auto zone_value = [&](int x, double d, const layers::delta_cell& k, fill_row& in_row, fill_row& out_row)
-                              __attribute__((always_inline)) -> const rgba& {
-    const std::uint64_t key = key_of(x, k, in_row, out_row);
-    memo& m = last[k.zone];
-    if (key != m.value_key) m.value = lay.at(d, context_of(key)), m.value_key = key;
-    return m.value;
-  };
-  const auto other_pixel = [&](int x, double d0, layers::pixel_kind kind, double nx, double ny, fill_row& in_row,
-                               fill_row& out_row) __attribute__((always_inline)) {
-    pixel_context c;
-    c.nx = nx, c.ny = ny;
-    c.shadow = shadow ? rgba::of(shadow_color, shadow->at(x, y)) : rgba{};
-    // The fills are read only at delta >= 0, and the pixel is sampled
-    // within 1/sqrt 2 of its centre's delta.
-    if (d0 > -1) {
-      c.inside = gradient_fill ? inside_gradient.at(x + 0.5, y + 0.5) : rgba::opaque(in_row.at(x));
-      c.outside = rgba::opaque(out_row.at(x));
-    }
-    std::uint32_t pixel_rgb, pixel_argb;
-    finish(kind == layers::pixel_kind::in_glow ? lay.glow_pixel(d0, c) : lay.pixel(d0, c), pixel_rgb, pixel_argb);
-    put(x, pixel_rgb, pixel_argb, rgb, argb, x0, x1);
-  };
-  const auto is_zone = [gradient_fill](const layers::delta_cell& k) {
-    return k.zone != 0 && !(k.reads_inside && gradient_fill);
-  };
-  // First the pixels that need no gradient; those that do are listed, their
-  // gradients found in one sweep, then they are painted: the fills are read
-  // twice along the row, each time at x that never decrease.
-  // The row in pieces, so that the lists fit on the stack.
-  constexpr int piece = 256;
-  int near[piece];
-  layers::delta_cell near_cells[piece];
-  double normals[2 * piece];
-  for (int from = 0; from < w; from += piece) {
-    const int to = std::min(w, from + piece);
-    // A zone's pixels come in runs with the same key, written at once.
-    int count = 0;
-    for (int x = from; x < to;) {
-      const double d0 = deltas[x];
-      const layers::delta_cell k = lay.cell(d0);
-      if (!is_zone(k)) {
-        if (k.kind == layers::pixel_kind::general)
-          near_cells[count] = k, near[count++] = x;
-        else
-          other_pixel(x, d0, k.kind, 0, 0, inside, outside);
-        ++x;
-        continue;
-      }
-      const std::uint64_t key = key_of(x, k, inside, outside);
-      memo& m = last[k.zone];
-      if (key != m.key) {
-        finish(lay.at(d0, context_of(key)), m.rgb, m.argb);
-        m.key = key;
-      }
-      // Where the key cannot change, the zone alone bounds the run.
-      const bool fixed = !(k.reads_shadow && shadow) && !(k.reads_inside && !inside.one_color()) &&
-                         !(k.reads_outside && !outside.one_color());
-      int end = x + 1;
-      if (fixed)
-        while (end < to && lay.in_zone(deltas[end], k.zone)) ++end;
-      else
-        while (end < to && lay.in_zone(deltas[end], k.zone) && key_of(end, k, inside, outside) == key) ++end;
-      if (rgb) std::fill(rgb + x, rgb + end, m.rgb);
-      if (m.argb >> 24 != 0) {
-        if (argb) std::fill(argb + x, argb + end, m.argb);
-        x0 = std::min(x0, x), x1 = std::max(x1, end - 1);
-      }
-      x = end;
-    }
-    for (int i = 0; i < count; ++i) {
-      const field_sample f = field.at(near[i], y);
-      normals[2 * i] = f.nx, normals[2 * i + 1] = f.ny;
-    }
-    for (int i = 0; i < count; ++i) {
-      const int x = near[i];
-      const double d0 = deltas[x], nx = normals[2 * i], ny = normals[2 * i + 1];
-      // One whose own spread misses every change: its zone's value; one that
-      // crosses a single change between two zones: their values by its shares.
-      layers::split_pixel sp;
-      const layers::split_kind split = lay.split(d0, near_cells[i], nx, ny, sp);
-      if (split == layers::split_kind::zone && is_zone(sp.below)) {
-        zone_pixel(x, d0, sp.below, near_inside, near_outside);
-      } else if (split == layers::split_kind::two && is_zone(sp.below) && is_zone(sp.above)) {
-        rgba v;
-        if (sp.share_below > 0) v += zone_value(x, sp.mid_below, sp.below, near_inside, near_outside) * sp.share_below;
-        if (sp.share_above > 0) v += zone_value(x, sp.mid_above, sp.above, near_inside, near_outside) * sp.share_above;
-        std::uint32_t pixel_rgb, pixel_argb;
-        finish(v, pixel_rgb, pixel_argb);
-        put(x, pixel_rgb, pixel_argb, rgb, argb, x0, x1);
-      } else {
-        other_pixel(x, d0, layers::pixel_kind::general, nx, ny, near_inside, near_outside);
-      }
-    }
-  }
+  row_job row(*this, y, rgb, argb);
+  row.x0 = w;
+  for (int from = 0; from < w; from += row_job::piece) row.paint(from, std::min(w, from + row_job::piece));
+  x0 = row.x0, x1 = row.x1;
 }
 
 }  // namespace
