@@ -21,6 +21,9 @@ void reserve_large(std::vector<T>& v, std::size_t n) {
   if (v.capacity() >= n) return;
   v = {};
   v.reserve(n);
+  // Below a large page's size there is nothing to ask, and a small title's
+  // arrays would pay a call each.
+  if (n * sizeof(T) < (std::size_t(2) << 20)) return;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   const auto page = std::uintptr_t(4096);
   const auto from = (reinterpret_cast<std::uintptr_t>(v.data()) + page - 1) & ~(page - 1);

@@ -93,19 +93,35 @@ std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segm
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return boxes[a].x0 < boxes[b].x0 || (boxes[a].x0 == boxes[b].x0 && a < b);
   });
-  std::vector<char> meets(n, 0);
+  // Where two contours' boxes overlap, each one's share of the other's
+  // box: only its sides that reach that share can cross the other. (A
+  // contour that meets many keeps every side, rather than test each
+  // against every share.)
+  std::vector<std::vector<box>> shared(n);
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = i + 1; j < n && boxes[order[j]].x0 <= boxes[order[i]].x1; ++j) {
       const box &a = boxes[order[i]], &b = boxes[order[j]];
-      if (a.y0 <= b.y1 && b.y0 <= a.y1) meets[order[i]] = meets[order[j]] = 1;
+      if (a.y0 > b.y1 || b.y0 > a.y1) continue;
+      const box both{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+      shared[order[i]].push_back(both), shared[order[j]].push_back(both);
     }
+  std::vector<char> keep(sides.size(), 0);
   double lx = 0, ly = 0, hx = -1, hy = -1;
-  for (std::size_t c = 0; c < n; ++c)
-    if (meets[c]) {
-      if (hx < lx) lx = boxes[c].x0, ly = boxes[c].y0, hx = boxes[c].x1, hy = boxes[c].y1;
-      lx = std::min(lx, boxes[c].x0), ly = std::min(ly, boxes[c].y0);
-      hx = std::max(hx, boxes[c].x1), hy = std::max(hy, boxes[c].y1);
+  for (std::size_t c = 0; c < n; ++c) {
+    if (shared[c].empty()) continue;
+    const std::size_t e = c + 1 < n ? starts[c + 1] : sides.size();
+    for (std::size_t s = starts[c]; s < e; ++s) {
+      const segment& g = sides[s];
+      const box b{std::min(g.x0, g.x1), std::min(g.y0, g.y1), std::max(g.x0, g.x1), std::max(g.y0, g.y1)};
+      for (const box& o : shared[c])
+        if (shared[c].size() > 8 || (b.x0 <= o.x1 && o.x0 <= b.x1 && b.y0 <= o.y1 && o.y0 <= b.y1)) {
+          keep[s] = 1;
+          if (hx < lx) lx = b.x0, ly = b.y0, hx = b.x1, hy = b.y1;
+          lx = std::min(lx, b.x0), ly = std::min(ly, b.y0), hx = std::max(hx, b.x1), hy = std::max(hy, b.y1);
+          break;
+        }
     }
+  }
   if (hx < lx) return found;
   // Cells of a pixel, or larger where the letters' area would need more
   // than about a million: sides that do not come within a cell of each
@@ -113,7 +129,7 @@ std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segm
   // stroke's width apart).
   const double size = std::max(1.0, std::sqrt((hx - lx + 1) * (hy - ly + 1) / double(1 << 20)));
   side_cells cells;
-  cells.build(sides, lx, ly, hx, hy, size, [&](std::size_t s) { return meets[std::size_t(contour_of[s])] != 0; });
+  cells.build(sides, lx, ly, hx, hy, size, [&](std::size_t s) { return keep[s] != 0; });
   for (int j = 0; j < cells.rows(); ++j)
     for (int i = 0; i < cells.columns(); ++i)
       for (const std::int32_t* a = cells.begin(i, j); a != cells.end(i, j); ++a)
@@ -157,10 +173,14 @@ bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, prog
     return left == right ? 0 : left ? 1 : -1;
   };
   // Two questions a contour, and two a piece where contours meet: a ray
-  // across every side answers a few of them quicker than filing the sides.
+  // across a row's sides answers a few of them quicker than filing the
+  // sides by cells.
   if (!cuts.empty() || starts.size() > 16) winding_.index_sides();
   std::vector<piece> pieces;
   std::size_t tested = 0;
+  // Most sides are kept whole (as many again where contours cross).
+  const std::size_t expected = polygon_.size() + cuts.size();
+  segments_.reserve(expected), next_.reserve(expected), prev_.reserve(expected);
   for (std::size_t c = 0; c < starts.size(); ++c) {
     const std::size_t a = starts[c], b = c + 1 < starts.size() ? starts[c + 1] : polygon_.size();
     pieces.clear();
@@ -223,11 +243,11 @@ bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, prog
   return true;
 }
 
-bool signed_distance::build(const letter_outline& outline, double reach, progress& p, int threads) {
+bool signed_distance::build(const letter_outline& outline, field_reach reach, progress& p, int threads) {
   coverage_ = nullptr;
   width_ = std::max(outline.width, 0);
   height_ = std::max(outline.height, 0);
-  reach_ = std::max(reach, 1.0);
+  take_reach(reach);
   window_ = 2;
   scale_ = 1;
   too_detailed_ = false;
@@ -244,20 +264,20 @@ bool signed_distance::build(const letter_outline& outline, double reach, progres
 
   // Each pixel's segment and its side by the winding at its centre, coded
   // as the raster's build codes them, and its delta.
-  const double reach2 = reach_ * reach_;
+  const double inside2 = reach_inside_ * reach_inside_, outside2 = reach_outside_ * reach_outside_;
   const auto settle_row = [&](int y) {
     const std::size_t row = std::size_t(y) * std::size_t(width_);
     for (int x = 0; x < width_; ++x) {
       const std::size_t c = row + std::size_t(x);
       const bool inside = winding_.at_centre(x, y) != 0;
       const std::int32_t s = nearest_[c];
-      if (s >= 0 && delta_[c] <= reach2) {
-        const double d = std::sqrt(distance2(segments_[std::size_t(s)], x + 0.5, y + 0.5));
+      if (s >= 0 && delta_[c] <= (inside ? inside2 : outside2)) {
+        const double d = std::sqrt(double(delta_[c]));
         nearest_[c] = 2 * s + (inside ? 1 : 0);
         delta_[c] = float(inside ? d : -d);
       } else {
         nearest_[c] = inside ? -2 : -1;
-        delta_[c] = float(inside ? reach_ + 1 : -(reach_ + 1));
+        delta_[c] = float(inside ? reach_inside_ + 1 : -(reach_outside_ + 1));
       }
     }
   };

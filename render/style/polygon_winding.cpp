@@ -12,14 +12,17 @@ bool polygon_winding::build(const std::vector<segment>& sides, int width, int he
   width_ = std::max(width, 0), height_ = std::max(height, 0);
   centre_.assign(std::size_t(width_) * std::size_t(height_), 0);
   if (width_ == 0 || height_ == 0) return true;
-  // The sides whose span of y may hold a row's line, a row to spare on
-  // either side (crosses() decides).
-  std::vector<std::uint32_t> first(std::size_t(height_) + 1, 0);
+  // The rows whose lines y = py, r <= py < r + 1, a side may cross: it
+  // crosses those with lo <= py < hi (crosses()), so r from floor(lo) to
+  // ceil(hi) - 1. Kept for the rays of at().
+  std::vector<std::uint32_t>& first = row_first_;
+  first.assign(std::size_t(height_) + 1, 0);
   const auto rows_of = [&](const segment& g, int& a, int& b) {
     a = 0, b = -1;
     if (g.y0 == g.y1) return;  // a level side crosses no line
-    a = std::max(int(std::floor(std::min(g.y0, g.y1))) - 1, 0);
-    b = std::min(int(std::ceil(std::max(g.y0, g.y1))) + 1, height_ - 1);
+    const double lo = std::min(g.y0, g.y1), hi = std::max(g.y0, g.y1), last = height_ - 1;
+    a = int(std::clamp(std::floor(lo), 0.0, last + 1));
+    b = int(std::clamp(std::ceil(hi) - 1, -1.0, last));
   };
   for (const segment& g : sides) {
     int a, b;
@@ -27,7 +30,8 @@ bool polygon_winding::build(const std::vector<segment>& sides, int width, int he
     for (int r = a; r <= b; ++r) ++first[std::size_t(r) + 1];
   }
   for (int r = 0; r < height_; ++r) first[std::size_t(r) + 1] += first[std::size_t(r)];
-  std::vector<std::int32_t> in(first.back());
+  std::vector<std::int32_t>& in = row_sides_;
+  in.assign(first.back(), 0);
   {
     std::vector<std::uint32_t> at(first.begin(), first.end() - 1);
     for (std::size_t s = 0; s < sides.size(); ++s) {
@@ -48,12 +52,20 @@ bool polygon_winding::build(const std::vector<segment>& sides, int width, int he
       if (crosses(sides[std::size_t(in[k])], py, x, way)) crossings.push_back({x, way}), w += way;
     }
     std::sort(crossings.begin(), crossings.end());
+    // A crossing at c counts for the centres x + 0.5 >= c: from pixel
+    // ceil(c - 1/2) on (exact: c is far below 2^52). Runs between them.
     std::int8_t* row = centre_.data() + std::size_t(y) * std::size_t(width_);
-    std::size_t next = 0;
-    for (int x = 0; x < width_; ++x) {
-      while (next < crossings.size() && crossings[next].first <= x + 0.5) w -= crossings[next++].second;
-      row[x] = static_cast<std::int8_t>(std::clamp(w, -127, 127));
+    int x = 0;
+    for (const auto& [c, way] : crossings) {
+      const double from = std::ceil(c - 0.5);
+      if (from > x) {
+        const int to = from < width_ ? int(from) : width_;
+        std::fill(row + x, row + to, static_cast<std::int8_t>(std::clamp(w, -127, 127)));
+        x = to;
+      }
+      w -= way;
     }
+    std::fill(row + x, row + width_, static_cast<std::int8_t>(std::clamp(w, -127, 127)));
   }
   return true;
 }
@@ -67,12 +79,20 @@ void polygon_winding::index_sides() {
   indexed_ = true;
 }
 
+// Within the grid's rows, only the sides filed in the row of py can cross
+// its line.
 int polygon_winding::by_ray(double px, double py) const {
   int w = 0;
-  for (const segment& g : *sides_) {
+  const auto add = [&](const segment& g) {
     double x;
     int way;
     if (crosses(g, py, x, way) && x > px) w += way;
+  };
+  if (py >= 0 && py < height_) {
+    const std::size_t r = std::size_t(py);
+    for (std::uint32_t k = row_first_[r]; k < row_first_[r + 1]; ++k) add((*sides_)[std::size_t(row_sides_[k])]);
+  } else {
+    for (const segment& g : *sides_) add(g);
   }
   return w;
 }

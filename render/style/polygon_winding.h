@@ -46,14 +46,15 @@ class polygon_winding {
   // this. Serves progress once per row of the grid.
   bool build(const std::vector<segment>& sides, int width, int height, progress& p);
   // Files the sides by cells of the grid, so that at() looks only at those
-  // near its point; before, it follows a ray across all of them (a few
-  // questions cost less than the filing).
+  // near its point; before, it follows a ray across those of the point's
+  // row (a few questions cost less than the filing).
   void index_sides();
 
   // At the centre of pixel (x, y) of the grid.
   int at_centre(int x, int y) const { return centre_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
   // At any point: from the nearest centre across the sides between, or by
-  // a ray across all sides for a point off the grid or before index_sides().
+  // a ray across the sides of its row (all sides off the grid) before
+  // index_sides() or for a point off the grid.
   int at(double px, double py) const;
 
  private:
@@ -62,6 +63,8 @@ class polygon_winding {
   const std::vector<segment>* sides_ = nullptr;
   int width_ = 0, height_ = 0;
   std::vector<std::int8_t> centre_;  // saturating at +-127
+  std::vector<std::uint32_t> row_first_;  // per row of the grid: its sides in row_sides_, from..to
+  std::vector<std::int32_t> row_sides_;
   side_cells cells_;
   bool indexed_ = false;
 };

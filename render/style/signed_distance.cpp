@@ -443,12 +443,17 @@ std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double&
   return s;
 }
 
-bool signed_distance::build(const coverage_raster& coverage, double reach, progress& p, int threads) {
+void signed_distance::take_reach(field_reach reach) {
+  reach_inside_ = std::max(reach.inside, 1.0), reach_outside_ = std::max(reach.outside, 1.0);
+  reach_ = std::max(reach_inside_, reach_outside_);
+}
+
+bool signed_distance::build(const coverage_raster& coverage, field_reach reach, progress& p, int threads) {
   coverage_ = &coverage;
   polygon_ = {}, winding_ = {};
   width_ = coverage.output_width();
   height_ = coverage.output_height();
-  reach_ = std::max(reach, 1.0);
+  take_reach(reach);
   window_ = coverage.scale + 2;
   scale_ = coverage.scale;
   too_detailed_ = false;
@@ -467,24 +472,29 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
   if (!search_segments(p, best2.data(), threads)) return false;
 
   // Each pixel keeps its segment and its side: code 2 s + 1 inside, 2 s
-  // outside; -2 inside and -1 outside with no segment within reach.
-  // Each row reads only its own pixels' codes and writes only them.
-  const double reach2 = reach_ * reach_;
+  // outside; -2 inside and -1 outside with no segment within its side's
+  // reach. Each row reads only its own pixels' codes and writes only them.
+  const double reach2 = reach_ * reach_, inside2 = reach_inside_ * reach_inside_,
+               outside2 = reach_outside_ * reach_outside_;
   const auto settle_row = [&](int y) {
     const std::size_t row = std::size_t(y) * std::size_t(width_);
     for (int x = 0; x < width_; ++x) {
       const std::size_t c = row + std::size_t(x);
       const std::int32_t s = nearest_[c];
+      bool in;
       if (s >= 0 && best2[c] <= reach2) {
         double d = std::sqrt(double(best2[c]));
-        const bool in = settled_side(s, x + 0.5, y + 0.5, d);
-        nearest_[c] = 2 * s + (in ? 1 : 0);
-        best2[c] = float(in ? d : -d);
+        in = settled_side(s, x + 0.5, y + 0.5, d);
+        if (best2[c] <= (in ? inside2 : outside2)) {
+          nearest_[c] = 2 * s + (in ? 1 : 0);
+          best2[c] = float(in ? d : -d);
+          continue;
+        }
       } else {
-        const bool in = sign_at_centre(x, y) > 0;
-        nearest_[c] = in ? -2 : -1;
-        best2[c] = float(in ? reach_ + 1 : -(reach_ + 1));
+        in = sign_at_centre(x, y) > 0;
       }
+      nearest_[c] = in ? -2 : -1;
+      best2[c] = float(in ? reach_inside_ + 1 : -(reach_outside_ + 1));
     }
   };
   if (!for_each_row(height_, threads, p, settle_row)) return false;
@@ -498,6 +508,13 @@ bool signed_distance::build(const coverage_raster& coverage, double reach, progr
 // traced outline wiggles by a few hundredths of a raster pixel, which would
 // turn each segment's own normal by as much. Zero for a point.
 void signed_distance::smooth_normals() {
+  // Each segment's length once (a few of its neighbours read it).
+  std::vector<double> lengths(segments_.size());
+  for (std::size_t i = 0; i < segments_.size(); ++i) {
+    const segment& g = segments_[i];
+    const double ox = double(g.y1) - g.y0, oy = -(double(g.x1) - g.x0);
+    lengths[i] = std::sqrt(ox * ox + oy * oy);
+  }
   normals_.resize(2 * segments_.size());
   for (std::size_t i = 0; i < segments_.size(); ++i) {
     const auto s = std::int32_t(i);
@@ -509,11 +526,10 @@ void signed_distance::smooth_normals() {
       for (int k = 0; k < 4 * scale_; ++k) {
         t = (*way)[std::size_t(t)];
         if (t < 0 || t == s) break;
-        const segment& o = segments_[std::size_t(t)];
-        const double ox = double(o.y1) - o.y0, oy = -(double(o.x1) - o.x0);
-        along += std::sqrt(ox * ox + oy * oy);
+        along += lengths[std::size_t(t)];
         if (along > 0.75) break;
-        sx += ox, sy += oy;
+        const segment& o = segments_[std::size_t(t)];
+        sx += double(o.y1) - o.y0, sy += -(double(o.x1) - o.x0);
       }
     }
     const double len = std::sqrt(sx * sx + sy * sy);
@@ -569,7 +585,8 @@ double signed_distance::delta_at(double px, double py) const {
     best = walk(best, px, py, d);
     distance_to(segments_[std::size_t(best)], px, py, bx, by);
   }
-  return (best >= 0 ? side(best, px, py, bx, by) : sign_at(px, py)) * d;
+  if (best >= 0) return side(best, px, py, bx, by) * d;
+  return sign_at(px, py) > 0 ? reach_inside_ + 1 : -(reach_outside_ + 1);
 }
 
 }  // namespace render::style

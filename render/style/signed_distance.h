@@ -14,13 +14,17 @@
 // by the sum of the normals that meet there), so delta changes sign exactly
 // on the outline.
 //
-// Each output pixel (its centre at (x + 0.5, y + 0.5)) within reach finds
-// its nearest segment by the segments' search: each segment measures the
-// pixels it may be nearest to (the rectangle beside it, reach to each
-// side, and at each end the half of the corner's wedge beside it, on the
+// The field is exact within a reach of the outline, which may differ
+// inside and outside (a fill that stops changing a pixel inside the letters
+// needs no more there, while a glow reaches far out). Each output pixel
+// (its centre at (x + 0.5, y + 0.5)) within reach of its side finds its
+// nearest segment by the segments' search: each segment measures the
+// pixels it may be nearest to (the rectangle beside it, each side's reach
+// across, and at each end the half of the corner's wedge beside it, on the
 // outer side of the turn, where no nearby vertex is nearer), and each pixel
-// keeps the nearest, the first segment at a tie (to float precision). Far from the outline, beyond reach, the field holds
-// +-(reach + 1) and no segment.
+// keeps the nearest, the first segment at a tie (to float precision). Far
+// from the outline, beyond its side's reach, the field holds
+// reach inside + 1 inside, -(reach outside + 1) outside, and no segment.
 //
 // Each pixel's delta is kept (to float precision), with its segment and
 // side for the gradient.
@@ -55,6 +59,11 @@ struct coverage_raster {
   }
 };
 
+// How far from the outline the field must be exact (>= 1 each).
+struct field_reach {
+  double inside = 1, outside = 1;
+};
+
 // One output pixel's view of the field.
 struct field_sample {
   double delta;   // at the pixel's centre
@@ -72,14 +81,14 @@ class signed_distance {
   static constexpr std::size_t max_segments = std::size_t(1) << 24;
 
   // Builds the field for the raster, exact within reach output pixels of the
-  // outline (reach >= 1). The raster must outlive the field. Serves progress
+  // outline on each side. The raster must outlive the field. Serves progress
   // once per raster row while tracing, every 65536 segments while merging,
   // every 16384 while searching and once per row of the sides; false (and an
   // unusable field) when it says stop, or when the outline has more than
   // max_segments (too_detailed()). The search and each pixel's distance and
   // side run on threads threads (rows.h, platform/bands.h); the field is
   // the same for any number.
-  bool build(const coverage_raster& coverage, double reach, progress& p, int threads = 1);
+  bool build(const coverage_raster& coverage, field_reach reach, progress& p, int threads = 1);
   // The same for polygons (outline_field.cpp), filled by the nonzero
   // winding rule: the outline is the parts of their sides that bound the
   // filled region (where letters overlap, the sides inside another letter
@@ -88,12 +97,19 @@ class signed_distance {
   // 4096 pieces of sides while it prepares, once per output row while it
   // finds the winding numbers, then as the search and the settling of the
   // raster's build do; the same result for any number of threads.
-  bool build(const letter_outline& outline, double reach, progress& p, int threads = 1);
+  bool build(const letter_outline& outline, field_reach reach, progress& p, int threads = 1);
+  // Either, with the same reach on both sides.
+  template <class Letters>
+  bool build(const Letters& letters, double reach, progress& p, int threads = 1) {
+    return build(letters, field_reach{reach, reach}, p, threads);
+  }
   bool too_detailed() const { return too_detailed_; }
 
   int width() const { return width_; }
   int height() const { return height_; }
-  double reach() const { return reach_; }
+  double reach() const { return reach_; }  // the larger side's
+  double reach_inside() const { return reach_inside_; }
+  double reach_outside() const { return reach_outside_; }
   const std::vector<segment>& segments() const { return segments_; }
 
   field_sample at(int x, int y) const;
@@ -121,7 +137,8 @@ class signed_distance {
 
   const coverage_raster* coverage_ = nullptr;
   int width_ = 0, height_ = 0;
-  double reach_ = 0;
+  double reach_ = 0, reach_inside_ = 0, reach_outside_ = 0;
+  void take_reach(field_reach reach);
   int window_ = 4, scale_ = 1;
   bool too_detailed_ = false;
   std::vector<segment> segments_;

@@ -78,16 +78,23 @@ fixture::shape shapes_with_corners() {
 
 // delta is the distance to the nearest of the traced outline's segments,
 // whichever way the outline turns next to a pixel: on a sharp raster (all
-// staircase, every vertex a corner), a smooth one, and one drawn finer.
+// staircase, every vertex a corner), a smooth one, and one drawn finer;
+// within each side's reach where the two differ, and far beyond it.
 TEST(StyleField, EachPixelWithinReachFindsItsNearestSegment) {
   struct raster_case {
     const char* name;
     int scale;
     bool sharp;  // coverage 0 or 255 only
+    render::style::field_reach reach;
   };
-  const raster_case cases[] = {{"sharp, scale 1", 1, true}, {"smooth, scale 1", 1, false}, {"smooth, scale 3", 3, false}};
+  const raster_case cases[] = {
+      {"sharp, scale 1", 1, true, {9, 9}},
+      {"smooth, scale 1", 1, false, {9, 9}},
+      {"smooth, scale 3", 3, false, {9, 9}},
+      {"sharp, scale 1, 2 inside and 9 outside", 1, true, {2, 9}},
+      {"smooth, scale 3, 9 inside and 1.5 outside", 3, false, {9, 1.5}},
+  };
   const int w = 110, h = 70;
-  const double reach = 9;
   for (const raster_case& rc : cases) {
     SCOPED_TRACE(rc.name);
     auto cov = fixture::coverage_of(shapes_with_corners(), w, h, rc.scale);
@@ -95,7 +102,7 @@ TEST(StyleField, EachPixelWithinReachFindsItsNearestSegment) {
       for (std::uint8_t& v : cov.pixels) v = v > 127 ? 255 : 0;
     signed_distance field;
     render::no_progress p;
-    ASSERT_TRUE(field.build(cov, reach, p));
+    ASSERT_TRUE(field.build(cov, rc.reach, p));
     int near = 0;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
@@ -103,6 +110,7 @@ TEST(StyleField, EachPixelWithinReachFindsItsNearestSegment) {
         for (const render::style::segment& s : field.segments())
           exact = std::min(exact, render::style::distance_to(s, x + 0.5, y + 0.5, qx, qy));
         const auto f = field.at(x, y);
+        const double reach = f.delta > 0 ? rc.reach.inside : rc.reach.outside;
         if (exact <= reach - 1e-3) {
           ASSERT_TRUE(f.near) << x << "," << y;
           ASSERT_NEAR(std::fabs(f.delta), exact, 1e-5 * (1 + exact)) << x << "," << y;
@@ -112,7 +120,8 @@ TEST(StyleField, EachPixelWithinReachFindsItsNearestSegment) {
           ASSERT_EQ(std::fabs(f.delta), reach + 1) << x << "," << y;
         }
       }
-    EXPECT_GT(near, w * h / 3);  // the shapes' band, not an empty raster
+    // The shapes' band, not an empty raster.
+    EXPECT_GT(near, rc.reach.inside == rc.reach.outside ? w * h / 3 : w * h / 8);
   }
 }
 
@@ -166,6 +175,7 @@ struct outline_case {
   const char* name;
   std::vector<std::vector<outline_point>> contours;
   fixture::shape exact;
+  render::style::field_reach reach = {20, 20};
 };
 
 // Polygons, filled by the winding rule: delta is the distance to the sides
@@ -188,6 +198,13 @@ TEST(StyleField, PolygonsGiveTheExactDistanceToTheFilledRegionsBoundary) {
        [](double x, double y) {
          return std::min(box_distance(10, 10, 110, 110, x, y), -box_distance(40.5, 40.5, 80, 80, x, y));
        }},
+      {"disc, 3 inside and 20 outside", {circle(60.3, 59.7, 50, 4096)}, fixture::disc(60.3, 59.7, 50), {3, 20}},
+      {"a hole, 20 inside and 2.5 outside",
+       {box(10, 10, 110, 110), reversed(box(40.5, 40.5, 80, 80))},
+       [](double x, double y) {
+         return std::min(box_distance(10, 10, 110, 110, x, y), -box_distance(40.5, 40.5, 80, 80, x, y));
+       },
+       {20, 2.5}},
   };
   for (const outline_case& oc : cases) {
     SCOPED_TRACE(oc.name);
@@ -196,20 +213,21 @@ TEST(StyleField, PolygonsGiveTheExactDistanceToTheFilledRegionsBoundary) {
     o.contours = oc.contours;
     signed_distance one, three;
     render::no_progress p;
-    ASSERT_TRUE(one.build(o, 20, p, 1));
-    ASSERT_TRUE(three.build(o, 20, p, 3));
+    ASSERT_TRUE(one.build(o, oc.reach, p, 1));
+    ASSERT_TRUE(three.build(o, oc.reach, p, 3));
     double worst = 0;
     for (int y = 0; y < 120; ++y)
       for (int x = 0; x < 120; ++x) {
         const double exact = oc.exact(x + 0.5, y + 0.5);
+        const double reach = exact > 0 ? oc.reach.inside : oc.reach.outside;
         const auto f = one.at(x, y);
         ASSERT_EQ(f.delta, three.at(x, y).delta) << x << "," << y;
-        if (std::fabs(exact) > 20) {
+        if (std::fabs(exact) > reach) {
           ASSERT_FALSE(f.near) << x << "," << y;
-          ASSERT_EQ(f.delta, exact > 0 ? 21.0 : -21.0) << x << "," << y;
+          ASSERT_EQ(f.delta, exact > 0 ? reach + 1 : -(reach + 1)) << x << "," << y;
           continue;
         }
-        if (std::fabs(exact) < 19.9) ASSERT_TRUE(f.near) << x << "," << y;
+        if (std::fabs(exact) < reach - 0.1) ASSERT_TRUE(f.near) << x << "," << y;
         if (f.near) worst = std::max(worst, std::fabs(f.delta - exact));
       }
     EXPECT_LT(worst, 1e-4);
