@@ -252,11 +252,20 @@ void row_job::sweep(int from, int to) {
     const memo& m = zone_bytes(k, key, d0);
     const bool fixed = !(k.reads_shadow && p_.shadow) && !(k.reads_inside && !sweep_.inside.one_color()) &&
                        !(k.reads_outside && !sweep_.outside.one_color());
+    // A delta equal to the one before is in the zone too: far from the
+    // outline, the field holds one value along the row.
     int end = x + 1;
+    float same = deltas_[x];
+    const auto in_zone = [&](int e) {
+      const float d = deltas_[e];
+      if (d == same) return true;
+      same = d;
+      return lay_.in_zone(d, k.zone);
+    };
     if (fixed)
-      while (end < to && lay_.in_zone(deltas_[end], k.zone)) ++end;
+      while (end < to && in_zone(end)) ++end;
     else
-      while (end < to && lay_.in_zone(deltas_[end], k.zone) && key_of(end, k, sweep_) == key) ++end;
+      while (end < to && in_zone(end) && key_of(end, k, sweep_) == key) ++end;
     put(x, end, m.rgb, m.argb);
     x = end;
   }
