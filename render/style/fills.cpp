@@ -46,9 +46,13 @@ fill_row::fill_row(const fill_source& f, int y, int anchor_x, int anchor_y) : f_
   v_ = (y - anchor_y) % th;
   if (v_ < 0) v_ += th;
   // One colour over the row of the tile the row reads: every x gives it.
-  color_ = sample_fill(f, anchor_x, y, anchor_x, anchor_y);
+  const auto at_u = [&](int u) {
+    const bgr_color c = f.bitmap->pixel(u, v_);
+    return c == platform::colors::invalid ? f.color : c & 0xFFFFFF;
+  };
+  color_ = at_u(0);
   one_ = true;
-  for (int u = 0; u < tw_ && one_; ++u) one_ = sample_fill(f, anchor_x + u, y, anchor_x, anchor_y) == color_;
+  for (int u = 1; u < tw_ && one_; ++u) one_ = at_u(u) == color_;
 }
 
 }  // namespace render::style

@@ -41,6 +41,8 @@ bgr_color sample_fill(const fill_source& f, int x, int y, int anchor_x, int anch
 class fill_row {
  public:
   fill_row(const fill_source& f, int y, int anchor_x, int anchor_y);
+  // Whether every x gives the same colour.
+  bool one_color() const { return one_; }
   bgr_color at(int x) {
     if (one_) return color_;
     if (x != x_) {

@@ -8,7 +8,8 @@ namespace render::style {
 void layers::tabulate_kinds() {
   constexpr double r = 0.70711, step = 1.0 / 16;
   kinds_from_ = -(reach_ + 2);
-  kinds_.assign(std::size_t(std::ceil(2 * (reach_ + 2) * 16)), pixel_kind::general);
+  kinds_.assign(std::size_t(std::ceil(2 * (reach_ + 2) * 16)), delta_cell{});
+  kinds_end_ = double(kinds_.size());
   const double w = strokes_.total();
   const bool broad_glow = outer_.on && outer_.size - outer_.spread >= 3;  // sigma >= 1
   for (std::size_t i = 0; i < kinds_.size(); ++i) {
@@ -16,11 +17,58 @@ void layers::tabulate_kinds() {
     const bool lit = bevel_.on() && a <= bevel_.high() + r && b >= bevel_.low() - r;
     const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), a - r);
     const bool crossed = it != breaks_.end() && *it < b + r;
+    delta_cell& k = kinds_[i];
+    if (smooth_ && crossed && !lit && !smooth_within(a - r, b + r)) {
+      k.edge = static_cast<std::uint8_t>(1 + (it - breaks_.begin()));
+      k.edges = static_cast<std::uint8_t>(std::lower_bound(it, breaks_.end(), b + r) - it);
+    }
     if (!lit && (!smooth_ || (!crossed && !smooth_within(a - r, b + r))))
-      kinds_[i] = pixel_kind::flat;
+      k.kind = pixel_kind::flat;
     else if (smooth_ && broad_glow && !lit && !crossed && b + r < -w)
-      kinds_[i] = pixel_kind::in_glow;
+      k.kind = pixel_kind::in_glow;
+    if (k.kind != pixel_kind::flat || lit || crossed || smooth_within(a - r, b + r) || blend_within(a - r, b + r))
+      continue;
+    // Constant over the step: at() takes the same branches with the same
+    // values for every delta in it.
+    const delta_cell z = zone_cell(std::size_t(it - breaks_.begin()), (a + b) / 2);
+    k.zone = z.zone, k.reads_shadow = z.reads_shadow, k.reads_inside = z.reads_inside,
+    k.reads_outside = z.reads_outside;
   }
+  // Each zone's steps, first to last; a zone whose steps are not one run
+  // (none is: a fall-off, blend or light only trims a stretch's ends) is
+  // left empty, in_zone() then saying no.
+  for (std::size_t i = kinds_.size(); i-- > 0;)
+    if (kinds_[i].zone != 0) zone_steps_[kinds_[i].zone].first = double(i);
+  for (std::size_t i = 0; i < kinds_.size(); ++i)
+    if (kinds_[i].zone != 0) zone_steps_[kinds_[i].zone].second = double(i + 1);
+  for (int z = 1; z < max_zones; ++z)
+    for (auto i = std::size_t(zone_steps_[z].first); i < std::size_t(zone_steps_[z].second); ++i)
+      if (kinds_[i].zone != z) {
+        zone_steps_[z] = {0, 0};
+        break;
+      }
+  // The stretches: below the first change, between each two, above the last.
+  stretches_.assign(breaks_.size() + 1, delta_cell{});
+  for (std::size_t i = 0; i < stretches_.size(); ++i) {
+    const double lo = i == 0 ? -1e300 : breaks_[i - 1], hi = i == breaks_.size() ? 1e300 : breaks_[i];
+    const bool lit = bevel_.on() && bevel_.low() <= hi && bevel_.high() >= lo;
+    if (lit || smooth_within(lo, hi) || blend_within(lo, hi)) continue;
+    const double m = i == 0 ? hi - 1 : i == breaks_.size() ? lo + 1 : (lo + hi) / 2;
+    stretches_[i] = zone_cell(i, m);
+  }
+}
+
+layers::delta_cell layers::zone_cell(std::size_t stretch, double delta) const {
+  // Below the strokes it shows the shadow (under a glow at full opacity or
+  // none); on a stroke or the letters an opaque colour covers it.
+  delta_cell z;
+  z.kind = pixel_kind::flat;
+  if (stretch + 1 >= std::size_t(max_zones)) return z;
+  z.zone = static_cast<std::uint8_t>(stretch + 1);
+  z.reads_shadow = delta < -strokes_.total();
+  z.reads_outside = delta >= 0 && std::min(delta, cap_) < o_;
+  z.reads_inside = delta >= 0 && !z.reads_outside;
+  return z;
 }
 
 rgba layers::glow_pixel(double delta0, const pixel_context& c) const {
@@ -76,7 +124,8 @@ layers::layers(const style_inputs& in)
   tabulate_kinds();
 }
 
-rgba layers::at(double delta, const pixel_context& c) const {
+// at(), inlined into the pixel's integration, which calls it for each band.
+[[gnu::always_inline]] inline rgba layers::value_at(double delta, const pixel_context& c) const {
   rgba v = c.shadow;
   const double w = strokes_.total();
   if (delta < -w) {
@@ -102,15 +151,53 @@ rgba layers::at(double delta, const pixel_context& c) const {
   return v;
 }
 
+rgba layers::at(double delta, const pixel_context& c) const { return value_at(delta, c); }
+
+layers::split_kind layers::split(double delta0, const delta_cell& k, double nx, double ny, split_pixel& s) const {
+  if (k.edge == 0) return split_kind::none;
+  // The step's reach holds every change a spread up to 1/sqrt 2 may cross.
+  const double r = (std::fabs(nx) + std::fabs(ny)) / 2;
+  if (!(r > 0 && r <= 0.70711)) return split_kind::none;
+  // pixel()'s bands are those of the changes in lo..hi.
+  const double lo = delta0 - r, hi = delta0 + r;
+  std::size_t i = k.edge - 1u;
+  int crossed = 0;
+  for (std::size_t j = k.edge - 1u; j < std::size_t(k.edge - 1u + k.edges); ++j)
+    if (!(breaks_[j] > lo)) i = j + 1;
+    else if (breaks_[j] < hi) i = j, ++crossed;
+  if (crossed == 0) {
+    // Within the stretch above the changes at or below lo.
+    s.below = stretches_[i];
+    return s.below.zone != 0 ? split_kind::zone : split_kind::none;
+  }
+  if (crossed != 1) return split_kind::none;
+  const double e = breaks_[i];
+  s.below = stretches_[i], s.above = stretches_[i + 1];
+  if (s.below.zone == 0 || s.above.zone == 0) return split_kind::none;
+  // pixel()'s two bands, read at their middles, which must lie inside the
+  // stretches for the zones' values to be theirs.
+  const double a = -r, b = e - delta0;
+  // Where pixel() finds the fill's blend in a band (and its test says so
+  // across delta 0 when there is none), it weighs the band by its moments.
+  if (blend_within(delta0 + a, delta0 + b) || blend_within(delta0 + b, delta0 + r)) return split_kind::none;
+  s.mid_below = delta0 + (a + b) / 2, s.mid_above = delta0 + (b + r) / 2;
+  const double floor = i == 0 ? -1e300 : breaks_[i - 1], ceiling = i + 1 == breaks_.size() ? 1e300 : breaks_[i + 1];
+  if (!(floor < s.mid_below && s.mid_below < e && e < s.mid_above && s.mid_above < ceiling))
+    return split_kind::none;
+  const pixel_spread spread(nx, ny);
+  s.share_below = spread.share(a, b), s.share_above = spread.share(b, r);
+  return split_kind::two;
+}
+
 rgba layers::pixel(double delta0, const pixel_context& c) const {
-  if (!smooth_) return at(delta0, c);
+  if (!smooth_) return value_at(delta0, c);
   const double r = (std::fabs(c.nx) + std::fabs(c.ny)) / 2;  // the spread's half width
-  if (r <= 0) return at(delta0, c);
+  if (r <= 0) return value_at(delta0, c);
   const double lo = delta0 - r, hi = delta0 + r;
   const auto first = std::upper_bound(breaks_.begin(), breaks_.end(), lo);
   const auto last = std::lower_bound(first, breaks_.end(), hi);
   const bool curved = smooth_within(lo, hi);
-  if (first == last && !curved) return at(delta0, c);  // linear in delta: the centre is the mean
+  if (first == last && !curved) return value_at(delta0, c);  // linear in delta: the centre is the mean
   if (first == last) {
     // Three points at 0 and +-h matching the moments up to the fifth: for
     // the unit gradient (nx, ny), E[t^2] = 1/12 and E[t^4] = 1/80 +
@@ -127,9 +214,9 @@ rgba layers::pixel(double delta0, const pixel_context& c) const {
                            (outer_.alpha(-w - delta0 + h) + outer_.alpha(-w - delta0 - h)) * side;
       return (outer_color_ * alpha).over(c.shadow);
     }
-    rgba v = at(delta0, c) * (1 - 2 * side);
-    v += at(delta0 - h, c) * side;
-    v += at(delta0 + h, c) * side;
+    rgba v = value_at(delta0, c) * (1 - 2 * side);
+    v += value_at(delta0 - h, c) * side;
+    v += value_at(delta0 + h, c) * side;
     return v;
   }
   const pixel_spread spread(c.nx, c.ny);
@@ -143,7 +230,7 @@ rgba layers::pixel(double delta0, const pixel_context& c) const {
     const bool band_curved = curved && smooth_within(delta0 + a, delta0 + b);
     if (!band_curved && !blend_within(delta0 + a, delta0 + b)) {
       const double share = spread.share(a, b);
-      if (share > 0) v += at(delta0 + (a + b) / 2, c) * share;
+      if (share > 0) v += value_at(delta0 + (a + b) / 2, c) * share;
     } else {
       double m[3];
       spread.moments(a, b, m);
@@ -151,10 +238,10 @@ rgba layers::pixel(double delta0, const pixel_context& c) const {
         const double mean = m[1] / m[0];
         const double sd = std::sqrt(std::max(m[2] / m[0] - mean * mean, 0.0));
         if (band_curved && sd > 0 && mean - sd >= a && mean + sd <= b) {
-          v += at(delta0 + mean - sd, c) * (m[0] / 2);
-          v += at(delta0 + mean + sd, c) * (m[0] / 2);
+          v += value_at(delta0 + mean - sd, c) * (m[0] / 2);
+          v += value_at(delta0 + mean + sd, c) * (m[0] / 2);
         } else {
-          v += at(delta0 + mean, c) * m[0];
+          v += value_at(delta0 + mean, c) * m[0];
         }
       }
     }

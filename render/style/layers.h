@@ -2,6 +2,8 @@
 // over a pixel's area (see style_pass.h for the model).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -53,11 +55,47 @@ class layers {
   // the shadow within its reach, which glow_pixel integrates without the
   // gradient. general: pixel().
   enum class pixel_kind : std::uint8_t { general, flat, in_glow };
-  pixel_kind kind(double delta0) const {
+  // A step of the table: its kind, and for a flat pixel where every layer
+  // is constant within its reach (no change, fall-off, blend or light), the
+  // stretch between two changes it lies in (zone 1 and up; 0: the layers
+  // change with delta there) and what the layers read there. In a zone the
+  // pixel's value is the same bits for every delta0, a function of the
+  // shadow and fills it reads alone.
+  static constexpr int max_zones = 16;  // the layers change at 14 places at most
+  struct delta_cell {
+    pixel_kind kind = pixel_kind::general;
+    std::uint8_t zone = 0;
+    bool reads_shadow = false, reads_inside = false, reads_outside = false;
+    // For a general step with no fall-off or light within its reach:
+    // the changes there, 1 + the first's index and their count; 0 otherwise.
+    std::uint8_t edge = 0, edges = 0;
+    std::uint8_t unused = 0;  // eight bytes, read at once
+  };
+  [[gnu::always_inline]] delta_cell cell(double delta0) const {
     const double f = (delta0 - kinds_from_) * 16;
-    if (!(f >= 0 && f < double(kinds_.size()))) return needs_gradient(delta0) ? pixel_kind::general : pixel_kind::flat;
+    if (!(f >= 0 && f < kinds_end_))
+      return {needs_gradient(delta0) ? pixel_kind::general : pixel_kind::flat};
     return kinds_[std::size_t(f)];
   }
+  pixel_kind kind(double delta0) const { return cell(delta0).kind; }
+  // Whether cell(delta0) is in zone z (1 and up), quicker.
+  [[gnu::always_inline]] bool in_zone(double delta0, std::uint8_t z) const {
+    const auto& r = zone_steps_[z];
+    const double f = (delta0 - kinds_from_) * 16;
+    return f >= r.first && f < r.second;
+  }
+  // A pixel of a general step (delta_cell::edge), its gradient known:
+  // zone when its spread crosses none of the step's changes and lies in a
+  // zone (its value is the zone's: s.below); two when it crosses one and no
+  // other, between two zones, and pixel() weighs their values by the shares
+  // of the pixel on either side (s); none when pixel() is needed.
+  enum class split_kind : std::uint8_t { none, zone, two };
+  struct split_pixel {
+    delta_cell below, above;
+    double mid_below = 0, mid_above = 0;  // where pixel() reads each side
+    double share_below = 0, share_above = 0;
+  };
+  split_kind split(double delta0, const delta_cell& k, double nx, double ny, split_pixel& s) const;
   // The pixel in the outer glow alone, its fall-off's sigma a pixel or
   // more: the three-point rule (pixel()) on the glow's opacity, which the
   // layers are linear in there, with the weights of the gradient's
@@ -65,6 +103,7 @@ class layers {
   // the direction is then below a sixth of a level.
   rgba glow_pixel(double delta0, const pixel_context& c) const;
  private:
+  rgba value_at(double delta, const pixel_context& c) const;  // at()'s body (layers.cpp)
   bool smooth_within(double lo, double hi) const {
     for (const auto& z : smooth_zones_)
       if (z.first < hi && z.second > lo) return true;
@@ -84,7 +123,15 @@ class layers {
   std::vector<double> breaks_;                         // sorted: where a layer changes abruptly
   std::vector<std::pair<double, double>> smooth_zones_;  // where one changes smoothly but not linearly
   double kinds_from_ = 0;
-  std::vector<pixel_kind> kinds_;  // per sixteenth of a pixel from kinds_from_
+  std::vector<delta_cell> kinds_;  // per sixteenth of a pixel from kinds_from_
+  double kinds_end_ = 0;           // their count
+  // Per zone, the steps of the table in it, first to last + 1 (a zone's
+  // steps are one run of them).
+  std::pair<double, double> zone_steps_[max_zones] = {};
+  // Per stretch between two changes (breaks_.size() + 1 of them): its zone
+  // when every layer is constant over all of it, and what it reads.
+  std::vector<delta_cell> stretches_;
+  delta_cell zone_cell(std::size_t stretch, double delta) const;
   void tabulate_kinds();
 };
 

@@ -19,10 +19,13 @@ namespace render::style {
 // them that bound the filled region.
 bool signed_distance::take_contours(const letter_outline& outline, progress& p) {
   std::vector<std::size_t> starts;
-  std::size_t points = 0;
+  std::size_t points = 0, total = 0;
+  for (const std::vector<outline_point>& contour : outline.contours) total += contour.size();
   polygon_.clear();
+  polygon_.reserve(std::min(total, max_segments));
+  std::vector<float> xs, ys;  // one contour's points, kept for the next
   for (const std::vector<outline_point>& contour : outline.contours) {
-    std::vector<float> xs, ys;
+    xs.clear(), ys.clear();
     xs.reserve(contour.size()), ys.reserve(contour.size());
     for (const outline_point& q : contour) {
       if (++points % 65536 == 0 && !p.serve()) return false;

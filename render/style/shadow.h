@@ -27,11 +27,14 @@ class shadow_map {
              progress& p);
 
   // The shadow's opacity (0..1) at output pixel (x, y).
-  double at(int x, int y) const {
+  double at(int x, int y) const { return level(raw_at(x, y)); }
+  // The same in 0..65535, as kept, and an opacity from it.
+  std::uint16_t raw_at(int x, int y) const {
     const int sx = x - dx_, sy = y - dy_;
-    if (sx < 0 || sy < 0 || sx >= width_ || sy >= height_) return 0.0;
-    return map_[std::size_t(sy) * std::size_t(width_) + std::size_t(sx)] * scale_;
+    if (sx < 0 || sy < 0 || sx >= width_ || sy >= height_) return 0;
+    return map_[std::size_t(sy) * std::size_t(width_) + std::size_t(sx)];
   }
+  double level(std::uint16_t raw) const { return raw * scale_; }
 
  private:
   std::vector<std::uint16_t> map_;

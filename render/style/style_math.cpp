@@ -83,15 +83,6 @@ double det_cos_deg(int degrees) { return det_sin_deg(degrees + 90); }
 
 double det_cos_quadrant(double x) { return x <= pi / 4 ? cos_small(x) : sin_small(pi / 2 - x); }
 
-pixel_spread::pixel_spread(double nx, double ny) {
-  p_ = std::fabs(nx), q_ = std::fabs(ny);
-  if (p_ < q_) std::swap(p_, q_);
-  s1_ = (p_ - q_) / 2, s2_ = (p_ + q_) / 2;
-  flat_ = q_ < 1e-6;
-  if (p_ > 0) inv_p_ = 1 / p_;
-  if (!flat_) rise1_ = 1 / (p_ * q_), rise0_ = s2_ * rise1_;
-}
-
 namespace {
 
 // The integral of x^k (c0 + c1 x) over lo..hi, for k = 0, 1, 2.
@@ -101,12 +92,6 @@ void add_piece(double lo, double hi, double c0, double c1, double m[3]) {
   m[0] += c0 * (hi - lo) + c1 * (h2 - l2) * 0.5;
   m[1] += c0 * (h2 - l2) * 0.5 + c1 * (h3 - l3) * (1.0 / 3);
   m[2] += c0 * (h3 - l3) * (1.0 / 3) + c1 * (h2 * h2 - l2 * l2) * 0.25;
-}
-
-// The same for k = 0 alone.
-double piece_share(double lo, double hi, double c0, double c1) {
-  if (!(lo < hi)) return 0.0;
-  return c0 * (hi - lo) + c1 * (hi * hi - lo * lo) * 0.5;
 }
 
 }  // namespace
@@ -124,14 +109,6 @@ void pixel_spread::moments(double a, double b, double m[3]) const {
   add_piece(std::max(a, -s2_), std::min(b, -s1_), rise0_, rise1_, m);
   add_piece(std::max(a, -s1_), std::min(b, s1_), inv_p_, 0, m);
   add_piece(std::max(a, s1_), std::min(b, s2_), rise0_, -rise1_, m);
-}
-
-double pixel_spread::share(double a, double b) const {
-  if (p_ <= 0) return a <= 0 && 0 < b ? 1.0 : 0.0;
-  if (flat_) return piece_share(std::max(a, -p_ / 2), std::min(b, p_ / 2), inv_p_, 0);
-  return piece_share(std::max(a, -s2_), std::min(b, -s1_), rise0_, rise1_) +
-         piece_share(std::max(a, -s1_), std::min(b, s1_), inv_p_, 0) +
-         piece_share(std::max(a, s1_), std::min(b, s2_), rise0_, -rise1_);
 }
 
 }  // namespace render::style

@@ -9,7 +9,10 @@
 // polynomials below, never libm's, whose last bits differ between versions.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "platform/color.h"
 
@@ -64,26 +67,50 @@ inline constexpr double pi = 3.14159265358979323846264338328;
 // 1/p on -s2..-s1, flat to s1, falling to 0 at s2. The share of the pixel
 // where delta lies in a band, and its mean and variance there, are its
 // moments, in closed form: exact for a straight edge.
+//
+// The constructor and share() are here to be inlined into the pixels' loops:
+// only the style sources use them.
 class pixel_spread {
  public:
-  pixel_spread(double nx, double ny);
+  pixel_spread(double nx, double ny) {
+    p_ = std::fabs(nx), q_ = std::fabs(ny);
+    if (p_ < q_) std::swap(p_, q_);
+    s1_ = (p_ - q_) / 2, s2_ = (p_ + q_) / 2;
+    flat_ = q_ < 1e-6;
+    if (p_ > 0) inv_p_ = 1 / p_;
+    if (!flat_) rise1_ = 1 / (p_ * q_), rise0_ = s2_ * rise1_;
+  }
   double half_width() const { return s2_; }
   // The integrals of 1, t and t^2 times the density over a..b.
   void moments(double a, double b, double m[3]) const;
   // The first of them alone: the share of the pixel where t lies in a..b.
-  double share(double a, double b) const;
+  [[gnu::always_inline]] double share(double a, double b) const {
+    if (p_ <= 0) return a <= 0 && 0 < b ? 1.0 : 0.0;
+    if (flat_) return piece_share(std::max(a, -p_ / 2), std::min(b, p_ / 2), inv_p_, 0);
+    return piece_share(std::max(a, -s2_), std::min(b, -s1_), rise0_, rise1_) +
+           piece_share(std::max(a, -s1_), std::min(b, s1_), inv_p_, 0) +
+           piece_share(std::max(a, s1_), std::min(b, s2_), rise0_, -rise1_);
+  }
 
  private:
+  // The integral of c0 + c1 x over lo..hi, 0 when empty. Worked out either
+  // way, then chosen: which of a pixel's pieces are empty varies from pixel
+  // to pixel, and a branch on it is mostly mispredicted.
+  static double piece_share(double lo, double hi, double c0, double c1) {
+    const double v = c0 * (hi - lo) + c1 * (hi * hi - lo * lo) * 0.5;
+    return lo < hi ? v : 0.0;
+  }
+
   double p_, q_, s1_, s2_;
   double inv_p_ = 0, rise0_ = 0, rise1_ = 0;  // 1 / p, and the sides' density s2 / pq + t / pq
   bool flat_;  // q negligible: uniform on -p/2..p/2
 };
 
-// A byte from a level in 0..255, rounded half up, clamped.
+// A byte from a level in 0..255, rounded half up, clamped (NaN gives 0);
+// without branches, which a pixel's channels would mispredict.
 inline std::uint32_t to_byte(double v) {
-  if (!(v > 0)) return 0;
-  if (v >= 255) return 255;
-  return static_cast<std::uint32_t>(v + 0.5);
+  const double c = std::min(v > 0 ? v : 0.0, 255.0);
+  return static_cast<std::uint32_t>(c + 0.5);
 }
 
 }  // namespace render::style

@@ -1,8 +1,9 @@
 #include "render/style/style_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <limits>
+#include <vector>
 
 #include "platform/large_pages.h"
 #include "render/style/glow.h"
@@ -94,67 +95,210 @@ struct row_painter {
   const signed_distance& field;
   const shadow_map* shadow;  // none when the letters cast none
   const gradient& inside_gradient;
-  bgr_color background;
+  bgr_color shadow_color;
+  double bg_r, bg_g, bg_b;  // the background's channels
+  bool want_argb;
+
+  row_painter(const style_inputs& in, const layers& lay, const signed_distance& field, const shadow_map* shadow,
+              const gradient& inside_gradient, bgr_color background, bool want_argb)
+      : in(in), lay(lay), field(field), shadow(shadow), inside_gradient(inside_gradient),
+        shadow_color(plain_color(in.shadow_color)), bg_r(platform::red_of(background)),
+        bg_g(platform::green_of(background)), bg_b(platform::blue_of(background)), want_argb(want_argb) {}
 
   // Row y into rgb (over the background) and argb (straight alpha), either
-  // may be null; x0 and x1 its first and last pixel with any opacity.
+  // may be null (argb only when the painter was made without want_argb);
+  // x0 and x1 its first and last pixel with any opacity.
   void paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0, int& x1) const;
+
+  // The pixel's bytes from its premultiplied value: over the background,
+  // and with straight alpha (0 when transparent).
+  [[gnu::always_inline]] void finish(const rgba& v, std::uint32_t& pixel_rgb, std::uint32_t& pixel_argb) const {
+    const double a = std::clamp(v.a, 0.0, 1.0);
+    const std::uint32_t alpha = to_byte(a * 255);
+    pixel_rgb = 0xFF000000u | to_byte(v.r + (1 - a) * bg_r) << 16 | to_byte(v.g + (1 - a) * bg_g) << 8 |
+                to_byte(v.b + (1 - a) * bg_b);
+    // Without the straight picture only its opacity matters, and the
+    // divisions are the dearest part of a pixel.
+    if (!want_argb || alpha == 0)
+      pixel_argb = alpha << 24;
+    else
+      pixel_argb = alpha << 24 | to_byte(v.r / a) << 16 | to_byte(v.g / a) << 8 | to_byte(v.b / a);
+  }
 };
 
-void row_painter::paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0, int& x1) const {
-  const int w = field.width();
-  const bool gradient_fill = in.style.inside_gradient != 0;
-  const bgr_color shadow_color = plain_color(in.shadow_color);
-  const double bg_r = platform::red_of(background), bg_g = platform::green_of(background),
-               bg_b = platform::blue_of(background);
-  fill_row inside(in.inside, y, in.anchor_x, in.anchor_y), outside(in.outside, y, in.anchor_x, in.anchor_y);
-  x0 = w, x1 = -1;
-  pixel_context c;
-  // The last flat pixel's inputs and picture: far from the outline, where
-  // delta is capped at the reach, a row repeats a few values.
-  struct {
-    double d0 = std::numeric_limits<double>::quiet_NaN(), shade = 0;
-    rgba inside, outside;
-    std::uint32_t rgb = 0, argb = 0;
-  } last;
-  const auto same = [](const rgba& p, const rgba& q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; };
-  for (int x = 0; x < w; ++x) {
-    const double d0 = field.delta(x, y);
-    const double shade = shadow ? shadow->at(x, y) : 0.0;
+// One row being painted: what it reads along the row and what it keeps.
+//
+// First the pixels that need no gradient, a zone's in runs; those that do
+// are listed, their gradients found in one sweep, then they are painted. So
+// the fills are read twice along the row (sweep's and near's), each time at
+// x that never decrease. A zone's value is kept by what it depends on (the
+// shadow's level and the fill colours it reads): the row crosses the
+// background, the strokes and the letters' plain fills again and again,
+// each a few values.
+class row_job {
+ public:
+  row_job(const row_painter& p, int y, std::uint32_t* rgb, std::uint32_t* argb)
+      : p_(p), lay_(p.lay), y_(y), rgb_(rgb), argb_(argb), deltas_(p.field.deltas(y)),
+        gradient_fill_(p.in.style.inside_gradient != 0), sweep_{fill_row(p.in.inside, y, p.in.anchor_x, p.in.anchor_y),
+                                                               fill_row(p.in.outside, y, p.in.anchor_x, p.in.anchor_y)},
+        near_(sweep_) {}
+
+  // Pixels from..to-1: the rest, then those near a change. The row's pieces
+  // must come in order.
+  void paint(int from, int to) {
+    count_ = 0;
+    sweep(from, to);
+    for (int i = 0; i < count_; ++i) {
+      const field_sample f = p_.field.at(near_x_[i], y_);
+      normals_[2 * i] = f.nx, normals_[2 * i + 1] = f.ny;
+    }
+    for (int i = 0; i < count_; ++i) near_pixel(i);
+  }
+  static constexpr int piece = 256;  // the most pixels paint() takes: its lists fit on the stack
+  int x0 = 0, x1 = -1;               // the first and last pixel with any opacity
+
+ private:
+  struct fills {
+    fill_row inside, outside;
+  };
+  struct memo {
+    std::uint64_t key = ~std::uint64_t(0);  // no shade and colours give it
+    std::uint32_t rgb = 0, argb = 0;        // the bytes of a pixel all in the zone
+    std::uint64_t value_key = ~std::uint64_t(0);
+    rgba value;                             // the layers' value, for a pixel split between two
+  };
+
+  bool is_zone(const layers::delta_cell& k) const { return k.zone != 0 && !(k.reads_inside && gradient_fill_); }
+  [[gnu::always_inline]] std::uint64_t key_of(int x, const layers::delta_cell& k, fills& f) const {
+    const std::uint16_t shade = k.reads_shadow && p_.shadow ? p_.shadow->raw_at(x, y_) : 0;
+    const bgr_color in = k.reads_inside ? f.inside.at(x) : 0, out = k.reads_outside ? f.outside.at(x) : 0;
+    return std::uint64_t(shade) << 48 | std::uint64_t(in & 0xFFFFFF) << 24 | (out & 0xFFFFFF);
+  }
+  pixel_context context_of(std::uint64_t key) const {
+    pixel_context z;
+    z.shadow = p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->level(std::uint16_t(key >> 48))) : rgba{};
+    z.inside = rgba::opaque(bgr_color(key >> 24 & 0xFFFFFF)), z.outside = rgba::opaque(bgr_color(key & 0xFFFFFF));
+    return z;
+  }
+  // The zone's pixel bytes for key, d0 a delta in it.
+  [[gnu::always_inline]] memo& zone_bytes(const layers::delta_cell& k, std::uint64_t key, double d0) {
+    memo& m = memos_[k.zone];
+    if (key != m.key) p_.finish(lay_.at(d0, context_of(key)), m.rgb, m.argb), m.key = key;
+    return m;
+  }
+  [[gnu::always_inline]] const rgba& zone_value(int x, double d, const layers::delta_cell& k, fills& f) {
+    const std::uint64_t key = key_of(x, k, f);
+    memo& m = memos_[k.zone];
+    if (key != m.value_key) m.value = lay_.at(d, context_of(key)), m.value_key = key;
+    return m.value;
+  }
+  // Writes pixels x..end-1, all of one value.
+  [[gnu::always_inline]] void put(int x, int end, std::uint32_t pixel_rgb, std::uint32_t pixel_argb) {
+    if (rgb_) std::fill(rgb_ + x, rgb_ + end, pixel_rgb);
+    if (pixel_argb >> 24 == 0) return;
+    if (argb_) std::fill(argb_ + x, argb_ + end, pixel_argb);
+    x0 = std::min(x0, x), x1 = std::max(x1, end - 1);
+  }
+  void sweep(int from, int to);
+  void near_pixel(int i);
+  // A pixel of no zone, by the layers' integration.
+  [[gnu::always_inline]] void other_pixel(int x, double d0, layers::pixel_kind kind, double nx, double ny, fills& f) {
+    pixel_context c;
+    c.nx = nx, c.ny = ny;
+    c.shadow = p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->at(x, y_)) : rgba{};
     // The fills are read only at delta >= 0, and the pixel is sampled
     // within 1/sqrt 2 of its centre's delta.
     if (d0 > -1) {
-      c.inside = gradient_fill ? inside_gradient.at(x + 0.5, y + 0.5) : rgba::opaque(inside.at(x));
-      c.outside = rgba::opaque(outside.at(x));
-    } else {
-      c.inside = c.outside = rgba{};
+      c.inside = gradient_fill_ ? p_.inside_gradient.at(x + 0.5, y_ + 0.5) : rgba::opaque(f.inside.at(x));
+      c.outside = rgba::opaque(f.outside.at(x));
     }
-    const layers::pixel_kind kind = lay.kind(d0);
-    const bool flat = kind == layers::pixel_kind::flat;
     std::uint32_t pixel_rgb, pixel_argb;
-    if (flat && d0 == last.d0 && shade == last.shade && same(c.inside, last.inside) && same(c.outside, last.outside)) {
-      pixel_rgb = last.rgb, pixel_argb = last.argb;
-    } else {
-      if (kind != layers::pixel_kind::general) {
-        c.nx = c.ny = 0;
-      } else {
-        const field_sample f = field.at(x, y);
-        c.nx = f.nx, c.ny = f.ny;
-      }
-      c.shadow = shadow ? rgba::of(shadow_color, shade) : rgba{};
-      const rgba v = kind == layers::pixel_kind::in_glow ? lay.glow_pixel(d0, c) : lay.pixel(d0, c);
-      const double a = std::clamp(v.a, 0.0, 1.0);
-      const std::uint32_t alpha = to_byte(a * 255);
-      pixel_rgb = 0xFF000000u | to_byte(v.r + (1 - a) * bg_r) << 16 | to_byte(v.g + (1 - a) * bg_g) << 8 |
-                  to_byte(v.b + (1 - a) * bg_b);
-      pixel_argb = alpha == 0 ? 0u : alpha << 24 | to_byte(v.r / a) << 16 | to_byte(v.g / a) << 8 | to_byte(v.b / a);
-      if (flat) last = {d0, shade, c.inside, c.outside, pixel_rgb, pixel_argb};
-    }
-    if (rgb) rgb[x] = pixel_rgb;
-    if (pixel_argb >> 24 == 0) continue;
-    if (argb) argb[x] = pixel_argb;
-    x0 = std::min(x0, x), x1 = x;
+    p_.finish(kind == layers::pixel_kind::in_glow ? lay_.glow_pixel(d0, c) : lay_.pixel(d0, c), pixel_rgb,
+              pixel_argb);
+    put(x, x + 1, pixel_rgb, pixel_argb);
   }
+
+  const row_painter& p_;
+  const layers& lay_;
+  const int y_;
+  std::uint32_t* const rgb_;
+  std::uint32_t* const argb_;
+  const float* const deltas_;
+  const bool gradient_fill_;
+  fills sweep_, near_;
+  std::array<memo, layers::max_zones> memos_;
+  // The pixels near a change of the piece being painted.
+  int count_ = 0;
+  int near_x_[piece];
+  layers::delta_cell near_cells_[piece];
+  double normals_[2 * piece];
+};
+
+void row_job::sweep(int from, int to) {
+  for (int x = from; x < to;) {
+    const double d0 = deltas_[x];
+    const layers::delta_cell k = lay_.cell(d0);
+    if (!is_zone(k)) {
+      if (k.kind == layers::pixel_kind::general)
+        near_cells_[count_] = k, near_x_[count_++] = x;
+      else
+        other_pixel(x, d0, k.kind, 0, 0, sweep_);
+      ++x;
+      continue;
+    }
+    // The run of the zone with the same key; where the key cannot change,
+    // the zone alone bounds it.
+    const std::uint64_t key = key_of(x, k, sweep_);
+    const memo& m = zone_bytes(k, key, d0);
+    const bool fixed = !(k.reads_shadow && p_.shadow) && !(k.reads_inside && !sweep_.inside.one_color()) &&
+                       !(k.reads_outside && !sweep_.outside.one_color());
+    // A delta equal to the one before is in the zone too: far from the
+    // outline, the field holds one value along the row.
+    int end = x + 1;
+    float same = deltas_[x];
+    const auto in_zone = [&](int e) {
+      const float d = deltas_[e];
+      if (d == same) return true;
+      same = d;
+      return lay_.in_zone(d, k.zone);
+    };
+    if (fixed)
+      while (end < to && in_zone(end)) ++end;
+    else
+      while (end < to && in_zone(end) && key_of(end, k, sweep_) == key) ++end;
+    put(x, end, m.rgb, m.argb);
+    x = end;
+  }
+}
+
+void row_job::near_pixel(int i) {
+  const int x = near_x_[i];
+  const double d0 = deltas_[x], nx = normals_[2 * i], ny = normals_[2 * i + 1];
+  // One whose own spread misses every change: its zone's value; one that
+  // crosses a single change between two zones: their values by its shares.
+  layers::split_pixel sp;
+  const layers::split_kind split = lay_.split(d0, near_cells_[i], nx, ny, sp);
+  if (split == layers::split_kind::zone && is_zone(sp.below)) {
+    const memo& m = zone_bytes(sp.below, key_of(x, sp.below, near_), d0);
+    put(x, x + 1, m.rgb, m.argb);
+  } else if (split == layers::split_kind::two && is_zone(sp.below) && is_zone(sp.above)) {
+    rgba v;
+    if (sp.share_below > 0) v += zone_value(x, sp.mid_below, sp.below, near_) * sp.share_below;
+    if (sp.share_above > 0) v += zone_value(x, sp.mid_above, sp.above, near_) * sp.share_above;
+    std::uint32_t pixel_rgb, pixel_argb;
+    p_.finish(v, pixel_rgb, pixel_argb);
+    put(x, x + 1, pixel_rgb, pixel_argb);
+  } else {
+    other_pixel(x, d0, layers::pixel_kind::general, nx, ny, near_);
+  }
+}
+
+void row_painter::paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0, int& x1) const {
+  const int w = field.width();
+  row_job row(*this, y, rgb, argb);
+  row.x0 = w;
+  for (int from = 0; from < w; from += row_job::piece) row.paint(from, std::min(w, from + row_job::piece));
+  x0 = row.x0, x1 = row.x1;
 }
 
 }  // namespace
@@ -204,7 +348,7 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
       return {style_status::stopped, {}};
   }
   const gradient inside_gradient(sp, gx0, gy0, gx1, gy1);
-  const row_painter painter{in, lay, field, shadowing ? &shadow : nullptr, inside_gradient, background};
+  const row_painter painter(in, lay, field, shadowing ? &shadow : nullptr, inside_gradient, background, want_argb);
   // Each row's first and last pixel with any opacity (x0 > x1: none).
   std::vector<int> row_x0(std::size_t(h), w), row_x1(std::size_t(h), -1);
   const auto draw_row = [&](int y) {

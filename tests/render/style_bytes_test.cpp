@@ -85,8 +85,15 @@ const platform::canvas& stripes() {
   return c;
 }
 
+// A swatch of one colour, which a fill reads without looking.
+const platform::canvas& one_color() {
+  static const platform::canvas c(4, 4, 0x2080F0);
+  return c;
+}
+
 // The pass over in on 1, 2, 3 and 8 threads, each picture's digest the one
-// expected (printed as found when it is not).
+// expected (printed as found when it is not); the opaque picture alone, as
+// the window asks for it, the same with the same bounds.
 void expect_digest_on_any_thread_count(style_inputs in, std::uint64_t expected) {
   for (int threads : {1, 2, 3, 8}) {
     in.threads = threads;
@@ -96,6 +103,11 @@ void expect_digest_on_any_thread_count(style_inputs in, std::uint64_t expected) 
     char got[32];
     std::snprintf(got, sizeof got, "0x%016llx", static_cast<unsigned long long>(digest(out)));
     EXPECT_EQ(digest(out), expected) << threads << " threads: " << got;
+    style_output opaque;
+    opaque.want_argb = false;
+    const style_result alone = style_pass(in, p, opaque);
+    EXPECT_EQ(opaque.rgb, out.rgb) << threads << " threads";
+    EXPECT_EQ(alone.bounds, style_pass(in, p, out).bounds) << threads << " threads";
   }
 }
 
@@ -136,6 +148,17 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          in.outside_width = 2, in.transition_width = 4, in.max_edge_width = 8;
        },
        0xfa2594ad5ff620cfull},
+      {"F and disc at scale 2, the default title's style: one stroke, a rim, a hard shadow, tiled fills",
+       [] { return raster_of(f_and_disc(44.3, 24.6, 9.5), 64, 48, 2); },
+       [](style_inputs& in) {
+         in.style.stroke_width[0] = 3, in.style.stroke_color[0] = 0x202020;
+         in.inside = {0x808080, &stripes(), 5, 3};
+         in.outside = {0x00FF00, &one_color(), 4, 4};
+         in.outside_width = 1;
+         in.shadowing = true, in.shadow_x = 2, in.shadow_y = 3;
+         in.background_color = 0xC0C0C0;
+       },
+       0xcab3cb1e5970dde0ull},
       {"disc at scale 8, outer bevel, four strokes, shadow up and left",
        [] { return raster_of(ring(30.55, 28.4, 0, 13.3), 64, 60, 8); },
        [](style_inputs& in) {
