@@ -123,7 +123,7 @@ void BM_Style(benchmark::State& state) {
 // The distance field alone, at the reach the pass asks of it.
 void BM_Field(benchmark::State& state) {
   scene& s = get(state.range(0));
-  const double reach = st::layers(s.style).reach();
+  const st::field_reach reach = st::layers(s.style).field_reach_needed();
   double ns = 0;
   for (auto _ : state) {
     st::signed_distance field;

@@ -120,7 +120,8 @@ layers::layers(const style_inputs& in)
   // A pixel reads delta within 1/sqrt 2 of its centre, and the kinds
   // table decides by sixteenths: beyond the last change by a pixel, every
   // layer is constant.
-  reach_ = std::max(inside, outside) + 1;
+  reach_inside_ = inside + 1, reach_outside_ = outside + 1;
+  reach_ = std::max(reach_inside_, reach_outside_);
   tabulate_kinds();
 }
 

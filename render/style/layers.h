@@ -27,8 +27,10 @@ class layers {
  public:
   explicit layers(const style_inputs& in);
 
-  // Smallest |delta| the field must hold exactly.
+  // Smallest |delta| the field must hold exactly: on the side that needs
+  // more, and on each side.
   double reach() const { return reach_; }
+  field_reach field_reach_needed() const { return {reach_inside_, reach_outside_}; }
   const strokes& stroke_bands() const { return strokes_; }
 
   // The layered result at one point.
@@ -119,7 +121,7 @@ class layers {
   double o_, t_, cap_;
   double blend_lo_ = 0, blend_hi_ = 0;  // where the fill blends linearly (empty when it does not)
   rgba outer_color_, inner_color_, stroke_colors_[4];  // opaque
-  double reach_ = 1;
+  double reach_ = 1, reach_inside_ = 1, reach_outside_ = 1;
   std::vector<double> breaks_;                         // sorted: where a layer changes abruptly
   std::vector<std::pair<double, double>> smooth_zones_;  // where one changes smoothly but not linearly
   double kinds_from_ = 0;

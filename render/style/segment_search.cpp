@@ -149,6 +149,10 @@ class span_measure {
 bool signed_distance::search_segments(progress& p, float* best2, int threads) {
   const double pad = 1.0 / 1024;  // rounding's margin
   const double r = reach_ + pad;
+  // Across a segment, the inside lies towards -n, n = (-uy, ux) (the filled
+  // region on the outline's left, y down), the outside towards +n: each
+  // side's area reaches that side's reach.
+  const double r_in = reach_inside_ + pad, r_out = reach_outside_ + pad;
   // The half wedge at one end of f (at_end: its end, else its start) by the
   // turn from the segment before the corner to the one after it.
   // Only p nearer to the vertex (vx, vy) than to the outline's point w can
@@ -175,6 +179,7 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     const double way = at_end ? 1 : -1;  // along u beyond the end
     const double base = at_end ? f.len : 0;
     double e = reach_, out = 0;  // out: the outer side, -1 or +1 along n; 0 both
+    double side_reach = reach_;  // the outer side's
     bool sharp = true;           // a turn by 120 degrees or more: no bisector's cut
     if (other >= 0 && f.inv_len2 > 0) {
       const segment_frame o = frame_at(other);
@@ -182,13 +187,14 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
         const double ax = at_end ? f.ux : o.ux, ay = at_end ? f.uy : o.uy;
         const double bx = at_end ? o.ux : f.ux, by = at_end ? o.uy : f.uy;
         const double turn = ax * by - ay * bx;  // towards +n when positive
-        e = reach_ * half_turn_sine(ax, ay, bx, by);
         if (turn != 0) out = turn > 0 ? -1 : 1;
+        side_reach = out > 0 ? reach_outside_ : out < 0 ? reach_inside_ : reach_;
+        e = side_reach * half_turn_sine(ax, ay, bx, by);
         sharp = ax * bx + ay * by < -0.5;
       }
     }
     if (e <= 0) return false;
-    const double alo = out > 0 ? -pad : -r, ahi = out < 0 ? pad : r;
+    const double alo = out > 0 ? -pad : -r_in, ahi = out < 0 ? pad : r_out;
     if (way > 0)
       rectangle(area, f, base - pad, base + e + pad, alo, ahi);
     else
@@ -196,7 +202,7 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     if (!sharp && out != 0) {
       // The bisector: beyond the end by at most tan(theta / 2) times the
       // distance out, tan(theta / 2) = e / sqrt(reach^2 - e^2).
-      const double tangent = e / std::sqrt(reach_ * reach_ - e * e);
+      const double tangent = e / std::sqrt(side_reach * side_reach - e * e);
       add_side(area, f, way, -tangent * out, way * base + pad);
     }
     // The vertices one and two segments back from the corner (away from
@@ -271,11 +277,11 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
   const auto measure_rectangle = [&](const segment_frame& f, std::int32_t s, double lo, double hi, int first_row,
                                      int end_row) {
     double ylo = 0, yhi = 0;
-    y_range(f, lo, hi, -r, r, ylo, yhi);
+    y_range(f, lo, hi, -r_in, r_out, ylo, yhi);
     int first = 0, last = -1;
     rows_within(ylo, yhi, height_, first, last);
     first = std::max(first, first_row), last = std::min(last, end_row - 1);
-    const slab across = across_u(f, lo, hi), along = along_u(f, -r, r);
+    const slab across = across_u(f, lo, hi), along = along_u(f, -r_in, r_out);
     const span_measure measure(f, s, width_);
 #if defined(__SSE2__)
     // Two rows at a time: their spans, then their first pixels as a pair,
@@ -429,7 +435,7 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
         }
         int count = 0;
         if (f.inv_len2 > 0)
-          rectangle(areas[count++], f, lo, hi, -r, r);
+          rectangle(areas[count++], f, lo, hi, -r_in, r_out);
         else
           rectangle(areas[count++], f, -r, r, -r, r);  // a point
         if (e0 < 0) count += corner(f, s, false, areas[count]) ? 1 : 0;

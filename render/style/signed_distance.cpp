@@ -475,7 +475,7 @@ bool signed_distance::build(const coverage_raster& coverage, field_reach reach, 
   // outside; -2 inside and -1 outside with no segment within its side's
   // reach. Each row reads only its own pixels' codes and writes only them.
   const double reach2 = reach_ * reach_, inside2 = reach_inside_ * reach_inside_,
-               outside2 = reach_outside_ * reach_outside_;
+               outside2 = reach_outside_ * reach_outside_, nearer2 = std::min(inside2, outside2);
   const auto settle_row = [&](int y) {
     const std::size_t row = std::size_t(y) * std::size_t(width_);
     for (int x = 0; x < width_; ++x) {
@@ -484,7 +484,10 @@ bool signed_distance::build(const coverage_raster& coverage, field_reach reach, 
       bool in;
       if (s >= 0 && best2[c] <= reach2) {
         double d = std::sqrt(double(best2[c]));
-        in = settled_side(s, x + 0.5, y + 0.5, d);
+        // Beyond the smaller reach, the segment found may be a far one seen
+        // from its other side (the nearest, on the side of the smaller
+        // reach, never measured the pixel): the raster decides the side.
+        in = best2[c] <= nearer2 ? settled_side(s, x + 0.5, y + 0.5, d) : sign_at_centre(x, y) > 0;
         if (best2[c] <= (in ? inside2 : outside2)) {
           nearest_[c] = 2 * s + (in ? 1 : 0);
           best2[c] = float(in ? d : -d);

@@ -328,8 +328,8 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
 
   const layers lay(in);
   signed_distance field;
-  const bool built = in.outline ? field.build(*in.outline, lay.reach(), p, in.threads)
-                                : field.build(*in.coverage, lay.reach(), p, in.threads);
+  const bool built = in.outline ? field.build(*in.outline, lay.field_reach_needed(), p, in.threads)
+                                : field.build(*in.coverage, lay.field_reach_needed(), p, in.threads);
   // The pictures once the field's scratch is gone, so that the peaks do not add.
   if (want_argb) platform::reserve_large(out.argb, n), out.argb.assign(n, 0u);
   if (want_rgb) platform::reserve_large(out.rgb, n), out.rgb.assign(n, platform::to_raw(background));

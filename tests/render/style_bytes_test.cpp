@@ -207,7 +207,7 @@ TEST(StyleBytes, PolygonRendersKeepTheirDigestOnAnyThreadCount) {
   p.outer_glow_size = 7, p.inner_glow_size = 3, p.shadow_blur = 4, p.bevel_style = 1, p.bevel_size = 4;
   p.inside_gradient = 1;
   in.shadowing = true, in.shadow_x = 3, in.shadow_y = 3;
-  expect_digest_on_any_thread_count(in, 0x529066af61ddc2abull);
+  expect_digest_on_any_thread_count(in, 0xf20462fefbd1a111ull);
 }
 
 }  // namespace
