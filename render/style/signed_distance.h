@@ -7,8 +7,8 @@
 // the level 127.5 of the coverage raster (8-bit, 0 background,
 // 255 inside, drawn at K times the output's resolution), traced by marching
 // squares between the raster's pixel centres with linear interpolation along
-// the cell sides: a closed polyline with sub-pixel vertices (points outside
-// the raster have coverage 0). delta is the exact Euclidean distance from p to
+// the cell sides (raster_outline.cpp): a closed polyline with sub-pixel
+// vertices (points outside the raster have coverage 0). delta is the exact Euclidean distance from p to
 // that polyline's nearest segment: no blur, no chamfer. Its sign is the side
 // of the outline p lies on (by the nearest segment's normal, or at a vertex
 // by the sum of the normals that meet there), so delta changes sign exactly
@@ -126,6 +126,7 @@ class signed_distance {
   double sign_at_centre(int x, int y) const;    // sign_at(x + 0.5, y + 0.5), quicker
   double side(std::int32_t s, double px, double py, double qx, double qy) const;
   bool settled_side(std::int32_t s, double px, double py, double& d) const;
+  // The raster's side of the build (raster_outline.cpp).
   bool trace(const coverage_raster& c, progress& p);  // false: stopped or too detailed
   bool merge_collinear(progress& p);
   std::int32_t walk(std::int32_t s, double px, double py, double& d) const;
