@@ -27,9 +27,8 @@ class layers {
  public:
   explicit layers(const style_inputs& in);
 
-  // Smallest |delta| the field must hold exactly: on the side that needs
-  // more, and on each side.
-  double reach() const { return reach_; }
+  // How far from the outline, on each side, the field must hold delta
+  // exactly.
   field_reach field_reach_needed() const { return {reach_inside_, reach_outside_}; }
   const strokes& stroke_bands() const { return strokes_; }
 
@@ -79,7 +78,6 @@ class layers {
       return {needs_gradient(delta0) ? pixel_kind::general : pixel_kind::flat};
     return kinds_[std::size_t(f)];
   }
-  pixel_kind kind(double delta0) const { return cell(delta0).kind; }
   // Whether cell(delta0) is in zone z (1 and up), quicker.
   [[gnu::always_inline]] bool in_zone(double delta0, std::uint8_t z) const {
     const auto& r = zone_steps_[z];

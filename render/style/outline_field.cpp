@@ -280,7 +280,7 @@ bool signed_distance::build(const letter_outline& outline, field_reach reach, pr
         delta_[c] = float(inside ? d : -d);
       } else {
         nearest_[c] = inside ? -2 : -1;
-        delta_[c] = float(inside ? reach_inside_ + 1 : -(reach_outside_ + 1));
+        delta_[c] = float(far_delta(inside));
       }
     }
   };

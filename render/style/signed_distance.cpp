@@ -197,7 +197,7 @@ bool signed_distance::build(const coverage_raster& coverage, field_reach reach, 
         in = sign_at_centre(x, y) > 0;
       }
       nearest_[c] = in ? -2 : -1;
-      best2[c] = float(in ? reach_inside_ + 1 : -(reach_outside_ + 1));
+      best2[c] = float(far_delta(in));
     }
   };
   if (!for_each_row(height_, threads, p, settle_row)) return false;
@@ -289,7 +289,7 @@ double signed_distance::delta_at(double px, double py) const {
     distance_to(segments_[std::size_t(best)], px, py, bx, by);
   }
   if (best >= 0) return side(best, px, py, bx, by) * d;
-  return sign_at(px, py) > 0 ? reach_inside_ + 1 : -(reach_outside_ + 1);
+  return far_delta(sign_at(px, py) > 0);
 }
 
 }  // namespace render::style

@@ -107,9 +107,6 @@ class signed_distance {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  double reach() const { return reach_; }  // the larger side's
-  double reach_inside() const { return reach_inside_; }
-  double reach_outside() const { return reach_outside_; }
   const std::vector<segment>& segments() const { return segments_; }
 
   field_sample at(int x, int y) const;
@@ -126,6 +123,9 @@ class signed_distance {
   double sign_at_centre(int x, int y) const;    // sign_at(x + 0.5, y + 0.5), quicker
   double side(std::int32_t s, double px, double py, double qx, double qy) const;
   bool settled_side(std::int32_t s, double px, double py, double& d) const;
+  void take_reach(field_reach reach);
+  // What a pixel beyond its side's reach holds.
+  double far_delta(bool inside) const { return inside ? reach_inside_ + 1 : -(reach_outside_ + 1); }
   // The raster's side of the build (raster_outline.cpp).
   bool trace(const coverage_raster& c, progress& p);  // false: stopped or too detailed
   bool merge_collinear(progress& p);
@@ -138,8 +138,7 @@ class signed_distance {
 
   const coverage_raster* coverage_ = nullptr;
   int width_ = 0, height_ = 0;
-  double reach_ = 0, reach_inside_ = 0, reach_outside_ = 0;
-  void take_reach(field_reach reach);
+  double reach_ = 0, reach_inside_ = 0, reach_outside_ = 0;  // the larger side's, and each side's
   int window_ = 4, scale_ = 1;
   bool too_detailed_ = false;
   std::vector<segment> segments_;
