@@ -7,6 +7,7 @@
 #include <immintrin.h>
 #endif
 
+#include "render/style/row_scan.h"
 #include "render/style/style_math.h"
 
 namespace render::style {
@@ -138,6 +139,26 @@ bool shadow_map::build(std::vector<std::uint16_t> cast, int width, int height, i
     weighted_sum(taps.data(), w.data() + (k0 + r), k1 - k0 + 1, W, map_.data() + y * W);
   }
   return true;
+}
+
+int shadow_map::row_view::same_until(int x, int end) const {
+  const std::uint16_t v = at(x);
+  int e = x + 1;
+  if (!row) return end;
+  // Before the kept row, zeros.
+  if (e < from) {
+    if (v != 0) return e;
+    e = from;
+  }
+  if (e >= end) return end;
+  if (e < to) {
+    const int stop = std::min(to, end);
+    e = first_other(row, e - from, stop - from, v) + from;
+    if (e < stop) return e;
+    if (e >= end) return end;
+  }
+  // Beyond it, zeros again.
+  return v == 0 ? end : e;
 }
 
 int shadow_offset_x(const settings::style_params& p, int shadow_x) { return shadow_x + p.shadow_dx; }

@@ -35,6 +35,22 @@ class shadow_map {
     return map_[std::size_t(sy) * std::size_t(width_) + std::size_t(sx)];
   }
   double level(std::uint16_t raw) const { return raw * scale_; }
+  // The kept row under output row y, and the output pixels it spans:
+  // raw_at(x, y) is row[x - from] for from <= x < to, 0 elsewhere (and
+  // everywhere when row is null).
+  struct row_view {
+    const std::uint16_t* row = nullptr;
+    int from = 0, to = 0;
+    std::uint16_t at(int x) const { return row && x >= from && x < to ? row[x - from] : 0; }
+    // The first x' in x + 1..end - 1 whose value differs from at(x); end
+    // when none does.
+    int same_until(int x, int end) const;
+  };
+  row_view row(int y) const {
+    const int sy = y - dy_;
+    if (sy < 0 || sy >= height_) return {};
+    return {map_.data() + std::size_t(sy) * std::size_t(width_), dx_, dx_ + width_};
+  }
 
  private:
   std::vector<std::uint16_t> map_;

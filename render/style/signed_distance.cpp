@@ -241,11 +241,9 @@ void signed_distance::smooth_normals() {
   }
 }
 
-field_sample signed_distance::at(int x, int y) const {
-  const std::size_t c = std::size_t(y) * std::size_t(width_) + std::size_t(x);
-  const std::int32_t code = nearest_[c];
-  const double delta = delta_[c];
-  if (code < 0) return {delta, 0.0, 0.0, false};
+// The unit gradient at pixel (x, y), whose code (nearest_) names a segment.
+[[gnu::always_inline]] inline void signed_distance::gradient(int x, int y, std::int32_t code, double delta, double& nx,
+                                                             double& ny) const {
   const std::int32_t s = code >> 1;
   const double sign = (code & 1) ? 1.0 : -1.0;
   const double px = x + 0.5, py = y + 0.5;
@@ -260,14 +258,35 @@ field_sample signed_distance::at(int x, int y) const {
   // round it, the direction from it: from the outline towards p inside,
   // from p towards the outline outside.
   const double sx = normals_[2 * std::size_t(s)], sy = normals_[2 * std::size_t(s) + 1];
-  double nx = sx, ny = sy;
+  nx = sx, ny = sy;
   if (d > 1e-9) {
     // The direction's cosine with the normal below 0.995, without dividing
     // unless it is.
     const double ex = sign * (px - qx), ey = sign * (py - qy);
     if (ex * sx + ey * sy < 0.995 * d) nx = ex / d, ny = ey / d;
   }
-  return {delta, nx, ny, true};
+}
+
+field_sample signed_distance::at(int x, int y) const {
+  const std::size_t c = std::size_t(y) * std::size_t(width_) + std::size_t(x);
+  const std::int32_t code = nearest_[c];
+  const double delta = delta_[c];
+  if (code < 0) return {delta, 0.0, 0.0, false};
+  field_sample f{delta, 0.0, 0.0, true};
+  gradient(x, y, code, delta, f.nx, f.ny);
+  return f;
+}
+
+void signed_distance::gradients(int y, const int* xs, int count, double* nx, double* ny) const {
+  const std::size_t row = std::size_t(y) * std::size_t(width_);
+  for (int i = 0; i < count; ++i) {
+    const std::size_t c = row + std::size_t(xs[i]);
+    const std::int32_t code = nearest_[c];
+    if (code < 0)
+      nx[i] = 0, ny[i] = 0;
+    else
+      gradient(xs[i], y, code, delta_[c], nx[i], ny[i]);
+  }
 }
 
 double signed_distance::delta_at(double px, double py) const {

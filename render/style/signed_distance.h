@@ -110,6 +110,9 @@ class signed_distance {
   const std::vector<segment>& segments() const { return segments_; }
 
   field_sample at(int x, int y) const;
+  // at(xs[i], y)'s gradient for i < count, into nx[i] and ny[i]: a row's
+  // pixels at once.
+  void gradients(int y, const int* xs, int count, double* nx, double* ny) const;
   // at(x, y).delta alone, without the gradient's cost.
   double delta(int x, int y) const { return delta_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
   // Row y's deltas, as delta() reads them.
@@ -119,6 +122,7 @@ class signed_distance {
   double delta_at(double px, double py) const;
 
  private:
+  void gradient(int x, int y, std::int32_t code, double delta, double& nx, double& ny) const;  // at()'s
   double sign_at(double px, double py) const;  // +1 inside, -1 outside, by the coverage or the polygons
   double sign_at_centre(int x, int y) const;    // sign_at(x + 0.5, y + 0.5), quicker
   double side(std::int32_t s, double px, double py, double qx, double qy) const;

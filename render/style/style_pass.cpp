@@ -8,6 +8,7 @@
 #include "platform/large_pages.h"
 #include "render/style/glow.h"
 #include "render/style/layers.h"
+#include "render/style/row_scan.h"
 #include "render/style/rows.h"
 #include "render/style/shadow.h"
 #include "render/style/strokes.h"
@@ -15,6 +16,9 @@
 namespace render::style {
 
 namespace {
+
+// The pixels a scan lists at once, on the stack.
+constexpr int row_piece = 256;
 
 // The letters' box in output pixels, from the raster's inside pixels; the
 // whole output when there are none.
@@ -56,32 +60,27 @@ bool cast_shadow(const style_inputs& in, const layers& lay, const signed_distanc
   const double b = std::max(in.diffusion_width, 0), lift = lay.stroke_bands().total();
   const double edge = lay.stroke_edge();
   const bool ramp = sp.shadow_blur <= 0 && b > 0;
+  const auto ramp_of = [&](double d) { return std::clamp((d + lift - 0.5) / b, 0.0, 1.0); };
   const auto cast_row = [&](int y) {
     std::uint16_t* row = cast.data() + std::size_t(y) * std::size_t(w);
     const float* deltas = field.deltas(y);
-    if (ramp) {
-      for (int x = 0; x < w; ++x) {
-        const double d = deltas[x];
-        double a;
-        if (sp.smooth && std::fabs(d - edge) < 0.70711) {
-          const field_sample f = field.at(x, y);
-          a = lay.covered(f.delta, f.nx, f.ny);
-        } else {
-          a = d >= edge ? 1.0 : 0.0;
-        }
-        a *= std::clamp((d + lift - 0.5) / b, 0.0, 1.0);
+    // Covered or not, then the pixels the edge crosses.
+    mask_at_least(deltas, w, edge, row);
+    if (ramp)
+      for (int x = 0; x < w; ++x)
+        if (row[x] != 0) row[x] = static_cast<std::uint16_t>(ramp_of(deltas[x]) * 65535 + 0.5);
+    if (!sp.smooth) return;
+    int xs[row_piece];
+    for (int from = 0; from < w; from += row_piece) {
+      const int count = list_within(deltas + from, std::min(row_piece, w - from), edge, 0.70711, xs);
+      for (int i = 0; i < count; ++i) {
+        const int x = from + xs[i];
+        const field_sample f = field.at(x, y);
+        double a = lay.covered(f.delta, f.nx, f.ny);
+        if (ramp) a *= ramp_of(f.delta);
         row[x] = static_cast<std::uint16_t>(a * 65535 + 0.5);
       }
-      return;
     }
-    // Covered or not, then the pixels the edge crosses.
-    for (int x = 0; x < w; ++x) row[x] = deltas[x] >= edge ? 65535 : 0;
-    if (sp.smooth)
-      for (int x = 0; x < w; ++x)
-        if (std::fabs(deltas[x] - edge) < 0.70711) {
-          const field_sample f = field.at(x, y);
-          row[x] = static_cast<std::uint16_t>(lay.covered(f.delta, f.nx, f.ny) * 65535 + 0.5);
-        }
   };
   if (!for_each_row(h, in.threads, p, cast_row)) return false;
   return shadow.build(std::move(cast), w, h, sp.shadow_blur, sp.shadow_opacity, shadow_offset_x(sp, in.shadow_x),
@@ -139,7 +138,8 @@ class row_job {
  public:
   row_job(const row_painter& p, int y, std::uint32_t* rgb, std::uint32_t* argb)
       : p_(p), lay_(p.lay), y_(y), rgb_(rgb), argb_(argb), deltas_(p.field.deltas(y)),
-        gradient_fill_(p.in.style.inside_gradient != 0), sweep_{fill_row(p.in.inside, y, p.in.anchor_x, p.in.anchor_y),
+        gradient_fill_(p.in.style.inside_gradient != 0), shade_(p.shadow ? p.shadow->row(y) : shadow_map::row_view{}),
+        sweep_{fill_row(p.in.inside, y, p.in.anchor_x, p.in.anchor_y),
                                                                fill_row(p.in.outside, y, p.in.anchor_x, p.in.anchor_y)},
         near_(sweep_) {}
 
@@ -148,10 +148,7 @@ class row_job {
   void paint(int from, int to) {
     count_ = 0;
     sweep(from, to);
-    for (int i = 0; i < count_; ++i) {
-      const field_sample f = p_.field.at(near_x_[i], y_);
-      normals_[2 * i] = f.nx, normals_[2 * i + 1] = f.ny;
-    }
+    p_.field.gradients(y_, near_x_, count_, nxs_, nys_);
     for (int i = 0; i < count_; ++i) near_pixel(i);
   }
   static constexpr int piece = 256;  // the most pixels paint() takes: its lists fit on the stack
@@ -170,7 +167,7 @@ class row_job {
 
   bool is_zone(const layers::delta_cell& k) const { return k.zone != 0 && !(k.reads_inside && gradient_fill_); }
   [[gnu::always_inline]] std::uint64_t key_of(int x, const layers::delta_cell& k, fills& f) const {
-    const std::uint16_t shade = k.reads_shadow && p_.shadow ? p_.shadow->raw_at(x, y_) : 0;
+    const std::uint16_t shade = k.reads_shadow ? shade_.at(x) : 0;
     const bgr_color in = k.reads_inside ? f.inside.at(x) : 0, out = k.reads_outside ? f.outside.at(x) : 0;
     return std::uint64_t(shade) << 48 | std::uint64_t(in & 0xFFFFFF) << 24 | (out & 0xFFFFFF);
   }
@@ -200,6 +197,7 @@ class row_job {
     x0 = std::min(x0, x), x1 = std::max(x1, end - 1);
   }
   void sweep(int from, int to);
+  int zone_end(int x, int to, std::uint8_t zone) const;
   void near_pixel(int i);
   // A pixel of no zone, by the layers' integration.
   [[gnu::always_inline]] void other_pixel(int x, double d0, layers::pixel_kind kind, double nx, double ny, fills& f) {
@@ -225,13 +223,14 @@ class row_job {
   std::uint32_t* const argb_;
   const float* const deltas_;
   const bool gradient_fill_;
+  const shadow_map::row_view shade_;  // the shadow's row, none without a shadow
   fills sweep_, near_;
   std::array<memo, layers::max_zones> memos_;
   // The pixels near a change of the piece being painted.
   int count_ = 0;
   int near_x_[piece];
   layers::delta_cell near_cells_[piece];
-  double normals_[2 * piece];
+  double nxs_[piece], nys_[piece];  // their gradients
 };
 
 void row_job::sweep(int from, int to) {
@@ -246,34 +245,41 @@ void row_job::sweep(int from, int to) {
       ++x;
       continue;
     }
-    // The run of the zone with the same key; where the key cannot change,
-    // the zone alone bounds it.
+    // The run of the zone with the same key: where only the shadow can
+    // change it, as far as the shadow's level stays; where a fill's bitmap
+    // can, pixel by pixel.
     const std::uint64_t key = key_of(x, k, sweep_);
     const memo& m = zone_bytes(k, key, d0);
-    const bool fixed = !(k.reads_shadow && p_.shadow) && !(k.reads_inside && !sweep_.inside.one_color()) &&
-                       !(k.reads_outside && !sweep_.outside.one_color());
-    // A delta equal to the one before is in the zone too: far from the
-    // outline, the field holds one value along the row.
-    int end = x + 1;
-    float same = deltas_[x];
-    const auto in_zone = [&](int e) {
-      const float d = deltas_[e];
-      if (d == same) return true;
-      same = d;
-      return lay_.in_zone(d, k.zone);
-    };
-    if (fixed)
-      while (end < to && in_zone(end)) ++end;
-    else
-      while (end < to && in_zone(end) && key_of(end, k, sweep_) == key) ++end;
+    const bool tiled = (k.reads_inside && !sweep_.inside.one_color()) || (k.reads_outside && !sweep_.outside.one_color());
+    int end;
+    if (!tiled) {
+      end = zone_end(x + 1, k.reads_shadow ? shade_.same_until(x, to) : to, k.zone);
+    } else {
+      end = x + 1;
+      while (end < to && lay_.in_zone(deltas_[end], k.zone) && key_of(end, k, sweep_) == key) ++end;
+    }
     put(x, end, m.rgb, m.argb);
     x = end;
   }
 }
 
+// The first pixel from x on (to at most) outside the zone. A delta equal to
+// the one before is in it too: far from the outline, the field holds one
+// value along the row.
+int row_job::zone_end(int x, int to, std::uint8_t zone) const {
+  if (x >= to) return to;
+  float same = deltas_[x - 1];
+  while (x < to) {
+    x = first_other(deltas_, x, to, same);
+    if (x >= to || !lay_.in_zone(deltas_[x], zone)) break;
+    same = deltas_[x++];
+  }
+  return x;
+}
+
 void row_job::near_pixel(int i) {
   const int x = near_x_[i];
-  const double d0 = deltas_[x], nx = normals_[2 * i], ny = normals_[2 * i + 1];
+  const double d0 = deltas_[x], nx = nxs_[i], ny = nys_[i];
   // One whose own spread misses every change: its zone's value; one that
   // crosses a single change between two zones: their values by its shares.
   layers::split_pixel sp;

@@ -1,0 +1,85 @@
+// Scans of a row of the field's deltas, four pixels at a time where the
+// processor has SSE2. Each pixel's test is the same double comparison the
+// plain loop makes (the float delta widened exactly, then compared), so
+// the results are the same on every machine.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
+
+namespace render::style {
+
+// out[x] = deltas[x] >= edge ? 65535 : 0 for x < n.
+inline void mask_at_least(const float* deltas, int n, double edge, std::uint16_t* out) {
+  int x = 0;
+#ifdef __SSE2__
+  const __m128d e = _mm_set1_pd(edge);
+  for (; x + 4 <= n; x += 4) {
+    const __m128 d = _mm_loadu_ps(deltas + x);
+    const __m128d lo = _mm_cmpge_pd(_mm_cvtps_pd(d), e), hi = _mm_cmpge_pd(_mm_cvtps_pd(_mm_movehl_ps(d, d)), e);
+    // All ones or zeros per lane, packed from 64 bits to 32, then to 16.
+    const __m128i m = _mm_packs_epi32(_mm_castpd_si128(lo), _mm_castpd_si128(hi));
+    const __m128i words = _mm_packs_epi32(m, m);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), words);
+  }
+#endif
+  for (; x < n; ++x) out[x] = double(deltas[x]) >= edge ? 65535 : 0;
+}
+
+// Lists, in order, each x < n where |deltas[x] - at| < r, into xs (room for
+// n); returns how many.
+inline int list_within(const float* deltas, int n, double at, double r, int* xs) {
+  int count = 0, x = 0;
+#ifdef __SSE2__
+  const __m128d a = _mm_set1_pd(at), radius = _mm_set1_pd(r), magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  for (; x + 4 <= n; x += 4) {
+    const __m128 d = _mm_loadu_ps(deltas + x);
+    const __m128d lo = _mm_and_pd(_mm_sub_pd(_mm_cvtps_pd(d), a), magnitude);
+    const __m128d hi = _mm_and_pd(_mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(d, d)), a), magnitude);
+    int bits = _mm_movemask_pd(_mm_cmplt_pd(lo, radius)) | _mm_movemask_pd(_mm_cmplt_pd(hi, radius)) << 2;
+    while (bits) {
+      xs[count++] = x + __builtin_ctz(unsigned(bits));
+      bits &= bits - 1;
+    }
+  }
+#endif
+  for (; x < n; ++x)
+    if (std::fabs(double(deltas[x]) - at) < r) xs[count++] = x;
+  return count;
+}
+
+// The first i in from..to - 1 with v[i] != value; to when there is none.
+inline int first_other(const std::uint16_t* v, int from, int to, std::uint16_t value) {
+  int i = from;
+#ifdef __SSE2__
+  const __m128i want = _mm_set1_epi16(static_cast<short>(value));
+  for (; i + 8 <= to; i += 8) {
+    const int same = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)), want));
+    if (same != 0xFFFF) return i + __builtin_ctz(unsigned(~same)) / 2;
+  }
+#endif
+  for (; i < to; ++i)
+    if (v[i] != value) return i;
+  return to;
+}
+
+// The same for floats, compared as floats (a NaN is never equal).
+inline int first_other(const float* v, int from, int to, float value) {
+  int i = from;
+#ifdef __SSE2__
+  const __m128 want = _mm_set1_ps(value);
+  for (; i + 4 <= to; i += 4) {
+    const int same = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(v + i), want));
+    if (same != 0xF) return i + __builtin_ctz(unsigned(~same));
+  }
+#endif
+  for (; i < to; ++i)
+    if (!(v[i] == value)) return i;
+  return to;
+}
+
+}  // namespace render::style
