@@ -17,16 +17,24 @@ bool polygon_winding::build(const std::vector<segment>& sides, int width, int he
   // ceil(hi) - 1. Kept for the rays of at().
   std::vector<std::uint32_t>& first = row_first_;
   first.assign(std::size_t(height_) + 1, 0);
-  const auto rows_of = [&](const segment& g, int& a, int& b) {
-    a = 0, b = -1;
-    if (g.y0 == g.y1) return;  // a level side crosses no line
-    const double lo = std::min(g.y0, g.y1), hi = std::max(g.y0, g.y1), last = height_ - 1;
-    a = int(std::clamp(std::floor(lo), 0.0, last + 1));
-    b = int(std::clamp(std::ceil(hi) - 1, -1.0, last));
-  };
-  for (const segment& g : sides) {
-    int a, b;
-    rows_of(g, a, b);
+  // Each side's rows, a to b (none when b < a); whole numbers by
+  // truncation, exact within the clamps (the sides' coordinates are finite).
+  std::vector<std::pair<int, int>> rows(sides.size());
+  const double last = height_ - 1;
+  for (std::size_t s = 0; s < sides.size(); ++s) {
+    const segment& g = sides[s];
+    int a = 0, b = -1;
+    if (g.y0 != g.y1) {  // a level side crosses no line
+      const double lo = std::min(g.y0, g.y1), hi = std::max(g.y0, g.y1);
+      a = lo <= 0 ? 0 : lo >= last + 1 ? int(last) + 1 : int(lo);  // floor(lo), clamped
+      if (hi <= 0)
+        b = -1;
+      else if (hi > last)
+        b = int(last);
+      else
+        b = int(hi) - (double(int(hi)) < hi ? 0 : 1);  // ceil(hi) - 1
+    }
+    rows[s] = {a, b};
     for (int r = a; r <= b; ++r) ++first[std::size_t(r) + 1];
   }
   for (int r = 0; r < height_; ++r) first[std::size_t(r) + 1] += first[std::size_t(r)];
@@ -34,11 +42,8 @@ bool polygon_winding::build(const std::vector<segment>& sides, int width, int he
   in.assign(first.back(), 0);
   {
     std::vector<std::uint32_t> at(first.begin(), first.end() - 1);
-    for (std::size_t s = 0; s < sides.size(); ++s) {
-      int a, b;
-      rows_of(sides[s], a, b);
-      for (int r = a; r <= b; ++r) in[at[std::size_t(r)]++] = std::int32_t(s);
-    }
+    for (std::size_t s = 0; s < sides.size(); ++s)
+      for (int r = rows[s].first; r <= rows[s].second; ++r) in[at[std::size_t(r)]++] = std::int32_t(s);
   }
   std::vector<std::pair<double, int>> crossings;
   for (int y = 0; y < height_; ++y) {

@@ -52,6 +52,8 @@ class polygon_winding {
 
   // At the centre of pixel (x, y) of the grid.
   int at_centre(int x, int y) const { return centre_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
+  // Row y's, as at_centre reads them.
+  const std::int8_t* centres(int y) const { return centre_.data() + std::size_t(y) * std::size_t(width_); }
   // At any point: from the nearest centre across the sides between, or by
   // a ray across the sides of its row (all sides off the grid) before
   // index_sides() or for a point off the grid.

@@ -71,14 +71,16 @@ bool cast_shadow(const style_inputs& in, const layers& lay, const signed_distanc
         if (row[x] != 0) row[x] = static_cast<std::uint16_t>(ramp_of(deltas[x]) * 65535 + 0.5);
     if (!sp.smooth) return;
     int xs[row_piece];
+    double nx[row_piece], ny[row_piece];
     for (int from = 0; from < w; from += row_piece) {
       const int count = list_within(deltas + from, std::min(row_piece, w - from), edge, 0.70711, xs);
+      for (int i = 0; i < count; ++i) xs[i] += from;
+      field.gradients(y, xs, count, nx, ny);
       for (int i = 0; i < count; ++i) {
-        const int x = from + xs[i];
-        const field_sample f = field.at(x, y);
-        double a = lay.covered(f.delta, f.nx, f.ny);
-        if (ramp) a *= ramp_of(f.delta);
-        row[x] = static_cast<std::uint16_t>(a * 65535 + 0.5);
+        const double d = deltas[xs[i]];
+        double a = lay.covered(d, nx[i], ny[i]);
+        if (ramp) a *= ramp_of(d);
+        row[xs[i]] = static_cast<std::uint16_t>(a * 65535 + 0.5);
       }
     }
   };
