@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/style/lanes.h"
+
 namespace render::style {
 
 void layers::tabulate_kinds() {
@@ -56,12 +58,16 @@ void layers::tabulate_kinds() {
     const double m = i == 0 ? hi - 1 : i == breaks_.size() ? lo + 1 : (lo + hi) / 2;
     stretches_[i] = zone_cell(i, m);
   }
+  changes_.assign(breaks_.size(), change{});
+  for (std::size_t i = 0; i < breaks_.size(); ++i)
+    changes_[i] = {stretches_[i].zone != 0 && stretches_[i + 1].zone != 0, i == 0 ? -1e300 : breaks_[i - 1],
+                   i + 1 == breaks_.size() ? 1e300 : breaks_[i + 1]};
 }
 
 layers::delta_cell layers::zone_cell(std::size_t stretch, double delta) const {
   // Below the strokes it shows the shadow (under a glow at full opacity or
   // none); on a stroke or the letters an opaque colour covers it.
-  delta_cell z;
+  delta_cell z{};
   z.kind = pixel_kind::flat;
   if (stretch + 1 >= std::size_t(max_zones)) return z;
   z.zone = static_cast<std::uint8_t>(stretch + 1);
@@ -188,6 +194,98 @@ layers::split_kind layers::split(double delta0, const delta_cell& k, double nx, 
   const pixel_spread spread(nx, ny);
   s.share_below = spread.share(a, b), s.share_above = spread.share(b, r);
   return split_kind::two;
+}
+
+// split() of four pixels whose steps each hold one change between two
+// zones, lane by lane in its operations (and pixel_spread's); a lane of
+// another step is left to split().
+[[gnu::always_inline]] inline void layers::split_lanes(const double* delta0, const double* nx, const double* ny,
+                                                       const delta_cell* cells, split_kind* kinds,
+                                                       split_pixel* out) const {
+  lanes d0, gx, gy, e, floor, ceiling;
+  for (int j = 0; j < lane_count; ++j) {
+    const std::size_t i = cells[j].edge > 0 ? cells[j].edge - 1u : 0;  // a lane of another step reads any
+    d0[j] = delta0[j], gx[j] = nx[j], gy[j] = ny[j], e[j] = breaks_[i], floor[j] = changes_[i].floor,
+    ceiling[j] = changes_[i].ceiling;
+  }
+  const lanes zero = splat(0), half = splat(0.5), one = splat(1);
+  const lanes ax = magnitude(gx), ay = magnitude(gy);
+  const lanes r = (ax + ay) / 2;
+  const lane_mask valid = (r > zero) & (r <= splat(0.70711));
+  const lanes lo = d0 - r, hi = d0 + r;
+  const lane_mask upper = ~(e > lo), lower = ~upper & ~(e < hi);
+  // Two bands: a = -r to b = e - d0 to r.
+  const lanes a = -r, b = e - d0;
+  const lanes blend_lo = splat(blend_lo_), blend_hi = splat(blend_hi_);
+  const auto blend = [&](lanes l, lanes h) __attribute__((always_inline)) { return (blend_lo < h) & (blend_hi > l); };
+  const lane_mask blended = blend(d0 + a, d0 + b) | blend(d0 + b, d0 + r);
+  const lanes mid_below = d0 + (a + b) / 2, mid_above = d0 + (b + r) / 2;
+  const lane_mask inside = (floor < mid_below) & (mid_below < e) & (e < mid_above) & (mid_above < ceiling);
+  // pixel_spread(nx, ny) and its share() of each band.
+  const lane_mask turn = ax < ay;
+  const lanes p = select(turn, ay, ax), q = select(turn, ax, ay);
+  const lanes s1 = (p - q) / 2, s2 = (p + q) / 2;
+  const lane_mask flat = q < splat(1e-6);
+  const lanes inv_p = one / p, rise1 = one / (p * q), rise0 = s2 * rise1;
+  const auto piece = [&](lanes l, lanes h, lanes c0, lanes c1) __attribute__((always_inline)) {
+    const lanes v = c0 * (h - l) + c1 * (h * h - l * l) * half;
+    return select(l < h, v, zero);
+  };
+  const auto share = [&](lanes l, lanes h) __attribute__((always_inline)) {
+    const lanes level = piece(max_of(l, -p / 2), min_of(h, p / 2), inv_p, zero);
+    const lanes sloped = piece(max_of(l, -s2), min_of(h, -s1), rise0, rise1) +
+                         piece(max_of(l, -s1), min_of(h, s1), inv_p, zero) +
+                         piece(max_of(l, s1), min_of(h, s2), rise0, -rise1);
+    return select(flat, level, sloped);
+  };
+  const lanes below_share = share(a, b), above_share = share(b, r);
+  // Each lane's kind without a branch on it (it varies from pixel to
+  // pixel): none, zone (the stretch above the change or below it), two.
+  const lane_mask zone = valid & (upper | lower), two = valid & ~upper & ~lower & ~blended & inside;
+  for (int j = 0; j < lane_count; ++j) {
+    const delta_cell& k = cells[j];
+    const std::size_t i = k.edge > 0 ? k.edge - 1u : 0;
+    if (k.edges != 1 || !changes_[i].between_zones) {
+      kinds[j] = split(delta0[j], k, nx[j], ny[j], out[j]);
+      continue;
+    }
+    split_pixel& s = out[j];
+    s.below = stretches_[i + std::size_t(upper[j] & 1)], s.above = stretches_[i + 1];
+    s.mid_below = mid_below[j], s.mid_above = mid_above[j];
+    s.share_below = below_share[j], s.share_above = above_share[j];
+    kinds[j] = split_kind(std::uint8_t(zone[j] & 1) * std::uint8_t(split_kind::zone) +
+                          std::uint8_t(two[j] & 1) * std::uint8_t(split_kind::two));
+  }
+}
+
+// split_all()'s four at a time, built for AVX2 and for any processor.
+struct split_kernels {
+  static void plain(const layers& l, int count, const double* delta0, const double* nx, const double* ny,
+                    const layers::delta_cell* cells, layers::split_kind* kinds, layers::split_pixel* out) {
+    for (int i = 0; i < count; i += lane_count)
+      l.split_lanes(delta0 + i, nx + i, ny + i, cells + i, kinds + i, out + i);
+  }
+#if defined(__x86_64__)
+  [[gnu::target("avx2")]] static void avx2(const layers& l, int count, const double* delta0, const double* nx,
+                                           const double* ny, const layers::delta_cell* cells,
+                                           layers::split_kind* kinds, layers::split_pixel* out) {
+    for (int i = 0; i < count; i += lane_count)
+      l.split_lanes(delta0 + i, nx + i, ny + i, cells + i, kinds + i, out + i);
+  }
+#endif
+};
+
+void layers::split_all(int count, const double* delta0, const double* nx, const double* ny, const delta_cell* cells,
+                       split_kind* kinds, split_pixel* out) const {
+  const int whole = count / lane_count * lane_count;
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    split_kernels::avx2(*this, whole, delta0, nx, ny, cells, kinds, out);
+  else
+#endif
+    split_kernels::plain(*this, whole, delta0, nx, ny, cells, kinds, out);
+  for (int i = whole; i < count; ++i) kinds[i] = split(delta0[i], cells[i], nx[i], ny[i], out[i]);
 }
 
 rgba layers::pixel(double delta0, const pixel_context& c) const {

@@ -63,19 +63,24 @@ class layers {
   // pixel's value is the same bits for every delta0, a function of the
   // shadow and fills it reads alone.
   static constexpr int max_zones = 16;  // the layers change at 14 places at most
+  // (Plain data: delta_cell{} is a general step of no zone, reading
+  // nothing, and the rows' lists of them are left unset until filled.)
   struct delta_cell {
-    pixel_kind kind = pixel_kind::general;
-    std::uint8_t zone = 0;
-    bool reads_shadow = false, reads_inside = false, reads_outside = false;
+    pixel_kind kind;
+    std::uint8_t zone;
+    bool reads_shadow, reads_inside, reads_outside;
     // For a general step with no fall-off or light within its reach:
     // the changes there, 1 + the first's index and their count; 0 otherwise.
-    std::uint8_t edge = 0, edges = 0;
-    std::uint8_t unused = 0;  // eight bytes, read at once
+    std::uint8_t edge, edges;
+    std::uint8_t unused;  // eight bytes, read at once
   };
   [[gnu::always_inline]] delta_cell cell(double delta0) const {
     const double f = (delta0 - kinds_from_) * 16;
-    if (!(f >= 0 && f < kinds_end_))
-      return {needs_gradient(delta0) ? pixel_kind::general : pixel_kind::flat};
+    if (!(f >= 0 && f < kinds_end_)) {
+      delta_cell k{};
+      k.kind = needs_gradient(delta0) ? pixel_kind::general : pixel_kind::flat;
+      return k;
+    }
     return kinds_[std::size_t(f)];
   }
   // Whether cell(delta0) is in zone z (1 and up), quicker.
@@ -90,12 +95,17 @@ class layers {
   // other, between two zones, and pixel() weighs their values by the shares
   // of the pixel on either side (s); none when pixel() is needed.
   enum class split_kind : std::uint8_t { none, zone, two };
-  struct split_pixel {
+  struct split_pixel {  // plain data, set as the kind says
     delta_cell below, above;
-    double mid_below = 0, mid_above = 0;  // where pixel() reads each side
-    double share_below = 0, share_above = 0;
+    double mid_below, mid_above;  // where pixel() reads each side
+    double share_below, share_above;
   };
   split_kind split(double delta0, const delta_cell& k, double nx, double ny, split_pixel& s) const;
+  // split() of count pixels (delta0 at each centre, its gradient and its
+  // step) into kinds and out: four at a time where the step holds one
+  // change with a zone on either side (most of them), the same results.
+  void split_all(int count, const double* delta0, const double* nx, const double* ny, const delta_cell* cells,
+                 split_kind* kinds, split_pixel* out) const;
   // The pixel in the outer glow alone, its fall-off's sigma a pixel or
   // more: the three-point rule (pixel()) on the glow's opacity, which the
   // layers are linear in there, with the weights of the gradient's
@@ -131,6 +141,17 @@ class layers {
   // Per stretch between two changes (breaks_.size() + 1 of them): its zone
   // when every layer is constant over all of it, and what it reads.
   std::vector<delta_cell> stretches_;
+  // Per change: whether a zone lies on either side of it, and the changes
+  // before and after it (-1e300 and 1e300 at the ends).
+  struct change {
+    bool between_zones = false;
+    double floor = 0, ceiling = 0;
+  };
+  std::vector<change> changes_;
+  // split_all()'s four pixels at a time (layers.cpp), for its kernels.
+  void split_lanes(const double* delta0, const double* nx, const double* ny, const delta_cell* cells,
+                   split_kind* kinds, split_pixel* out) const;
+  friend struct split_kernels;
   delta_cell zone_cell(std::size_t stretch, double delta) const;
   void tabulate_kinds();
 };

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/large_pages.h"
+#include "render/style/lanes.h"
 #include "render/style/rows.h"
 
 namespace render::style {
@@ -277,9 +278,71 @@ field_sample signed_distance::at(int x, int y) const {
   return f;
 }
 
+namespace {
+
+// What the gradients of a row read.
+struct gradient_inputs {
+  const segment* segments;
+  const float* normals;  // per segment, x and y
+  const std::int32_t* codes;  // the row's (nearest_)
+  const float* deltas;        // the row's
+  int y;
+};
+
+// gradient() for lane_count pixels at once: each lane by its operations.
+// A pixel with no segment reads a segment of no length, then takes 0, 0.
+[[gnu::always_inline]] inline void gradient_lanes(const gradient_inputs& in, const int* xs, double* nx, double* ny) {
+  static const segment none{0, 0, 0, 0};
+  static const float flat[2] = {0, 0};
+  lanes ax, ay, bx, by, sx, sy, delta, px;
+  lane_mask near, inside;
+  for (int j = 0; j < lane_count; ++j) {
+    const std::int32_t code = in.codes[xs[j]];
+    const segment& g = code < 0 ? none : in.segments[std::size_t(code >> 1)];
+    const float* n = code < 0 ? flat : in.normals + 2 * std::size_t(code >> 1);
+    ax[j] = g.x0, ay[j] = g.y0, bx[j] = g.x1, by[j] = g.y1, sx[j] = n[0], sy[j] = n[1];
+    delta[j] = in.deltas[xs[j]], px[j] = xs[j] + 0.5;
+    near[j] = code < 0 ? 0 : -1, inside[j] = (code & 1) ? -1 : 0;
+  }
+  const lanes py = splat(in.y + 0.5), zero = splat(0), one = splat(1);
+  const lanes dx = bx - ax, dy = by - ay;
+  const lanes len2 = dx * dx + dy * dy;
+  lanes t = ((px - ax) * dx + (py - ay) * dy) / len2;
+  t = select(t < zero, zero, t), t = select(one < t, one, t);
+  t = select(len2 > zero, t, zero);
+  const lanes qx = ax + t * dx, qy = ay + t * dy, d = magnitude(delta);
+  const lanes sign = select(inside, one, -one);
+  const lanes ex = sign * (px - qx), ey = sign * (py - qy);
+  const lane_mask corner = (d > splat(1e-9)) & (ex * sx + ey * sy < splat(0.995) * d);
+  const lanes gx = select(near, select(corner, ex / d, sx), zero), gy = select(near, select(corner, ey / d, sy), zero);
+  for (int j = 0; j < lane_count; ++j) nx[j] = gx[j], ny[j] = gy[j];
+}
+
+void gradients_plain(const gradient_inputs& in, const int* xs, int count, double* nx, double* ny) {
+  for (int i = 0; i + lane_count <= count; i += lane_count) gradient_lanes(in, xs + i, nx + i, ny + i);
+}
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void gradients_avx2(const gradient_inputs& in, const int* xs, int count, double* nx,
+                                             double* ny) {
+  for (int i = 0; i + lane_count <= count; i += lane_count) gradient_lanes(in, xs + i, nx + i, ny + i);
+}
+#endif
+
+}  // namespace
+
 void signed_distance::gradients(int y, const int* xs, int count, double* nx, double* ny) const {
   const std::size_t row = std::size_t(y) * std::size_t(width_);
-  for (int i = 0; i < count; ++i) {
+  const gradient_inputs in{segments_.data(), normals_.data(), nearest_.data() + row, delta_.data() + row, y};
+  // Four at a time (AVX2 where the processor has it, the same bits either
+  // way), the rest one by one.
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    gradients_avx2(in, xs, count, nx, ny);
+  else
+#endif
+    gradients_plain(in, xs, count, nx, ny);
+  for (int i = count / lane_count * lane_count; i < count; ++i) {
     const std::size_t c = row + std::size_t(xs[i]);
     const std::int32_t code = nearest_[c];
     if (code < 0)

@@ -130,9 +130,9 @@ struct row_painter {
 // One row being painted: what it reads along the row and what it keeps.
 //
 // First the pixels that need no gradient, a zone's in runs; those that do
-// are listed, their gradients found in one sweep, then they are painted. So
-// the fills are read twice along the row (sweep's and near's), each time at
-// x that never decrease. A zone's value is kept by what it depends on (the
+// are listed, their gradients and shares found at once, then they are
+// painted. So the fills are read twice along the row (sweep's and near's),
+// each time at x that never decrease. A zone's value is kept by what it depends on (the
 // shadow's level and the fill colours it reads): the row crosses the
 // background, the strokes and the letters' plain fills again and again,
 // each a few values.
@@ -151,6 +151,8 @@ class row_job {
     count_ = 0;
     sweep(from, to);
     p_.field.gradients(y_, near_x_, count_, nxs_, nys_);
+    for (int i = 0; i < count_; ++i) near_d0_[i] = deltas_[near_x_[i]];
+    lay_.split_all(count_, near_d0_, nxs_, nys_, near_cells_, splits_, split_of_);
     for (int i = 0; i < count_; ++i) near_pixel(i);
   }
   static constexpr int piece = 256;  // the most pixels paint() takes: its lists fit on the stack
@@ -232,7 +234,10 @@ class row_job {
   int count_ = 0;
   int near_x_[piece];
   layers::delta_cell near_cells_[piece];
+  double near_d0_[piece];           // their deltas
   double nxs_[piece], nys_[piece];  // their gradients
+  layers::split_kind splits_[piece];  // how each is split (layers::split)
+  layers::split_pixel split_of_[piece];
 };
 
 void row_job::sweep(int from, int to) {
@@ -281,11 +286,11 @@ int row_job::zone_end(int x, int to, std::uint8_t zone) const {
 
 void row_job::near_pixel(int i) {
   const int x = near_x_[i];
-  const double d0 = deltas_[x], nx = nxs_[i], ny = nys_[i];
+  const double d0 = near_d0_[i];
   // One whose own spread misses every change: its zone's value; one that
   // crosses a single change between two zones: their values by its shares.
-  layers::split_pixel sp;
-  const layers::split_kind split = lay_.split(d0, near_cells_[i], nx, ny, sp);
+  const layers::split_pixel& sp = split_of_[i];
+  const layers::split_kind split = splits_[i];
   if (split == layers::split_kind::zone && is_zone(sp.below)) {
     const memo& m = zone_bytes(sp.below, key_of(x, sp.below, near_), d0);
     put(x, x + 1, m.rgb, m.argb);
@@ -297,7 +302,7 @@ void row_job::near_pixel(int i) {
     p_.finish(v, pixel_rgb, pixel_argb);
     put(x, x + 1, pixel_rgb, pixel_argb);
   } else {
-    other_pixel(x, d0, layers::pixel_kind::general, nx, ny, near_);
+    other_pixel(x, d0, layers::pixel_kind::general, nxs_[i], nys_[i], near_);
   }
 }
 

@@ -1,0 +1,45 @@
+// Four doubles at once, for the style pass's per-pixel kernels: GCC's
+// vector types, which a function built for AVX2 keeps in one register and
+// any other in two SSE2 ones. Each lane goes through the same IEEE
+// operations in the same order as the scalar code it stands for (no fused
+// multiply-add: these files build with -ffp-contract=off), so a kernel's
+// results are the same bits on every machine and either way.
+//
+// Comparisons give masks (all ones or zero per lane), and select() picks
+// by them bit for bit (a cast between the two types keeps the bits). The
+// types never cross a call that is not inlined, so the ABI of passing them,
+// which GCC warns of where AVX is not enabled, never arises: the style
+// sources build with -Wno-psabi.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace render::style {
+
+using lanes = double __attribute__((vector_size(32)));
+using lane_mask = std::int64_t __attribute__((vector_size(32)));
+inline constexpr int lane_count = 4;
+
+[[gnu::always_inline]] inline lanes splat(double v) { return lanes{v, v, v, v}; }
+
+// with where m is set, without elsewhere, bit for bit.
+[[gnu::always_inline]] inline lanes select(lane_mask m, lanes with, lanes without) {
+  return (lanes)(((lane_mask)with & m) | ((lane_mask)without & ~m));
+}
+
+// std::fabs of each lane: the sign bit cleared.
+[[gnu::always_inline]] inline lanes magnitude(lanes v) {
+  constexpr std::int64_t bits = 0x7FFFFFFFFFFFFFFF;
+  return (lanes)((lane_mask)v & lane_mask{bits, bits, bits, bits});
+}
+
+// std::min(a, b) and std::max(a, b) of each lane: (b < a) ? b : a and
+// (a < b) ? b : a, as the standard defines them.
+[[gnu::always_inline]] inline lanes min_of(lanes a, lanes b) { return select(b < a, b, a); }
+[[gnu::always_inline]] inline lanes max_of(lanes a, lanes b) { return select(a < b, b, a); }
+
+// Whether any lane of m is set.
+[[gnu::always_inline]] inline bool any(lane_mask m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+
+}  // namespace render::style
