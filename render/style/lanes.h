@@ -23,6 +23,24 @@ inline constexpr int lane_count = 4;
 
 [[gnu::always_inline]] inline lanes splat(double v) { return lanes{v, v, v, v}; }
 
+// Lanes from four doubles in a row, and back.
+[[gnu::always_inline]] inline lanes load(const double* p) {
+  lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+[[gnu::always_inline]] inline void store(double* p, lanes v) { std::memcpy(p, &v, sizeof v); }
+// Lanes of f(0) .. f(3), put together in registers: lanes set one by one
+// through memory would wait on four small stores before one wide load.
+template <class F>
+[[gnu::always_inline]] inline lanes gather(F&& f) {
+  return lanes{double(f(0)), double(f(1)), double(f(2)), double(f(3))};
+}
+template <class F>
+[[gnu::always_inline]] inline lane_mask gather_mask(F&& f) {
+  return lane_mask{std::int64_t(f(0)), std::int64_t(f(1)), std::int64_t(f(2)), std::int64_t(f(3))};
+}
+
 // with where m is set, without elsewhere, bit for bit.
 [[gnu::always_inline]] inline lanes select(lane_mask m, lanes with, lanes without) {
   return (lanes)(((lane_mask)with & m) | ((lane_mask)without & ~m));

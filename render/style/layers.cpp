@@ -202,12 +202,12 @@ layers::split_kind layers::split(double delta0, const delta_cell& k, double nx, 
 [[gnu::always_inline]] inline void layers::split_lanes(const double* delta0, const double* nx, const double* ny,
                                                        const delta_cell* cells, split_kind* kinds,
                                                        split_pixel* out) const {
-  lanes d0, gx, gy, e, floor, ceiling;
-  for (int j = 0; j < lane_count; ++j) {
-    const std::size_t i = cells[j].edge > 0 ? cells[j].edge - 1u : 0;  // a lane of another step reads any
-    d0[j] = delta0[j], gx[j] = nx[j], gy[j] = ny[j], e[j] = breaks_[i], floor[j] = changes_[i].floor,
-    ceiling[j] = changes_[i].ceiling;
-  }
+  std::size_t at[lane_count];  // each lane's change; a lane of another step reads any
+  for (int j = 0; j < lane_count; ++j) at[j] = cells[j].edge > 0 ? cells[j].edge - 1u : 0;
+  const lanes d0 = load(delta0), gx = load(nx), gy = load(ny);
+  const lanes e = gather([&](int j) __attribute__((always_inline)) { return breaks_[at[j]]; });
+  const lanes floor = gather([&](int j) __attribute__((always_inline)) { return changes_[at[j]].floor; });
+  const lanes ceiling = gather([&](int j) __attribute__((always_inline)) { return changes_[at[j]].ceiling; });
   const lanes zero = splat(0), half = splat(0.5), one = splat(1);
   const lanes ax = magnitude(gx), ay = magnitude(gy);
   const lanes r = (ax + ay) / 2;

@@ -294,16 +294,24 @@ struct gradient_inputs {
 [[gnu::always_inline]] inline void gradient_lanes(const gradient_inputs& in, const int* xs, double* nx, double* ny) {
   static const segment none{0, 0, 0, 0};
   static const float flat[2] = {0, 0};
-  lanes ax, ay, bx, by, sx, sy, delta, px;
-  lane_mask near, inside;
+  const segment* g[lane_count];
+  const float* n[lane_count];
+  std::int32_t codes[lane_count];
   for (int j = 0; j < lane_count; ++j) {
-    const std::int32_t code = in.codes[xs[j]];
-    const segment& g = code < 0 ? none : in.segments[std::size_t(code >> 1)];
-    const float* n = code < 0 ? flat : in.normals + 2 * std::size_t(code >> 1);
-    ax[j] = g.x0, ay[j] = g.y0, bx[j] = g.x1, by[j] = g.y1, sx[j] = n[0], sy[j] = n[1];
-    delta[j] = in.deltas[xs[j]], px[j] = xs[j] + 0.5;
-    near[j] = code < 0 ? 0 : -1, inside[j] = (code & 1) ? -1 : 0;
+    codes[j] = in.codes[xs[j]];
+    g[j] = codes[j] < 0 ? &none : in.segments + std::size_t(codes[j] >> 1);
+    n[j] = codes[j] < 0 ? flat : in.normals + 2 * std::size_t(codes[j] >> 1);
   }
+  const lanes ax = gather([&](int j) __attribute__((always_inline)) { return g[j]->x0; });
+  const lanes ay = gather([&](int j) __attribute__((always_inline)) { return g[j]->y0; });
+  const lanes bx = gather([&](int j) __attribute__((always_inline)) { return g[j]->x1; });
+  const lanes by = gather([&](int j) __attribute__((always_inline)) { return g[j]->y1; });
+  const lanes sx = gather([&](int j) __attribute__((always_inline)) { return n[j][0]; });
+  const lanes sy = gather([&](int j) __attribute__((always_inline)) { return n[j][1]; });
+  const lanes delta = gather([&](int j) __attribute__((always_inline)) { return in.deltas[xs[j]]; });
+  const lanes px = gather([&](int j) __attribute__((always_inline)) { return xs[j] + 0.5; });
+  const lane_mask near = gather_mask([&](int j) __attribute__((always_inline)) { return codes[j] < 0 ? 0 : -1; });
+  const lane_mask inside = gather_mask([&](int j) __attribute__((always_inline)) { return (codes[j] & 1) ? -1 : 0; });
   const lanes py = splat(in.y + 0.5), zero = splat(0), one = splat(1);
   const lanes dx = bx - ax, dy = by - ay;
   const lanes len2 = dx * dx + dy * dy;
@@ -315,7 +323,7 @@ struct gradient_inputs {
   const lanes ex = sign * (px - qx), ey = sign * (py - qy);
   const lane_mask corner = (d > splat(1e-9)) & (ex * sx + ey * sy < splat(0.995) * d);
   const lanes gx = select(near, select(corner, ex / d, sx), zero), gy = select(near, select(corner, ey / d, sy), zero);
-  for (int j = 0; j < lane_count; ++j) nx[j] = gx[j], ny[j] = gy[j];
+  store(nx, gx), store(ny, gy);
 }
 
 void gradients_plain(const gradient_inputs& in, const int* xs, int count, double* nx, double* ny) {
