@@ -196,6 +196,48 @@ layers::split_kind layers::split(double delta0, const delta_cell& k, double nx, 
   return split_kind::two;
 }
 
+namespace {
+
+// pixel_spread of four gradients (their magnitudes ax, ay) and its share(),
+// lane by lane in its operations.
+struct spread_lanes {
+  lanes p, q, s1, s2, inv_p, rise0, rise1;
+  lane_mask flat, none;  // none: no gradient, all of the pixel at 0
+  [[gnu::always_inline]] spread_lanes(lanes ax, lanes ay) {
+    const lane_mask turn = ax < ay;
+    p = select(turn, ay, ax), q = select(turn, ax, ay);
+    s1 = (p - q) / 2, s2 = (p + q) / 2;
+    flat = q < splat(1e-6), none = ~(p > splat(0));
+    const lanes one = splat(1);
+    inv_p = one / p, rise1 = one / (p * q), rise0 = s2 * rise1;
+  }
+  [[gnu::always_inline]] static lanes piece(lanes l, lanes h, lanes c0, lanes c1) {
+    const lanes v = c0 * (h - l) + c1 * (h * h - l * l) * splat(0.5);
+    return select(l < h, v, splat(0));
+  }
+  [[gnu::always_inline]] lanes share(lanes a, lanes b) const {
+    const lanes zero = splat(0);
+    const lanes at_zero = select((a <= zero) & (zero < b), splat(1), zero);
+    const lanes level = piece(max_of(a, -p / 2), min_of(b, p / 2), inv_p, zero);
+    const lanes sloped = piece(max_of(a, -s2), min_of(b, -s1), rise0, rise1) +
+                         piece(max_of(a, -s1), min_of(b, s1), inv_p, zero) +
+                         piece(max_of(a, s1), min_of(b, s2), rise0, -rise1);
+    return select(none, at_zero, select(flat, level, sloped));
+  }
+};
+
+}  // namespace
+
+// covered() of four pixels, lane by lane in its operations.
+[[gnu::always_inline]] inline void layers::covered_lanes(const double* delta0, const double* nx, const double* ny,
+                                                         double* out) const {
+  const lanes edge = splat(-strokes_.total()), d0 = load(delta0);
+  const spread_lanes spread(magnitude(load(nx)), magnitude(load(ny)));
+  const lanes r = spread.s2;
+  const lanes share = spread.share(edge - d0, r);
+  store(out, select(d0 - r >= edge, splat(1), select(d0 + r < edge, splat(0), share)));
+}
+
 // split() of four pixels whose steps each hold one change between two
 // zones, lane by lane in its operations (and pixel_spread's); a lane of
 // another step is left to split().
@@ -208,7 +250,7 @@ layers::split_kind layers::split(double delta0, const delta_cell& k, double nx, 
   const lanes e = gather([&](int j) __attribute__((always_inline)) { return breaks_[at[j]]; });
   const lanes floor = gather([&](int j) __attribute__((always_inline)) { return changes_[at[j]].floor; });
   const lanes ceiling = gather([&](int j) __attribute__((always_inline)) { return changes_[at[j]].ceiling; });
-  const lanes zero = splat(0), half = splat(0.5), one = splat(1);
+  const lanes zero = splat(0);
   const lanes ax = magnitude(gx), ay = magnitude(gy);
   const lanes r = (ax + ay) / 2;
   const lane_mask valid = (r > zero) & (r <= splat(0.70711));
@@ -221,23 +263,8 @@ layers::split_kind layers::split(double delta0, const delta_cell& k, double nx, 
   const lane_mask blended = blend(d0 + a, d0 + b) | blend(d0 + b, d0 + r);
   const lanes mid_below = d0 + (a + b) / 2, mid_above = d0 + (b + r) / 2;
   const lane_mask inside = (floor < mid_below) & (mid_below < e) & (e < mid_above) & (mid_above < ceiling);
-  // pixel_spread(nx, ny) and its share() of each band.
-  const lane_mask turn = ax < ay;
-  const lanes p = select(turn, ay, ax), q = select(turn, ax, ay);
-  const lanes s1 = (p - q) / 2, s2 = (p + q) / 2;
-  const lane_mask flat = q < splat(1e-6);
-  const lanes inv_p = one / p, rise1 = one / (p * q), rise0 = s2 * rise1;
-  const auto piece = [&](lanes l, lanes h, lanes c0, lanes c1) __attribute__((always_inline)) {
-    const lanes v = c0 * (h - l) + c1 * (h * h - l * l) * half;
-    return select(l < h, v, zero);
-  };
-  const auto share = [&](lanes l, lanes h) __attribute__((always_inline)) {
-    const lanes level = piece(max_of(l, -p / 2), min_of(h, p / 2), inv_p, zero);
-    const lanes sloped = piece(max_of(l, -s2), min_of(h, -s1), rise0, rise1) +
-                         piece(max_of(l, -s1), min_of(h, s1), inv_p, zero) +
-                         piece(max_of(l, s1), min_of(h, s2), rise0, -rise1);
-    return select(flat, level, sloped);
-  };
+  const spread_lanes spread(ax, ay);
+  const auto share = [&](lanes l, lanes h) __attribute__((always_inline)) { return spread.share(l, h); };
   const lanes below_share = share(a, b), above_share = share(b, r);
   // Each lane's kind without a branch on it (it varies from pixel to
   // pixel): none, zone (the stretch above the change or below it), two.
@@ -274,6 +301,35 @@ struct split_kernels {
   }
 #endif
 };
+
+// covered_all()'s four at a time, the same way.
+struct covered_kernels {
+  static void plain(const layers& l, int count, const double* delta0, const double* nx, const double* ny,
+                    double* out) {
+    for (int i = 0; i < count; i += lane_count) l.covered_lanes(delta0 + i, nx + i, ny + i, out + i);
+  }
+#if defined(__x86_64__)
+  [[gnu::target("avx2")]] static void avx2(const layers& l, int count, const double* delta0, const double* nx,
+                                           const double* ny, double* out) {
+    for (int i = 0; i < count; i += lane_count) l.covered_lanes(delta0 + i, nx + i, ny + i, out + i);
+  }
+#endif
+};
+
+void layers::covered_all(int count, const double* delta0, const double* nx, const double* ny, double* out) const {
+  int whole = 0;
+  if (smooth_) {
+    whole = count / lane_count * lane_count;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+      covered_kernels::avx2(*this, whole, delta0, nx, ny, out);
+    else
+#endif
+      covered_kernels::plain(*this, whole, delta0, nx, ny, out);
+  }
+  for (int i = whole; i < count; ++i) out[i] = covered(delta0[i], nx[i], ny[i]);
+}
 
 void layers::split_all(int count, const double* delta0, const double* nx, const double* ny, const delta_cell* cells,
                        split_kind* kinds, split_pixel* out) const {

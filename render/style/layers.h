@@ -38,6 +38,8 @@ class layers {
   rgba pixel(double delta0, const pixel_context& c) const;
   // The share of the pixel that strokes or letters cover.
   double covered(double delta0, double nx, double ny) const;
+  // covered() of count pixels into out, four at a time, the same results.
+  void covered_all(int count, const double* delta0, const double* nx, const double* ny, double* out) const;
   // Whether the pixel's value depends on the gradient of delta at delta0:
   // a boundary or a smooth fall-off within its reach (r <= 1/sqrt 2), or the
   // bevel's light.
@@ -148,10 +150,13 @@ class layers {
     double floor = 0, ceiling = 0;
   };
   std::vector<change> changes_;
-  // split_all()'s four pixels at a time (layers.cpp), for its kernels.
+  // split_all()'s and covered_all()'s four pixels at a time (layers.cpp),
+  // for their kernels.
   void split_lanes(const double* delta0, const double* nx, const double* ny, const delta_cell* cells,
                    split_kind* kinds, split_pixel* out) const;
+  void covered_lanes(const double* delta0, const double* nx, const double* ny, double* out) const;
   friend struct split_kernels;
+  friend struct covered_kernels;
   delta_cell zone_cell(std::size_t stretch, double delta) const;
   void tabulate_kinds();
 };

@@ -71,15 +71,15 @@ bool cast_shadow(const style_inputs& in, const layers& lay, const signed_distanc
         if (row[x] != 0) row[x] = static_cast<std::uint16_t>(ramp_of(deltas[x]) * 65535 + 0.5);
     if (!sp.smooth) return;
     int xs[row_piece];
-    double nx[row_piece], ny[row_piece];
+    double d0[row_piece], nx[row_piece], ny[row_piece], covered[row_piece];
     for (int from = 0; from < w; from += row_piece) {
       const int count = list_within(deltas + from, std::min(row_piece, w - from), edge, 0.70711, xs);
-      for (int i = 0; i < count; ++i) xs[i] += from;
+      for (int i = 0; i < count; ++i) xs[i] += from, d0[i] = deltas[xs[i]];
       field.gradients(y, xs, count, nx, ny);
+      lay.covered_all(count, d0, nx, ny, covered);
       for (int i = 0; i < count; ++i) {
-        const double d = deltas[xs[i]];
-        double a = lay.covered(d, nx[i], ny[i]);
-        if (ramp) a *= ramp_of(d);
+        double a = covered[i];
+        if (ramp) a *= ramp_of(d0[i]);
         row[xs[i]] = static_cast<std::uint16_t>(a * 65535 + 0.5);
       }
     }
