@@ -194,6 +194,29 @@ bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, prog
     pieces.clear();
     auto k = std::lower_bound(cuts.begin(), cuts.end(), std::pair<std::int32_t, double>(std::int32_t(a), -1.0));
     const bool met = k != cuts.end() && k->first < std::int32_t(b);
+    if (!met) {
+      // No other meets it: its sides are its pieces (none is a point, as
+      // equal points were merged), decided by the longest, the test the
+      // least likely to fall near another contour; kept whole as a loop.
+      std::size_t longest = a;
+      double most = -1;
+      for (std::size_t q = a; q < b; ++q) {
+        const double dx = double(polygon_[q].x1) - polygon_[q].x0, dy = double(polygon_[q].y1) - polygon_[q].y0;
+        if (dx * dx + dy * dy > most) most = dx * dx + dy * dy, longest = q;
+      }
+      const segment& g = polygon_[longest];
+      const int side = side_of({g.x0, g.y0, g.x1, g.y1, 0});
+      if (side == 0) continue;
+      const auto first = std::int32_t(segments_.size());
+      if (side > 0)
+        segments_.insert(segments_.end(), polygon_.begin() + std::ptrdiff_t(a), polygon_.begin() + std::ptrdiff_t(b));
+      else
+        for (std::size_t q = b; q-- > a;)
+          segments_.push_back({polygon_[q].x1, polygon_[q].y1, polygon_[q].x0, polygon_[q].y0});
+      const auto last = std::int32_t(segments_.size()) - 1;
+      for (std::int32_t q = first; q <= last; ++q) next_.push_back(q < last ? q + 1 : first), prev_.push_back(q > first ? q - 1 : last);
+      continue;
+    }
     for (std::size_t s = a; s < b; ++s) {
       const segment& g = polygon_[s];
       float x = g.x0, y = g.y0;
@@ -205,21 +228,9 @@ bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, prog
       if (g.x1 != x || g.y1 != y) pieces.push_back({x, y, g.x1, g.y1, 0});
     }
     if (pieces.empty()) continue;
-    if (!met) {
-      // The longest piece, the test the least likely to fall near another.
-      std::size_t longest = 0;
-      double most = -1;
-      for (std::size_t q = 0; q < pieces.size(); ++q) {
-        const double dx = double(pieces[q].x1) - pieces[q].x0, dy = double(pieces[q].y1) - pieces[q].y0;
-        if (dx * dx + dy * dy > most) most = dx * dx + dy * dy, longest = q;
-      }
-      const int side = side_of(pieces[longest]);
-      for (piece& q : pieces) q.side = side;
-    } else {
-      for (piece& q : pieces) {
-        if (++tested % 4096 == 0 && !p.serve()) return false;
-        q.side = side_of(q);
-      }
+    for (piece& q : pieces) {
+      if (++tested % 4096 == 0 && !p.serve()) return false;
+      q.side = side_of(q);
     }
     bool whole = true;
     for (const piece& q : pieces) whole = whole && q.side == pieces.front().side;
