@@ -343,22 +343,39 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
   signed_distance field;
   const bool built = in.outline ? field.build(*in.outline, lay.field_reach_needed(), p, in.threads)
                                 : field.build(*in.coverage, lay.field_reach_needed(), p, in.threads);
-  // The pictures once the field's scratch is gone, so that the peaks do not add.
-  if (want_argb) platform::reserve_large(out.argb, n), out.argb.assign(n, 0u);
-  if (want_rgb) platform::reserve_large(out.rgb, n), out.rgb.assign(n, platform::to_raw(background));
-  if (!built) return {field.too_detailed() ? style_status::too_detailed : style_status::stopped, {}};
+  // The pictures once the field's scratch is gone, so that the peaks do not
+  // add. The rows paint every pixel over the background; the rows a stopped
+  // pass never painted show the background alone (transparent in argb,
+  // whose zeros stand).
+  if (want_argb) platform::reserve_large(out.argb, n), out.argb.resize(n);
+  if (want_rgb) platform::reserve_large(out.rgb, n), out.rgb.resize(n);
+  int painted = 0;  // the rows before it are
+  const auto unpainted_background = [&] {
+    if (want_rgb)
+      std::fill(out.rgb.begin() + std::ptrdiff_t(std::size_t(painted) * std::size_t(w)), out.rgb.end(),
+                platform::to_raw(background));
+  };
+  if (!built) {
+    unpainted_background();
+    return {field.too_detailed() ? style_status::too_detailed : style_status::stopped, {}};
+  }
 
   const settings::style_params& sp = in.style;
   shadow_map shadow;
   const bool shadowing = in.shadowing;
-  if (shadowing && !cast_shadow(in, lay, field, p, shadow)) return {style_status::stopped, {}};
+  if (shadowing && !cast_shadow(in, lay, field, p, shadow)) {
+    unpainted_background();
+    return {style_status::stopped, {}};
+  }
 
   double gx0 = 0, gy0 = 0, gx1 = w, gy1 = h;
   if (sp.inside_gradient) {
-    if (in.outline)
+    if (in.outline) {
       letters_box(*in.outline, gx0, gy0, gx1, gy1);
-    else if (!letters_box(*in.coverage, gx0, gy0, gx1, gy1, p))
+    } else if (!letters_box(*in.coverage, gx0, gy0, gx1, gy1, p)) {
+      unpainted_background();
       return {style_status::stopped, {}};
+    }
   }
   const gradient inside_gradient(sp, gx0, gy0, gx1, gy1);
   const row_painter painter(in, lay, field, shadowing ? &shadow : nullptr, inside_gradient, background, want_argb);
@@ -369,10 +386,14 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
     std::uint32_t* rgb = want_rgb ? out.rgb.data() + std::size_t(y) * std::size_t(w) : nullptr;
     painter.paint(y, rgb, argb, row_x0[std::size_t(y)], row_x1[std::size_t(y)]);
   };
-  const auto tell_rows = [&out](int end) {
+  const auto tell_rows = [&out, &painted](int end) {
+    painted = end;
     if (out.rows_done) out.rows_done(end);
   };
-  if (!for_each_row(h, in.threads, p, draw_row, tell_rows)) result.status = style_status::stopped;
+  if (!for_each_row(h, in.threads, p, draw_row, tell_rows)) {
+    result.status = style_status::stopped;
+    unpainted_background();
+  }
   int bx0 = w, by0 = h, bx1 = -1, by1 = -1;
   for (int y = 0; y < h; ++y)
     if (row_x1[std::size_t(y)] >= 0)

@@ -377,6 +377,7 @@ TEST(StylePass, StopsAtTheRowProgressRefusesAndReportsBounds) {
     for (int allowed : {0, 5, 100, 150}) {
       fixture::counting_progress stop(allowed);
       EXPECT_EQ(style_pass(s.in, stop, out).status, style_status::stopped) << allowed;
+      EXPECT_EQ(at(out, 50, 30), 0xFF000000u) << allowed;  // the background where nothing was painted
     }
     // Rows 17..42: the bar (20..40) and its stroke, 3 each side.
     EXPECT_EQ(done.bounds.top(), 17);
