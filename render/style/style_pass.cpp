@@ -7,6 +7,7 @@
 
 #include "platform/large_pages.h"
 #include "render/style/glow.h"
+#include "render/style/lanes.h"
 #include "render/style/layers.h"
 #include "render/style/row_scan.h"
 #include "render/style/rows.h"
@@ -113,17 +114,21 @@ struct row_painter {
 
   // The pixel's bytes from its premultiplied value: over the background,
   // and with straight alpha (0 when transparent).
+  // The four bytes (to_byte's, lane by lane) at once.
   [[gnu::always_inline]] void finish(const rgba& v, std::uint32_t& pixel_rgb, std::uint32_t& pixel_argb) const {
-    const double a = std::clamp(v.a, 0.0, 1.0);
-    const std::uint32_t alpha = to_byte(a * 255);
-    pixel_rgb = 0xFF000000u | to_byte(v.r + (1 - a) * bg_r) << 16 | to_byte(v.g + (1 - a) * bg_g) << 8 |
-                to_byte(v.b + (1 - a) * bg_b);
+    const double a = std::clamp(v.a, 0.0, 1.0), k = 1 - a;
+    const lanes over = {v.r + k * bg_r, v.g + k * bg_g, v.b + k * bg_b, a * 255};
+    const bytes4 c = bytes_of(over);
+    const std::uint32_t alpha = std::uint32_t(c[3]);
+    pixel_rgb = 0xFF000000u | std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | std::uint32_t(c[2]);
     // Without the straight picture only its opacity matters, and the
     // divisions are the dearest part of a pixel.
-    if (!want_argb || alpha == 0)
+    if (!want_argb || alpha == 0) {
       pixel_argb = alpha << 24;
-    else
-      pixel_argb = alpha << 24 | to_byte(v.r / a) << 16 | to_byte(v.g / a) << 8 | to_byte(v.b / a);
+    } else {
+      const bytes4 s = bytes_of(lanes{v.r, v.g, v.b, 0} / splat(a));
+      pixel_argb = alpha << 24 | std::uint32_t(s[0]) << 16 | std::uint32_t(s[1]) << 8 | std::uint32_t(s[2]);
+    }
   }
 };
 
