@@ -181,10 +181,10 @@ class row_job {
     return std::uint64_t(shade) << 48 | std::uint64_t(in & 0xFFFFFF) << 24 | (out & 0xFFFFFF);
   }
   pixel_context context_of(std::uint64_t key) const {
-    pixel_context z;
-    z.shadow = p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->level(std::uint16_t(key >> 48))) : rgba{};
-    z.inside = rgba::opaque(bgr_color(key >> 24 & 0xFFFFFF)), z.outside = rgba::opaque(bgr_color(key & 0xFFFFFF));
-    return z;
+    // Each member set once (a default one first zeroed would cost a
+    // string store on every new key).
+    return {p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->level(std::uint16_t(key >> 48))) : rgba{},
+            rgba::opaque(bgr_color(key >> 24 & 0xFFFFFF)), rgba::opaque(bgr_color(key & 0xFFFFFF)), 0, 0};
   }
   // The zone's pixel bytes for key, d0 a delta in it.
   [[gnu::always_inline]] memo& zone_bytes(const layers::delta_cell& k, std::uint64_t key, double d0) {
@@ -210,15 +210,13 @@ class row_job {
   void near_pixel(int i);
   // A pixel of no zone, by the layers' integration.
   [[gnu::always_inline]] void other_pixel(int x, double d0, layers::pixel_kind kind, double nx, double ny, fills& f) {
-    pixel_context c;
-    c.nx = nx, c.ny = ny;
-    c.shadow = p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->at(x, y_)) : rgba{};
     // The fills are read only at delta >= 0, and the pixel is sampled
     // within 1/sqrt 2 of its centre's delta.
-    if (d0 > -1) {
-      c.inside = gradient_fill_ ? p_.inside_gradient.at(x + 0.5, y_ + 0.5) : rgba::opaque(f.inside.at(x));
-      c.outside = rgba::opaque(f.outside.at(x));
-    }
+    const bool fills_read = d0 > -1;
+    const pixel_context c{
+        p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->at(x, y_)) : rgba{},
+        !fills_read ? rgba{} : gradient_fill_ ? p_.inside_gradient.at(x + 0.5, y_ + 0.5) : rgba::opaque(f.inside.at(x)),
+        fills_read ? rgba::opaque(f.outside.at(x)) : rgba{}, nx, ny};
     std::uint32_t pixel_rgb, pixel_argb;
     p_.finish(kind == layers::pixel_kind::in_glow ? lay_.glow_pixel(d0, c) : lay_.pixel(d0, c), pixel_rgb,
               pixel_argb);
