@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -90,6 +91,16 @@ bool cast_shadow(const style_inputs& in, const layers& lay, const signed_distanc
                       shadow_offset_y(sp, in.shadow_y), p);
 }
 
+// A zone's value for the last key it was asked for (the shadow's level
+// and the fill colours it reads), and its pixel bytes.
+struct memo {
+  std::uint64_t key = ~std::uint64_t(0);  // no shade and colours give it
+  std::uint32_t rgb = 0, argb = 0;        // the bytes of a pixel all in the zone
+  std::uint64_t value_key = ~std::uint64_t(0);
+  rgba value;                             // the layers' value, for a pixel split between two
+};
+using zone_memos = std::array<memo, layers::max_zones>;
+
 // The picture's rows from the field, the shadow and the layers.
 struct row_painter {
   const style_inputs& in;
@@ -100,12 +111,29 @@ struct row_painter {
   bgr_color shadow_color;
   double bg_r, bg_g, bg_b;  // the background's channels
   bool want_argb;
+  std::uint64_t serial;  // this painter's, no other's
 
   row_painter(const style_inputs& in, const layers& lay, const signed_distance& field, const shadow_map* shadow,
               const gradient& inside_gradient, bgr_color background, bool want_argb)
       : in(in), lay(lay), field(field), shadow(shadow), inside_gradient(inside_gradient),
         shadow_color(plain_color(in.shadow_color)), bg_r(platform::red_of(background)),
-        bg_g(platform::green_of(background)), bg_b(platform::blue_of(background)), want_argb(want_argb) {}
+        bg_g(platform::green_of(background)), bg_b(platform::blue_of(background)), want_argb(want_argb),
+        serial(++painters) {}
+
+  // The zones' values on the calling thread, kept from row to row while
+  // it paints for this painter: a row begins with the keys of the one
+  // before (the background's shadow, the letters' fills). Only a cache: a
+  // value is a function of its zone and key, so the bytes are the same
+  // whichever rows a thread paints.
+  zone_memos& memos() const {
+    thread_local struct {
+      std::uint64_t serial = 0;
+      zone_memos memos;
+    } kept;
+    if (kept.serial != serial) kept.serial = serial, kept.memos = zone_memos{};
+    return kept.memos;
+  }
+  static inline std::atomic<std::uint64_t> painters{0};
 
   // Row y into rgb (over the background) and argb (straight alpha), either
   // may be null (argb only when the painter was made without want_argb);
@@ -137,10 +165,9 @@ struct row_painter {
 // First the pixels that need no gradient, a zone's in runs; those that do
 // are listed, their gradients and shares found at once, then they are
 // painted. So the fills are read twice along the row (sweep's and near's),
-// each time at x that never decrease. A zone's value is kept by what it depends on (the
-// shadow's level and the fill colours it reads): the row crosses the
-// background, the strokes and the letters' plain fills again and again,
-// each a few values.
+// each time at x that never decrease. A zone's value is kept by what it
+// depends on (row_painter::memos): the row crosses the background, the
+// strokes and the letters' plain fills again and again, each a few values.
 class row_job {
  public:
   row_job(const row_painter& p, int y, std::uint32_t* rgb, std::uint32_t* argb)
@@ -148,7 +175,7 @@ class row_job {
         gradient_fill_(p.in.style.inside_gradient != 0), shade_(p.shadow ? p.shadow->row(y) : shadow_map::row_view{}),
         sweep_{fill_row(p.in.inside, y, p.in.anchor_x, p.in.anchor_y),
                                                                fill_row(p.in.outside, y, p.in.anchor_x, p.in.anchor_y)},
-        near_(sweep_) {}
+        near_(sweep_), memos_(p.memos()) {}
 
   // Pixels from..to-1: the rest, then those near a change. The row's pieces
   // must come in order.
@@ -167,13 +194,6 @@ class row_job {
   struct fills {
     fill_row inside, outside;
   };
-  struct memo {
-    std::uint64_t key = ~std::uint64_t(0);  // no shade and colours give it
-    std::uint32_t rgb = 0, argb = 0;        // the bytes of a pixel all in the zone
-    std::uint64_t value_key = ~std::uint64_t(0);
-    rgba value;                             // the layers' value, for a pixel split between two
-  };
-
   bool is_zone(const layers::delta_cell& k) const { return k.zone != 0 && !(k.reads_inside && gradient_fill_); }
   [[gnu::always_inline]] std::uint64_t key_of(int x, const layers::delta_cell& k, fills& f) const {
     const std::uint16_t shade = k.reads_shadow ? shade_.at(x) : 0;
@@ -232,7 +252,7 @@ class row_job {
   const bool gradient_fill_;
   const shadow_map::row_view shade_;  // the shadow's row, none without a shadow
   fills sweep_, near_;
-  std::array<memo, layers::max_zones> memos_;
+  zone_memos& memos_;
   // The pixels near a change of the piece being painted.
   int count_ = 0;
   int near_x_[piece];
