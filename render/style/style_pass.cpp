@@ -95,11 +95,18 @@ bool cast_shadow(const style_inputs& in, const layers& lay, const signed_distanc
 // and the fill colours it reads), and its pixel bytes.
 struct memo {
   std::uint64_t key = ~std::uint64_t(0);  // no shade and colours give it
-  std::uint32_t rgb = 0, argb = 0;        // the bytes of a pixel all in the zone
-  std::uint64_t value_key = ~std::uint64_t(0);
-  rgba value;                             // the layers' value, for a pixel split between two
+  rgba value;
+  bool has_bytes = false;
+  std::uint32_t rgb = 0, argb = 0;  // the bytes of a pixel all in the zone
 };
-using zone_memos = std::array<memo, layers::max_zones>;
+// A zone's last two keys, the one used less lately giving way: along a
+// row the letters' edges go back and forth between two shadow levels (none
+// and full).
+struct two_memos {
+  memo last[2];
+  int older = 0;
+};
+using zone_memos = std::array<two_memos, layers::max_zones>;
 
 // The picture's rows from the field, the shadow and the layers.
 struct row_painter {
@@ -206,17 +213,24 @@ class row_job {
     return {p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->level(std::uint16_t(key >> 48))) : rgba{},
             rgba::opaque(bgr_color(key >> 24 & 0xFFFFFF)), rgba::opaque(bgr_color(key & 0xFFFFFF)), 0, 0};
   }
+  // The zone's value for key, d a delta in it.
+  [[gnu::always_inline]] memo& zone_memo(const layers::delta_cell& k, std::uint64_t key, double d) {
+    two_memos& z = memos_[k.zone];
+    for (int i = 0; i < 2; ++i)
+      if (key == z.last[i].key) return z.older = 1 - i, z.last[i];
+    memo& m = z.last[z.older];
+    z.older ^= 1;
+    m.value = lay_.at(d, context_of(key)), m.key = key, m.has_bytes = false;
+    return m;
+  }
   // The zone's pixel bytes for key, d0 a delta in it.
   [[gnu::always_inline]] memo& zone_bytes(const layers::delta_cell& k, std::uint64_t key, double d0) {
-    memo& m = memos_[k.zone];
-    if (key != m.key) p_.finish(lay_.at(d0, context_of(key)), m.rgb, m.argb), m.key = key;
+    memo& m = zone_memo(k, key, d0);
+    if (!m.has_bytes) p_.finish(m.value, m.rgb, m.argb), m.has_bytes = true;
     return m;
   }
   [[gnu::always_inline]] const rgba& zone_value(int x, double d, const layers::delta_cell& k, fills& f) {
-    const std::uint64_t key = key_of(x, k, f);
-    memo& m = memos_[k.zone];
-    if (key != m.value_key) m.value = lay_.at(d, context_of(key)), m.value_key = key;
-    return m.value;
+    return zone_memo(k, key_of(x, k, f), d).value;
   }
   // Writes pixels x..end-1, all of one value.
   [[gnu::always_inline]] void put(int x, int end, std::uint32_t pixel_rgb, std::uint32_t pixel_argb) {
