@@ -6,7 +6,7 @@
 // results are the same bits on every machine and either way.
 //
 // Comparisons give masks (all ones or zero per lane), and select() picks
-// by them bit for bit (a cast between the two types keeps the bits). The
+// whole lanes by them (a cast between the two types keeps the bits). The
 // types never cross a call that is not inlined, so the ABI of passing them,
 // which GCC warns of where AVX is not enabled, never arises: the style
 // sources build with -Wno-psabi.
@@ -41,9 +41,9 @@ template <class F>
   return lane_mask{std::int64_t(f(0)), std::int64_t(f(1)), std::int64_t(f(2)), std::int64_t(f(3))};
 }
 
-// with where m is set, without elsewhere, bit for bit.
+// with where m is set, without elsewhere: each lane one or the other whole.
 [[gnu::always_inline]] inline lanes select(lane_mask m, lanes with, lanes without) {
-  return (lanes)(((lane_mask)with & m) | ((lane_mask)without & ~m));
+  return m ? with : without;  // a blend where the processor has one
 }
 
 // std::fabs of each lane: the sign bit cleared.
