@@ -242,8 +242,8 @@ struct spread_lanes {
 // zones, lane by lane in its operations (and pixel_spread's); a lane of
 // another step is left to split().
 [[gnu::always_inline]] inline void layers::split_lanes(const double* delta0, const double* nx, const double* ny,
-                                                       const delta_cell* cells, split_kind* kinds,
-                                                       split_pixel* out) const {
+                                                       const delta_cell* cells, const split_rows& out,
+                                                       int i0) const {
   std::size_t at[lane_count];  // each lane's change; a lane of another step reads any
   for (int j = 0; j < lane_count; ++j) at[j] = cells[j].edge > 0 ? cells[j].edge - 1u : 0;
   const lanes d0 = load(delta0), gx = load(nx), gy = load(ny);
@@ -269,35 +269,36 @@ struct spread_lanes {
   // Each lane's kind without a branch on it (it varies from pixel to
   // pixel): none, zone (the stretch above the change or below it), two.
   const lane_mask zone = valid & (upper | lower), two = valid & ~upper & ~lower & ~blended & inside;
+  store(out.mid_below + i0, mid_below), store(out.mid_above + i0, mid_above);
+  store(out.share_below + i0, below_share), store(out.share_above + i0, above_share);
   for (int j = 0; j < lane_count; ++j) {
     const delta_cell& k = cells[j];
     const std::size_t i = k.edge > 0 ? k.edge - 1u : 0;
+    const int o = i0 + j;
     if (k.edges != 1 || !changes_[i].between_zones) {
-      kinds[j] = split(delta0[j], k, nx[j], ny[j], out[j]);
+      split_pixel s{};
+      out.kind[o] = split(delta0[j], k, nx[j], ny[j], s);
+      out.below[o] = s.below, out.above[o] = s.above, out.mid_below[o] = s.mid_below, out.mid_above[o] = s.mid_above;
+      out.share_below[o] = s.share_below, out.share_above[o] = s.share_above;
       continue;
     }
-    split_pixel& s = out[j];
-    s.below = stretches_[i + std::size_t(upper[j] & 1)], s.above = stretches_[i + 1];
-    s.mid_below = mid_below[j], s.mid_above = mid_above[j];
-    s.share_below = below_share[j], s.share_above = above_share[j];
-    kinds[j] = split_kind(std::uint8_t(zone[j] & 1) * std::uint8_t(split_kind::zone) +
-                          std::uint8_t(two[j] & 1) * std::uint8_t(split_kind::two));
+    out.below[o] = stretches_[i + std::size_t(upper[j] & 1)], out.above[o] = stretches_[i + 1];
+    out.kind[o] = split_kind(std::uint8_t(zone[j] & 1) * std::uint8_t(split_kind::zone) +
+                             std::uint8_t(two[j] & 1) * std::uint8_t(split_kind::two));
   }
 }
 
 // split_all()'s four at a time, built for AVX2 and for any processor.
 struct split_kernels {
   static void plain(const layers& l, int count, const double* delta0, const double* nx, const double* ny,
-                    const layers::delta_cell* cells, layers::split_kind* kinds, layers::split_pixel* out) {
-    for (int i = 0; i < count; i += lane_count)
-      l.split_lanes(delta0 + i, nx + i, ny + i, cells + i, kinds + i, out + i);
+                    const layers::delta_cell* cells, const layers::split_rows& out) {
+    for (int i = 0; i < count; i += lane_count) l.split_lanes(delta0 + i, nx + i, ny + i, cells + i, out, i);
   }
 #if defined(__x86_64__)
   [[gnu::target("avx2")]] static void avx2(const layers& l, int count, const double* delta0, const double* nx,
                                            const double* ny, const layers::delta_cell* cells,
-                                           layers::split_kind* kinds, layers::split_pixel* out) {
-    for (int i = 0; i < count; i += lane_count)
-      l.split_lanes(delta0 + i, nx + i, ny + i, cells + i, kinds + i, out + i);
+                                           const layers::split_rows& out) {
+    for (int i = 0; i < count; i += lane_count) l.split_lanes(delta0 + i, nx + i, ny + i, cells + i, out, i);
   }
 #endif
 };
@@ -332,16 +333,21 @@ void layers::covered_all(int count, const double* delta0, const double* nx, cons
 }
 
 void layers::split_all(int count, const double* delta0, const double* nx, const double* ny, const delta_cell* cells,
-                       split_kind* kinds, split_pixel* out) const {
+                       const split_rows& out) const {
   const int whole = count / lane_count * lane_count;
 #if defined(__x86_64__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2)
-    split_kernels::avx2(*this, whole, delta0, nx, ny, cells, kinds, out);
+    split_kernels::avx2(*this, whole, delta0, nx, ny, cells, out);
   else
 #endif
-    split_kernels::plain(*this, whole, delta0, nx, ny, cells, kinds, out);
-  for (int i = whole; i < count; ++i) kinds[i] = split(delta0[i], cells[i], nx[i], ny[i], out[i]);
+    split_kernels::plain(*this, whole, delta0, nx, ny, cells, out);
+  for (int i = whole; i < count; ++i) {
+    split_pixel s{};
+    out.kind[i] = split(delta0[i], cells[i], nx[i], ny[i], s);
+    out.below[i] = s.below, out.above[i] = s.above, out.mid_below[i] = s.mid_below, out.mid_above[i] = s.mid_above;
+    out.share_below[i] = s.share_below, out.share_above[i] = s.share_above;
+  }
 }
 
 rgba layers::pixel(double delta0, const pixel_context& c) const {

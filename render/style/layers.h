@@ -103,11 +103,18 @@ class layers {
     double share_below, share_above;
   };
   split_kind split(double delta0, const delta_cell& k, double nx, double ny, split_pixel& s) const;
+  // split() of many pixels into arrays, each pixel's results at its index:
+  // its kind, and split_pixel's members.
+  struct split_rows {
+    split_kind* kind;
+    delta_cell *below, *above;
+    double *mid_below, *mid_above, *share_below, *share_above;
+  };
   // split() of count pixels (delta0 at each centre, its gradient and its
-  // step) into kinds and out: four at a time where the step holds one
-  // change with a zone on either side (most of them), the same results.
+  // step) into out: four at a time where the step holds one change with a
+  // zone on either side (most of them), the same results.
   void split_all(int count, const double* delta0, const double* nx, const double* ny, const delta_cell* cells,
-                 split_kind* kinds, split_pixel* out) const;
+                 const split_rows& out) const;
   // The pixel in the outer glow alone, its fall-off's sigma a pixel or
   // more: the three-point rule (pixel()) on the glow's opacity, which the
   // layers are linear in there, with the weights of the gradient's
@@ -153,7 +160,7 @@ class layers {
   // split_all()'s and covered_all()'s four pixels at a time (layers.cpp),
   // for their kernels.
   void split_lanes(const double* delta0, const double* nx, const double* ny, const delta_cell* cells,
-                   split_kind* kinds, split_pixel* out) const;
+                   const split_rows& out, int at) const;
   void covered_lanes(const double* delta0, const double* nx, const double* ny, double* out) const;
   friend struct split_kernels;
   friend struct covered_kernels;

@@ -191,7 +191,8 @@ class row_job {
     sweep(from, to);
     p_.field.gradients(y_, near_x_, count_, nxs_, nys_);
     for (int i = 0; i < count_; ++i) near_d0_[i] = deltas_[near_x_[i]];
-    lay_.split_all(count_, near_d0_, nxs_, nys_, near_cells_, splits_, split_of_);
+    lay_.split_all(count_, near_d0_, nxs_, nys_, near_cells_,
+                   {splits_, below_, above_, mid_below_, mid_above_, share_below_, share_above_});
     for (int i = 0; i < count_; ++i) near_pixel(i);
   }
   static constexpr int piece = 256;  // the most pixels paint() takes: its lists fit on the stack
@@ -273,8 +274,11 @@ class row_job {
   layers::delta_cell near_cells_[piece];
   double near_d0_[piece];           // their deltas
   double nxs_[piece], nys_[piece];  // their gradients
-  layers::split_kind splits_[piece];  // how each is split (layers::split)
-  layers::split_pixel split_of_[piece];
+  // How each is split (layers::split): its kind, the stretches below and
+  // above, where each side is read and its share.
+  layers::split_kind splits_[piece];
+  layers::delta_cell below_[piece], above_[piece];
+  double mid_below_[piece], mid_above_[piece], share_below_[piece], share_above_[piece];
 };
 
 void row_job::sweep(int from, int to) {
@@ -326,15 +330,15 @@ void row_job::near_pixel(int i) {
   const double d0 = near_d0_[i];
   // One whose own spread misses every change: its zone's value; one that
   // crosses a single change between two zones: their values by its shares.
-  const layers::split_pixel& sp = split_of_[i];
+  const layers::delta_cell &below = below_[i], &above = above_[i];
   const layers::split_kind split = splits_[i];
-  if (split == layers::split_kind::zone && is_zone(sp.below)) {
-    const memo& m = zone_bytes(sp.below, key_of(x, sp.below, near_), d0);
+  if (split == layers::split_kind::zone && is_zone(below)) {
+    const memo& m = zone_bytes(below, key_of(x, below, near_), d0);
     put(x, x + 1, m.rgb, m.argb);
-  } else if (split == layers::split_kind::two && is_zone(sp.below) && is_zone(sp.above)) {
+  } else if (split == layers::split_kind::two && is_zone(below) && is_zone(above)) {
     rgba v;
-    if (sp.share_below > 0) v += zone_value(x, sp.mid_below, sp.below, near_) * sp.share_below;
-    if (sp.share_above > 0) v += zone_value(x, sp.mid_above, sp.above, near_) * sp.share_above;
+    if (share_below_[i] > 0) v += zone_value(x, mid_below_[i], below, near_) * share_below_[i];
+    if (share_above_[i] > 0) v += zone_value(x, mid_above_[i], above, near_) * share_above_[i];
     std::uint32_t pixel_rgb, pixel_argb;
     p_.finish(v, pixel_rgb, pixel_argb);
     put(x, x + 1, pixel_rgb, pixel_argb);
