@@ -102,12 +102,19 @@ int threads_of(const benchmark::State& state) {
 }
 std::string cores(const benchmark::State& state) { return state.range(1) == 1 ? "" : ", every core"; }
 
+// Each measure's best repetition: on a shared machine a repetition that
+// others' work slowed says nothing of the pass.
+void keep_best(const std::string& key, double ns) {
+  auto& r = results();
+  r[key] = r.count(key) ? std::min(r[key], ns) : ns;
+}
+
 void BM_Classic(benchmark::State& state) {
   scene& s = get(state.range(0));
   s.threads = threads_of(state);
   double ns = 0;
   for (auto _ : state) ns += timed_ns([&] { s.classic(); });
-  results()["classic " + name(state.range(0)) + cores(state)] = ns / double(state.iterations());
+  keep_best("classic " + name(state.range(0)) + cores(state), ns / double(state.iterations()));
   s.threads = 1;
 }
 
@@ -116,7 +123,7 @@ void BM_Style(benchmark::State& state) {
   s.style.threads = threads_of(state);
   double ns = 0;
   for (auto _ : state) ns += timed_ns([&] { s.styled(); });
-  results()["style " + name(state.range(0)) + cores(state)] = ns / double(state.iterations());
+  keep_best("style " + name(state.range(0)) + cores(state), ns / double(state.iterations()));
   s.style.threads = 1;
 }
 
@@ -135,7 +142,7 @@ void BM_Field(benchmark::State& state) {
         field.build(s.letters, reach, p);
     });
   }
-  results()["field " + name(state.range(0))] = ns / double(state.iterations());
+  keep_best("field " + name(state.range(0)), ns / double(state.iterations()));
 }
 
 // The title's outline from the font, which the style pass takes as the
@@ -149,7 +156,7 @@ void BM_TextOutline(benchmark::State& state) {
       benchmark::DoNotOptimize(
           st::text_outline(s.values.text, s.params.font, s.source.width(), s.source.height(), fits));
     });
-  results()["outline title"] = ns / double(state.iterations());
+  keep_best("outline title", ns / double(state.iterations()));
 }
 
 // The process's resident memory and its peak, in KiB; the peak is reset by
@@ -185,10 +192,16 @@ void print_ratio(const char* what, const std::string& a, const std::string& b, c
 
 }  // namespace
 
-BENCHMARK(BM_Classic)->ArgNames({"mask", "threads"})->Args({0, 1})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({0, 1})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Field)->ArgName("mask")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextOutline)->Unit(benchmark::kMillisecond);
+// The title's passes take a fraction of a millisecond, which a neighbour's
+// burst of work can double: each is repeated and its best repetition kept
+// (keep_best). The mask's take long enough not to need it.
+BENCHMARK(BM_Classic)->ArgNames({"mask", "threads"})->Args({0, 1})->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({0, 1})->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Field)->ArgName("mask")->Arg(0)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextOutline)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Classic)->ArgNames({"mask", "threads"})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Field)->ArgName("mask")->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
