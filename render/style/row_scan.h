@@ -13,42 +13,33 @@
 
 namespace render::style {
 
-// out[x] = deltas[x] >= edge ? 65535 : 0 for x < n.
-inline void mask_at_least(const float* deltas, int n, double edge, std::uint16_t* out) {
-  int x = 0;
-#ifdef __SSE2__
-  const __m128d e = _mm_set1_pd(edge);
-  for (; x + 4 <= n; x += 4) {
-    const __m128 d = _mm_loadu_ps(deltas + x);
-    const __m128d lo = _mm_cmpge_pd(_mm_cvtps_pd(d), e), hi = _mm_cmpge_pd(_mm_cvtps_pd(_mm_movehl_ps(d, d)), e);
-    // All ones or zeros per lane, packed from 64 bits to 32, then to 16.
-    const __m128i m = _mm_packs_epi32(_mm_castpd_si128(lo), _mm_castpd_si128(hi));
-    const __m128i words = _mm_packs_epi32(m, m);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), words);
-  }
-#endif
-  for (; x < n; ++x) out[x] = double(deltas[x]) >= edge ? 65535 : 0;
-}
-
-// Lists, in order, each x < n where |deltas[x] - at| < r, into xs (room for
-// n); returns how many.
-inline int list_within(const float* deltas, int n, double at, double r, int* xs) {
+// out[x] = deltas[x] >= edge ? 65535 : 0 for x < n, and the list, in
+// order, of each x where |deltas[x] - edge| < r into xs (room for n);
+// returns how many it lists.
+inline int cover_scan(const float* deltas, int n, double edge, double r, std::uint16_t* out, int* xs) {
   int count = 0, x = 0;
 #ifdef __SSE2__
-  const __m128d a = _mm_set1_pd(at), radius = _mm_set1_pd(r), magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m128d e = _mm_set1_pd(edge), radius = _mm_set1_pd(r);
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
   for (; x + 4 <= n; x += 4) {
     const __m128 d = _mm_loadu_ps(deltas + x);
-    const __m128d lo = _mm_and_pd(_mm_sub_pd(_mm_cvtps_pd(d), a), magnitude);
-    const __m128d hi = _mm_and_pd(_mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(d, d)), a), magnitude);
-    int bits = _mm_movemask_pd(_mm_cmplt_pd(lo, radius)) | _mm_movemask_pd(_mm_cmplt_pd(hi, radius)) << 2;
+    const __m128d lo = _mm_cvtps_pd(d), hi = _mm_cvtps_pd(_mm_movehl_ps(d, d));
+    // All ones or zeros per lane, packed from 64 bits to 32, then to 16.
+    const __m128i m = _mm_packs_epi32(_mm_castpd_si128(_mm_cmpge_pd(lo, e)), _mm_castpd_si128(_mm_cmpge_pd(hi, e)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi32(m, m));
+    const __m128d near_lo = _mm_cmplt_pd(_mm_and_pd(_mm_sub_pd(lo, e), magnitude), radius);
+    const __m128d near_hi = _mm_cmplt_pd(_mm_and_pd(_mm_sub_pd(hi, e), magnitude), radius);
+    int bits = _mm_movemask_pd(near_lo) | _mm_movemask_pd(near_hi) << 2;
     while (bits) {
       xs[count++] = x + __builtin_ctz(unsigned(bits));
       bits &= bits - 1;
     }
   }
 #endif
-  for (; x < n; ++x)
-    if (std::fabs(double(deltas[x]) - at) < r) xs[count++] = x;
+  for (; x < n; ++x) {
+    out[x] = double(deltas[x]) >= edge ? 65535 : 0;
+    if (std::fabs(double(deltas[x]) - edge) < r) xs[count++] = x;
+  }
   return count;
 }
 

@@ -66,16 +66,16 @@ bool cast_shadow(const style_inputs& in, const layers& lay, const signed_distanc
   const auto cast_row = [&](int y) {
     std::uint16_t* row = cast.data() + std::size_t(y) * std::size_t(w);
     const float* deltas = field.deltas(y);
-    // Covered or not, then the pixels the edge crosses.
-    mask_at_least(deltas, w, edge, row);
-    if (ramp)
-      for (int x = 0; x < w; ++x)
-        if (row[x] != 0) row[x] = static_cast<std::uint16_t>(ramp_of(deltas[x]) * 65535 + 0.5);
-    if (!sp.smooth) return;
+    // Covered or not (at the ramp's opacity), then the pixels the edge
+    // crosses, which smooth edges share.
     int xs[row_piece];
     double d0[row_piece], nx[row_piece], ny[row_piece], covered[row_piece];
     for (int from = 0; from < w; from += row_piece) {
-      const int count = list_within(deltas + from, std::min(row_piece, w - from), edge, 0.70711, xs);
+      const int n = std::min(row_piece, w - from);
+      const int count = cover_scan(deltas + from, n, edge, sp.smooth ? 0.70711 : 0.0, row + from, xs);
+      if (ramp)
+        for (int x = from; x < from + n; ++x)
+          if (row[x] != 0) row[x] = static_cast<std::uint16_t>(ramp_of(deltas[x]) * 65535 + 0.5);
       for (int i = 0; i < count; ++i) xs[i] += from, d0[i] = deltas[xs[i]];
       field.gradients(y, xs, count, nx, ny);
       lay.covered_all(count, d0, nx, ny, covered);
