@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -167,7 +168,7 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
   // The frames of a chunk of the segments, and the turns at each one's
   // ends, computed once for all the bands (a chunk's at most, some 1.6 MB
   // however long the outline).
-  std::vector<segment_frame> frames;
+  std::unique_ptr<segment_frame[]> frames;  // each set before it is read: not zeroed first
   std::vector<double> end_turns, start_turns;
   std::size_t c0 = 0, c1 = 0;  // the chunk
   const auto frame_at = [&](std::int32_t j) {
@@ -362,7 +363,8 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
   const std::vector<platform::band> bands = platform::bands_of(height_, threads);
   const double beyond = 1.5 * r + 1;
   constexpr std::size_t chunk = 16384;
-  frames.resize(std::min(chunk, segments_.size())), end_turns.resize(frames.size()), start_turns.resize(frames.size());
+  const std::size_t chunk_size = std::min(chunk, segments_.size());
+  frames.reset(new segment_frame[chunk_size]), end_turns.resize(chunk_size), start_turns.resize(chunk_size);
   for (c0 = 0; c0 < segments_.size(); c0 += chunk) {
     if (!p.serve()) return false;
     c1 = std::min(segments_.size(), c0 + chunk);
@@ -371,7 +373,7 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     // a segment of another chunk from its own frame.
     {
       const std::size_t from = c0, to = c1;
-      frames_of(segments_.data() + from, to - from, frames.data() + (from - c0));
+      frames_of(segments_.data() + from, to - from, frames.get() + (from - c0));
       const auto mine = [&](std::int32_t j) { return std::size_t(j) >= from && std::size_t(j) < to; };  // in the chunk
       const auto turn_at_end = [&](std::size_t i) {
         const std::int32_t j = next_[i];
