@@ -7,6 +7,7 @@
 #include <immintrin.h>
 #endif
 
+#include "render/style/kernels.h"
 #include "render/style/row_scan.h"
 #include "render/style/style_math.h"
 
@@ -76,8 +77,7 @@ void weighted_sum(const std::uint16_t* const* in, const std::uint32_t* w, int ta
                   std::uint16_t* out) {
   std::size_t x = 0;
 #ifdef __SSE2__
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return weighted_sum_avx2(in, w, taps, n, out);
+  if (kernels_use_avx2()) return weighted_sum_avx2(in, w, taps, n, out);
   const __m128i half = _mm_set1_epi32(32768), bias = _mm_set1_epi16(-32768);
   for (; x + 8 <= n; x += 8) {
     __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/large_pages.h"
+#include "render/style/kernels.h"
 #include "render/style/lanes.h"
 #include "render/style/rows.h"
 
@@ -344,8 +345,7 @@ void signed_distance::gradients(int y, const int* xs, int count, double* nx, dou
   // Four at a time (AVX2 where the processor has it, the same bits either
   // way), the rest one by one.
 #if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2)
+  if (kernels_use_avx2())
     gradients_avx2(in, xs, count, nx, ny);
   else
 #endif

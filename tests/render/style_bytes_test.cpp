@@ -15,6 +15,7 @@
 
 #include "platform/canvas.h"
 #include "render/progress.h"
+#include "render/style/kernels.h"
 #include "render/style/style_pass.h"
 
 namespace {
@@ -91,10 +92,25 @@ const platform::canvas& one_color() {
   return c;
 }
 
-// The pass over in on 1, 2, 3 and 8 threads, each picture's digest the one
-// expected (printed as found when it is not); the opaque picture alone, as
-// the window asks for it, the same with the same bounds.
+// The kernels built for any processor while it lives, as a machine without
+// AVX2 runs them.
+struct plain_kernels {
+  plain_kernels() { use_plain_kernels(true); }
+  ~plain_kernels() { use_plain_kernels(false); }
+};
+
+// The pass over in on 1, 2, 3 and 8 threads, and with the kernels built for
+// any processor, each picture's digest the one expected (printed as found
+// when it is not); the opaque picture alone, as the window asks for it, the
+// same with the same bounds.
 void expect_digest_on_any_thread_count(style_inputs in, std::uint64_t expected) {
+  {
+    const plain_kernels plain;
+    style_output out;
+    render::no_progress p;
+    ASSERT_EQ(style_pass(in, p, out).status, style_status::completed);
+    EXPECT_EQ(digest(out), expected) << "the kernels built for any processor";
+  }
   for (int threads : {1, 2, 3, 8}) {
     in.threads = threads;
     style_output out;
