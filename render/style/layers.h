@@ -161,6 +161,7 @@ class layers {
   // for their kernels.
   void split_lanes(const double* delta0, const double* nx, const double* ny, const delta_cell* cells,
                    const split_rows& out, int at) const;
+  void split_one(double delta0, const delta_cell& k, double nx, double ny, const split_rows& out, int at) const;
   void covered_lanes(const double* delta0, const double* nx, const double* ny, double* out) const;
   friend struct split_kernels;
   friend struct covered_kernels;

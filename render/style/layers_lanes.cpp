@@ -50,6 +50,14 @@ struct spread_lanes {
   store(out, select(d0 - r >= edge, splat(1), select(d0 + r < edge, splat(0), share)));
 }
 
+// split() of one pixel into out at o.
+void layers::split_one(double delta0, const delta_cell& k, double nx, double ny, const split_rows& out, int o) const {
+  split_pixel s{};
+  out.kind[o] = split(delta0, k, nx, ny, s);
+  out.below[o] = s.below, out.above[o] = s.above, out.mid_below[o] = s.mid_below, out.mid_above[o] = s.mid_above;
+  out.share_below[o] = s.share_below, out.share_above[o] = s.share_above;
+}
+
 // split() of four pixels whose steps each hold one change between two
 // zones, lane by lane in its operations (and pixel_spread's); a lane of
 // another step is left to split().
@@ -57,7 +65,16 @@ struct spread_lanes {
                                                        const delta_cell* cells, const split_rows& out,
                                                        int i0) const {
   std::size_t at[lane_count];  // each lane's change; a lane of another step reads any
-  for (int j = 0; j < lane_count; ++j) at[j] = cells[j].edge > 0 ? cells[j].edge - 1u : 0;
+  bool lone[lane_count], some = false;  // of a step with one change between two zones
+  for (int j = 0; j < lane_count; ++j) {
+    at[j] = cells[j].edge > 0 ? cells[j].edge - 1u : 0;
+    lone[j] = cells[j].edges == 1 && changes_[at[j]].between_zones;
+    some = some || lone[j];
+  }
+  if (!some) {  // a bevel's or a glow's pixels: split() each, which soon says none
+    for (int j = 0; j < lane_count; ++j) split_one(delta0[j], cells[j], nx[j], ny[j], out, i0 + j);
+    return;
+  }
   const lanes d0 = load(delta0), gx = load(nx), gy = load(ny);
   const lanes e = gather([&](int j) __attribute__((always_inline)) { return breaks_[at[j]]; });
   const lanes floor = gather([&](int j) __attribute__((always_inline)) { return changes_[at[j]].floor; });
@@ -84,14 +101,10 @@ struct spread_lanes {
   store(out.mid_below + i0, mid_below), store(out.mid_above + i0, mid_above);
   store(out.share_below + i0, below_share), store(out.share_above + i0, above_share);
   for (int j = 0; j < lane_count; ++j) {
-    const delta_cell& k = cells[j];
-    const std::size_t i = k.edge > 0 ? k.edge - 1u : 0;
+    const std::size_t i = at[j];
     const int o = i0 + j;
-    if (k.edges != 1 || !changes_[i].between_zones) {
-      split_pixel s{};
-      out.kind[o] = split(delta0[j], k, nx[j], ny[j], s);
-      out.below[o] = s.below, out.above[o] = s.above, out.mid_below[o] = s.mid_below, out.mid_above[o] = s.mid_above;
-      out.share_below[o] = s.share_below, out.share_above[o] = s.share_above;
+    if (!lone[j]) {
+      split_one(delta0[j], cells[j], nx[j], ny[j], out, o);
       continue;
     }
     out.below[o] = stretches_[i + std::size_t(upper[j] & 1)], out.above[o] = stretches_[i + 1];
@@ -152,12 +165,7 @@ void layers::split_all(int count, const double* delta0, const double* nx, const 
   else
 #endif
     split_kernels::plain(*this, whole, delta0, nx, ny, cells, out);
-  for (int i = whole; i < count; ++i) {
-    split_pixel s{};
-    out.kind[i] = split(delta0[i], cells[i], nx[i], ny[i], s);
-    out.below[i] = s.below, out.above[i] = s.above, out.mid_below[i] = s.mid_below, out.mid_above[i] = s.mid_above;
-    out.share_below[i] = s.share_below, out.share_above[i] = s.share_above;
-  }
+  for (int i = whole; i < count; ++i) split_one(delta0[i], cells[i], nx[i], ny[i], out, i);
 }
 
 }  // namespace render::style
