@@ -40,28 +40,34 @@ bool polygon_winding::build(const std::vector<segment>& sides, int width, int he
   for (int r = 0; r < height_; ++r) first[std::size_t(r) + 1] += first[std::size_t(r)];
   std::vector<std::int32_t>& in = row_sides_;
   in.assign(first.back(), 0);
+  // Filed by rows, and where each crosses its rows' centre lines, kept in
+  // the same places (each row's crossings first in its share of them).
+  std::vector<std::pair<double, int>> crossed(first.back());
+  std::vector<std::uint32_t> crossings_in(std::size_t(height_), 0);
   {
     std::vector<std::uint32_t> at(first.begin(), first.end() - 1);
     for (std::size_t s = 0; s < sides.size(); ++s)
-      for (int r = rows[s].first; r <= rows[s].second; ++r) in[at[std::size_t(r)]++] = std::int32_t(s);
+      for (int r = rows[s].first; r <= rows[s].second; ++r) {
+        in[at[std::size_t(r)]++] = std::int32_t(s);
+        double x;
+        int way;
+        if (crosses(sides[s], r + 0.5, x, way))
+          crossed[first[std::size_t(r)] + crossings_in[std::size_t(r)]++] = {x, way};
+      }
   }
-  std::vector<std::pair<double, int>> crossings;
   for (int y = 0; y < height_; ++y) {
     if (!p.serve()) return false;
-    const double py = y + 0.5;
-    crossings.clear();
+    const auto crossings = crossed.begin() + std::ptrdiff_t(first[std::size_t(y)]);
+    const auto crossings_end = crossings + std::ptrdiff_t(crossings_in[std::size_t(y)]);
     int w = 0;  // right of everything so far: every crossing's way
-    for (std::uint32_t k = first[std::size_t(y)]; k < first[std::size_t(y) + 1]; ++k) {
-      double x;
-      int way;
-      if (crosses(sides[std::size_t(in[k])], py, x, way)) crossings.push_back({x, way}), w += way;
-    }
-    std::sort(crossings.begin(), crossings.end());
+    for (auto k = crossings; k != crossings_end; ++k) w += k->second;
+    std::sort(crossings, crossings_end);
     // A crossing at c counts for the centres x + 0.5 >= c: from pixel
     // ceil(c - 1/2) on (exact: c is far below 2^52). Runs between them.
     std::int8_t* row = centre_.data() + std::size_t(y) * std::size_t(width_);
     int x = 0;
-    for (const auto& [c, way] : crossings) {
+    for (auto k = crossings; k != crossings_end; ++k) {
+      const auto& [c, way] = *k;
       const double from = std::ceil(c - 0.5);
       if (from > x) {
         const int to = from < width_ ? int(from) : width_;
