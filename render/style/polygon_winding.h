@@ -26,8 +26,10 @@ class side_cells {
 
   int columns() const { return cw_; }
   int rows() const { return ch_; }
-  int column_of(double x) const { return std::clamp(int(std::floor((x - x0_) / cell_)), 0, cw_ - 1); }
-  int row_of(double y) const { return std::clamp(int(std::floor((y - y0_) / cell_)), 0, ch_ - 1); }
+  // floor((x - x0) / cell) within the grid, by truncation of the clamped
+  // value: the same where it is not negative, and clamped alike where it is.
+  int column_of(double x) const { return int(std::clamp((x - x0_) / cell_, 0.0, double(cw_ - 1))); }
+  int row_of(double y) const { return int(std::clamp((y - y0_) / cell_, 0.0, double(ch_ - 1))); }
   // The sides held in cell (i, j), as [begin, end).
   const std::int32_t* begin(int i, int j) const { return in_.data() + first_[index(i, j)]; }
   const std::int32_t* end(int i, int j) const { return in_.data() + first_[index(i, j) + 1]; }
