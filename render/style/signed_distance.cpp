@@ -213,28 +213,29 @@ bool signed_distance::build(const coverage_raster& coverage, field_reach reach, 
 // traced outline wiggles by a few hundredths of a raster pixel, which would
 // turn each segment's own normal by as much. Zero for a point.
 void signed_distance::smooth_normals() {
-  // Each segment's length once (a few of its neighbours read it).
-  std::vector<double> lengths(segments_.size());
-  for (std::size_t i = 0; i < segments_.size(); ++i) {
+  // Each segment's unnormalised normal and its length once (a few of its
+  // neighbours read them).
+  const std::size_t n = segments_.size();
+  std::vector<double> lengths(n), ox(n), oy(n);
+  for (std::size_t i = 0; i < n; ++i) {
     const segment& g = segments_[i];
-    const double ox = double(g.y1) - g.y0, oy = -(double(g.x1) - g.x0);
-    lengths[i] = std::sqrt(ox * ox + oy * oy);
+    ox[i] = double(g.y1) - g.y0, oy[i] = -(double(g.x1) - g.x0);
+    lengths[i] = std::sqrt(ox[i] * ox[i] + oy[i] * oy[i]);
   }
-  normals_.resize(2 * segments_.size());
-  for (std::size_t i = 0; i < segments_.size(); ++i) {
+  normals_.resize(2 * n);
+  const int steps = 4 * scale_;
+  for (std::size_t i = 0; i < n; ++i) {
     const auto s = std::int32_t(i);
-    const segment& g = segments_[i];
-    double sx = double(g.y1) - g.y0, sy = -(double(g.x1) - g.x0);
-    for (const std::vector<std::int32_t>* way : {&next_, &prev_}) {
+    double sx = ox[i], sy = oy[i];
+    for (const std::int32_t* way : {next_.data(), prev_.data()}) {
       std::int32_t t = s;
       double along = 0;
-      for (int k = 0; k < 4 * scale_; ++k) {
-        t = (*way)[std::size_t(t)];
+      for (int k = 0; k < steps; ++k) {
+        t = way[std::size_t(t)];
         if (t < 0 || t == s) break;
         along += lengths[std::size_t(t)];
         if (along > 0.75) break;
-        const segment& o = segments_[std::size_t(t)];
-        sx += double(o.y1) - o.y0, sy += -(double(o.x1) - o.x0);
+        sx += ox[std::size_t(t)], sy += oy[std::size_t(t)];
       }
     }
     const double len = std::sqrt(sx * sx + sy * sy);
