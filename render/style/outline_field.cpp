@@ -324,10 +324,12 @@ bool signed_distance::build(const letter_outline& outline, field_reach reach, pr
           _mm_shuffle_ps(_mm_castpd_ps(_mm_cmple_pd(lo2, lim_lo)), _mm_castpd_ps(_mm_cmple_pd(hi2, lim_hi)),
                          _MM_SHUFFLE(2, 0, 2, 0)));
       const __m128i near = _mm_and_si128(within, _mm_cmpgt_epi32(s, _mm_set1_epi32(-1)));
-      if (_mm_movemask_epi8(near) == 0 && _mm_movemask_epi8(inside) == 0) {
-        // All far outside: the commonest case away from the letters.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(nearest_.data() + c), _mm_set1_epi32(-1));
-        _mm_storeu_ps(delta_.data() + c, fout);
+      const __m128 far = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(inside), fin), _mm_andnot_ps(_mm_castsi128_ps(inside), fout));
+      const __m128i code_far = _mm_add_epi32(minus_two, _mm_andnot_si128(inside, one));  // -2 inside, -1 outside
+      if (_mm_movemask_epi8(near) == 0) {
+        // All far from the outline (the most, away from it): no roots.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(nearest_.data() + c), code_far);
+        _mm_storeu_ps(delta_.data() + c, far);
         continue;
       }
       const __m128d sign = _mm_set1_pd(-0.0);
@@ -335,12 +337,10 @@ bool signed_distance::build(const letter_outline& outline, field_reach reach, pr
       const __m128d sdl = _mm_or_pd(_mm_and_pd(in_lo, dl), _mm_andnot_pd(in_lo, _mm_xor_pd(dl, sign)));
       const __m128d sdh = _mm_or_pd(_mm_and_pd(in_hi, dh), _mm_andnot_pd(in_hi, _mm_xor_pd(dh, sign)));
       const __m128 d = _mm_movelh_ps(_mm_cvtpd_ps(sdl), _mm_cvtpd_ps(sdh));
-      const __m128 far = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(inside), fin), _mm_andnot_ps(_mm_castsi128_ps(inside), fout));
       const __m128 nearf = _mm_castsi128_ps(near);
       _mm_storeu_ps(delta_.data() + c, _mm_or_ps(_mm_and_ps(nearf, d), _mm_andnot_ps(nearf, far)));
       const __m128i side = _mm_and_si128(inside, one);
       const __m128i code_near = _mm_add_epi32(_mm_add_epi32(s, s), side);
-      const __m128i code_far = _mm_add_epi32(minus_two, _mm_andnot_si128(inside, one));  // -2 inside, -1 outside
       _mm_storeu_si128(reinterpret_cast<__m128i*>(nearest_.data() + c),
                        _mm_or_si128(_mm_and_si128(near, code_near), _mm_andnot_si128(near, code_far)));
     }
