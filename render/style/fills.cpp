@@ -52,12 +52,6 @@ fill_row::fill_row(const fill_source& f, int y, int anchor_x, int anchor_y) : f_
   };
   color_ = at_u(0);
   one_ = true;
-  if (v_ < f.bitmap->height() && tw_ <= f.bitmap->width()) {
-    // All of the tile's row within the swatch: its pixels read straight.
-    const std::uint32_t* raw = f.bitmap->row(v_);
-    for (int u = 1; u < tw_ && one_; ++u) one_ = (platform::from_raw(raw[u]) & 0xFFFFFF) == color_;
-    return;
-  }
   for (int u = 1; u < tw_ && one_; ++u) one_ = at_u(u) == color_;
 }
 

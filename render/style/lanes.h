@@ -65,7 +65,4 @@ using bytes4 = std::int32_t __attribute__((vector_size(16)));
   return __builtin_convertvector(c + splat(0.5), bytes4);
 }
 
-// Whether any lane of m is set.
-[[gnu::always_inline]] inline bool any(lane_mask m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
-
 }  // namespace render::style

@@ -22,22 +22,15 @@ class shadow_map {
  public:
   // cast: each output pixel's casting opacity in 0..65535, rows of width.
   // Blurs it when blur > 0, serving progress once per row in each pass,
-  // then keeps it for at(). false when progress says stop.
+  // then keeps it for row(). false when progress says stop.
   bool build(std::vector<std::uint16_t> cast, int width, int height, int blur, int opacity, int dx, int dy,
              progress& p);
 
-  // The shadow's opacity (0..1) at output pixel (x, y).
-  double at(int x, int y) const { return level(raw_at(x, y)); }
-  // The same in 0..65535, as kept, and an opacity from it.
-  std::uint16_t raw_at(int x, int y) const {
-    const int sx = x - dx_, sy = y - dy_;
-    if (sx < 0 || sy < 0 || sx >= width_ || sy >= height_) return 0;
-    return map_[std::size_t(sy) * std::size_t(width_) + std::size_t(sx)];
-  }
+  // The opacity (0..1) of a level as kept (0..65535).
   double level(std::uint16_t raw) const { return raw * scale_; }
-  // The kept row under output row y, and the output pixels it spans:
-  // raw_at(x, y) is row[x - from] for from <= x < to, 0 elsewhere (and
-  // everywhere when row is null).
+  // The kept row under output row y, and the output pixels it spans: the
+  // level at output pixel (x, y) is row[x - from] for from <= x < to, 0
+  // elsewhere (and everywhere when row is null).
   struct row_view {
     const std::uint16_t* row = nullptr;
     int from = 0, to = 0;

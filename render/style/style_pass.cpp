@@ -19,7 +19,8 @@ namespace render::style {
 
 namespace {
 
-// The pixels a scan lists at once, on the stack.
+// The most pixels of a row that a scan lists, or that the rows' painter
+// takes, at once: their lists fit on the stack.
 constexpr int row_piece = 256;
 
 // The letters' box in output pixels, from the raster's inside pixels; the
@@ -195,7 +196,7 @@ class row_job {
                    {splits_, below_, above_, mid_below_, mid_above_, share_below_, share_above_});
     for (int i = 0; i < count_; ++i) near_pixel(i);
   }
-  static constexpr int piece = 256;  // the most pixels paint() takes: its lists fit on the stack
+  static constexpr int piece = row_piece;  // the most pixels paint() takes
   int x0 = 0, x1 = -1;               // the first and last pixel with any opacity
 
  private:
@@ -249,7 +250,7 @@ class row_job {
     // within 1/sqrt 2 of its centre's delta.
     const bool fills_read = d0 > -1;
     const pixel_context c{
-        p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->at(x, y_)) : rgba{},
+        p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->level(shade_.at(x))) : rgba{},
         !fills_read ? rgba{} : gradient_fill_ ? p_.inside_gradient.at(x + 0.5, y_ + 0.5) : rgba::opaque(f.inside.at(x)),
         fills_read ? rgba::opaque(f.outside.at(x)) : rgba{}, nx, ny};
     std::uint32_t pixel_rgb, pixel_argb;
