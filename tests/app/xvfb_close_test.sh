@@ -19,8 +19,9 @@ unset QT_QPA_PLATFORM
 "$work/titlora" &
 app_pid=$!
 timeout 20 xdotool search --sync --onlyvisible --name '^Titlora$' >/dev/null
-sleep 0.5
-[ -n "$shot" ] && import -display "$display" -window root "$shot"
+# A screenshot, when asked for, a moment after the window shows (its first
+# paint); the test itself waits on conditions only.
+if [ -n "$shot" ]; then sleep 0.5; import -display "$display" -window root "$shot"; fi
 # Focus the window and press Ctrl+X on the keyboard, as a user would; a
 # window that was still being replaced when it was found is simply tried
 # again.
