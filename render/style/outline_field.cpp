@@ -76,79 +76,78 @@ struct box {
 
 // Where the sides of different contours meet: each place one crosses
 // another or ends on it, as (side, position along it, 0..1), sorted. Only
-// contours whose boxes overlap are compared, their sides within the cells
-// that both reach. (A contour is taken not to cross itself, as
-// a font's do not.)
+// contours whose boxes overlap are compared, and of each such pair only the
+// sides that reach the overlap: each against each where they are few (a
+// letter and its hole: the hole's sides against the few of the letter's
+// that reach into the hole's box), by cells over the overlap where they are
+// many, so that sides that do not come within a cell of each other are
+// never compared. (A contour is taken not to cross itself, as a font's do
+// not.)
 std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segment>& sides,
                                                           const std::vector<std::size_t>& starts) {
   std::vector<std::pair<std::int32_t, double>> found;
   const std::size_t n = starts.size();
+  const auto end_of = [&](std::size_t c) { return c + 1 < n ? starts[c + 1] : sides.size(); };
   std::vector<box> boxes(n);
-  std::vector<std::int32_t> contour_of(sides.size());
   for (std::size_t c = 0; c < n; ++c) {
-    const std::size_t e = c + 1 < n ? starts[c + 1] : sides.size();
     box b{sides[starts[c]].x0, sides[starts[c]].y0, sides[starts[c]].x0, sides[starts[c]].y0};
-    for (std::size_t s = starts[c]; s < e; ++s) {
+    for (std::size_t s = starts[c]; s < end_of(c); ++s) {
       b.x0 = std::min(b.x0, double(sides[s].x0)), b.y0 = std::min(b.y0, double(sides[s].y0));
       b.x1 = std::max(b.x1, double(sides[s].x0)), b.y1 = std::max(b.y1, double(sides[s].y0));
-      contour_of[s] = std::int32_t(c);
     }
     boxes[c] = b;
   }
+  // The sides of t meeting those of u (lower ones first: each pair is
+  // measured the same way round however it was found).
+  const auto meet = [&](std::int32_t t, std::int32_t u) {
+    double ta, tb;
+    const std::int32_t lo = std::min(t, u), hi = std::max(t, u);
+    if (!cross_point(sides[std::size_t(lo)], sides[std::size_t(hi)], ta, tb)) return;
+    found.push_back({lo, ta});
+    found.push_back({hi, tb});
+  };
   // The contours whose boxes meet another's, by a sweep along x.
   std::vector<std::size_t> order(n);
   for (std::size_t c = 0; c < n; ++c) order[c] = c;
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return boxes[a].x0 < boxes[b].x0 || (boxes[a].x0 == boxes[b].x0 && a < b);
   });
-  // Where two contours' boxes overlap, each one's share of the other's
-  // box: only its sides that reach that share can cross the other. (A
-  // contour that meets many keeps every side, rather than test each
-  // against every share.)
-  std::vector<std::vector<box>> shared(n);
+  std::vector<std::int32_t> in_a, in_b, both_sides;
+  side_cells cells;
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = i + 1; j < n && boxes[order[j]].x0 <= boxes[order[i]].x1; ++j) {
-      const box &a = boxes[order[i]], &b = boxes[order[j]];
+      const std::size_t ca = std::min(order[i], order[j]), cb = std::max(order[i], order[j]);
+      const box &a = boxes[ca], &b = boxes[cb];
       if (a.y0 > b.y1 || b.y0 > a.y1) continue;
-      const box both{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-      shared[order[i]].push_back(both), shared[order[j]].push_back(both);
-    }
-  std::vector<char> keep(sides.size(), 0);
-  double lx = 0, ly = 0, hx = -1, hy = -1;
-  for (std::size_t c = 0; c < n; ++c) {
-    if (shared[c].empty()) continue;
-    const std::size_t e = c + 1 < n ? starts[c + 1] : sides.size();
-    for (std::size_t s = starts[c]; s < e; ++s) {
-      const segment& g = sides[s];
-      const box b{std::min(g.x0, g.x1), std::min(g.y0, g.y1), std::max(g.x0, g.x1), std::max(g.y0, g.y1)};
-      for (const box& o : shared[c])
-        if (shared[c].size() > 8 || (b.x0 <= o.x1 && o.x0 <= b.x1 && b.y0 <= o.y1 && o.y0 <= b.y1)) {
-          keep[s] = 1;
-          if (hx < lx) lx = b.x0, ly = b.y0, hx = b.x1, hy = b.y1;
-          lx = std::min(lx, b.x0), ly = std::min(ly, b.y0), hx = std::max(hx, b.x1), hy = std::max(hy, b.y1);
-          break;
+      const box o{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+      const auto reaching = [&](std::size_t c, std::vector<std::int32_t>& out) {
+        out.clear();
+        for (std::size_t s = starts[c]; s < end_of(c); ++s) {
+          const segment& g = sides[s];
+          if (std::min(g.x0, g.x1) <= o.x1 && o.x0 <= std::max(g.x0, g.x1) && std::min(g.y0, g.y1) <= o.y1 &&
+              o.y0 <= std::max(g.y0, g.y1))
+            out.push_back(std::int32_t(s));
         }
+      };
+      reaching(ca, in_a), reaching(cb, in_b);
+      if (in_a.size() * in_b.size() <= 4096) {
+        for (const std::int32_t t : in_a)
+          for (const std::int32_t u : in_b) meet(t, u);
+        continue;
+      }
+      // Cells of a pixel, or larger where the overlap would need more than
+      // about a million. Both lists in the sides' order, so that each cell
+      // holds its sides in that order.
+      both_sides = in_a, both_sides.insert(both_sides.end(), in_b.begin(), in_b.end());
+      const double size = std::max(1.0, std::sqrt((o.x1 - o.x0 + 1) * (o.y1 - o.y0 + 1) / double(1 << 20)));
+      cells.build(sides, both_sides, o.x0, o.y0, o.x1, o.y1, size);
+      const auto first_b = std::int32_t(starts[cb]);
+      for (int cj = 0; cj < cells.rows(); ++cj)
+        for (int ci = 0; ci < cells.columns(); ++ci)
+          for (const std::int32_t* t = cells.begin(ci, cj); t != cells.end(ci, cj); ++t)
+            for (const std::int32_t* u = t + 1; u != cells.end(ci, cj); ++u)
+              if ((*t < first_b) != (*u < first_b)) meet(*t, *u);
     }
-  }
-  if (hx < lx) return found;
-  // Cells of a pixel, or larger where the letters' area would need more
-  // than about a million: sides that do not come within a cell of each
-  // other are never compared (the sides of a letter and of its hole lie a
-  // stroke's width apart).
-  const double size = std::max(1.0, std::sqrt((hx - lx + 1) * (hy - ly + 1) / double(1 << 20)));
-  side_cells cells;
-  cells.build(sides, lx, ly, hx, hy, size, [&](std::size_t s) { return keep[s] != 0; });
-  for (int j = 0; j < cells.rows(); ++j)
-    for (int i = 0; i < cells.columns(); ++i)
-      for (const std::int32_t* a = cells.begin(i, j); a != cells.end(i, j); ++a)
-        for (const std::int32_t* b = a + 1; b != cells.end(i, j); ++b) {
-          double ta, tb;
-          if (contour_of[std::size_t(*a)] == contour_of[std::size_t(*b)] ||
-              !cross_point(sides[std::size_t(*a)], sides[std::size_t(*b)], ta, tb))
-            continue;
-          found.push_back({*a, ta});
-          found.push_back({*b, tb});
-        }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;

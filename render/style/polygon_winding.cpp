@@ -1,5 +1,6 @@
 #include "render/style/polygon_winding.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace render::style {
@@ -81,12 +82,45 @@ bool polygon_winding::build(const std::vector<segment>& sides, int width, int he
   return true;
 }
 
+template <class Index>
+void side_cells::file(const std::vector<segment>& sides, std::size_t count, Index&& index_of, double x0, double y0,
+                      double x1, double y1, double cell) {
+  // Larger cells where the box is more than 4096 of them wide or high.
+  cell = std::max({cell, (x1 - x0) / 4095, (y1 - y0) / 4095});
+  x0_ = x0, y0_ = y0, cell_ = cell;
+  cw_ = std::min(int((x1 - x0) / cell) + 1, 4096), ch_ = std::min(int((y1 - y0) / cell) + 1, 4096);
+  first_.assign(std::size_t(cw_) * std::size_t(ch_) + 1, 0);
+  const auto each_cell = [&](const segment& g, auto&& f) {
+    const int j1 = row_of(std::max(g.y0, g.y1)), i0 = column_of(std::min(g.x0, g.x1)),
+              i1 = column_of(std::max(g.x0, g.x1));
+    for (int j = row_of(std::min(g.y0, g.y1)); j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i) f(index(i, j));
+  };
+  for (std::size_t k = 0; k < count; ++k) each_cell(sides[index_of(k)], [&](std::size_t c) { ++first_[c + 1]; });
+  for (std::size_t c = 1; c < first_.size(); ++c) first_[c] += first_[c - 1];
+  in_.resize(first_.back());
+  std::vector<std::uint32_t> at(first_.begin(), first_.end() - 1);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t s = index_of(k);
+    each_cell(sides[s], [&](std::size_t c) { in_[at[c]++] = std::int32_t(s); });
+  }
+}
+
+void side_cells::build(const std::vector<segment>& sides, const std::vector<std::int32_t>& listed, double x0,
+                       double y0, double x1, double y1, double cell) {
+  file(sides, listed.size(), [&](std::size_t k) { return std::size_t(listed[k]); }, x0, y0, x1, y1, cell);
+}
+
+void side_cells::build(const std::vector<segment>& sides, double x0, double y0, double x1, double y1, double cell) {
+  file(sides, sides.size(), [](std::size_t k) { return k; }, x0, y0, x1, y1, cell);
+}
+
 void polygon_winding::index_sides() {
   if (indexed_ || !sides_ || width_ == 0 || height_ == 0) return;
   // Cells of a pixel, larger where the grid would need more than about
   // four million.
   const double cell = std::max(1.0, std::sqrt(double(width_) * height_ / double(1 << 22)));
-  cells_.build(*sides_, 0, 0, width_, height_, cell, [](std::size_t) { return true; });
+  cells_.build(*sides_, 0, 0, width_, height_, cell);
   indexed_ = true;
 }
 

@@ -19,10 +19,11 @@ namespace render::style {
 class side_cells {
  public:
   // Cells of size cell (>= 1, larger where the box would need more than
-  // 4096 a side) from (x0, y0); keep(s)
-  // says which sides to hold (each is held in every cell its box reaches).
-  template <class Keep>
-  void build(const std::vector<segment>& sides, double x0, double y0, double x1, double y1, double cell, Keep&& keep);
+  // 4096 a side) from (x0, y0), holding the sides listed (each in every
+  // cell its box reaches, in the list's order), or every side.
+  void build(const std::vector<segment>& sides, const std::vector<std::int32_t>& listed, double x0, double y0,
+             double x1, double y1, double cell);
+  void build(const std::vector<segment>& sides, double x0, double y0, double x1, double y1, double cell);
 
   int columns() const { return cw_; }
   int rows() const { return ch_; }
@@ -36,6 +37,10 @@ class side_cells {
 
  private:
   std::size_t index(int i, int j) const { return std::size_t(j) * std::size_t(cw_) + std::size_t(i); }
+  // build()'s: count sides, index_of(k) the k-th.
+  template <class Index>
+  void file(const std::vector<segment>& sides, std::size_t count, Index&& index_of, double x0, double y0, double x1,
+            double y1, double cell);
   double x0_ = 0, y0_ = 0, cell_ = 1;
   int cw_ = 0, ch_ = 0;
   std::vector<std::uint32_t> first_;
@@ -80,29 +85,6 @@ inline bool crosses(const segment& g, double py, double& x, int& way) {
   x = g.x0 + (py - g.y0) * (double(g.x1) - g.x0) / (double(g.y1) - g.y0);
   way = g.y1 > g.y0 ? 1 : -1;
   return true;
-}
-
-template <class Keep>
-void side_cells::build(const std::vector<segment>& sides, double x0, double y0, double x1, double y1, double cell,
-                       Keep&& keep) {
-  // Larger cells where the box is more than 4096 of them wide or high.
-  cell = std::max({cell, (x1 - x0) / 4095, (y1 - y0) / 4095});
-  x0_ = x0, y0_ = y0, cell_ = cell;
-  cw_ = std::min(int((x1 - x0) / cell) + 1, 4096), ch_ = std::min(int((y1 - y0) / cell) + 1, 4096);
-  first_.assign(std::size_t(cw_) * std::size_t(ch_) + 1, 0);
-  const auto each_cell = [&](const segment& g, auto&& f) {
-    const int j1 = row_of(std::max(g.y0, g.y1)), i0 = column_of(std::min(g.x0, g.x1)),
-              i1 = column_of(std::max(g.x0, g.x1));
-    for (int j = row_of(std::min(g.y0, g.y1)); j <= j1; ++j)
-      for (int i = i0; i <= i1; ++i) f(index(i, j));
-  };
-  for (std::size_t s = 0; s < sides.size(); ++s)
-    if (keep(s)) each_cell(sides[s], [&](std::size_t k) { ++first_[k + 1]; });
-  for (std::size_t k = 1; k < first_.size(); ++k) first_[k] += first_[k - 1];
-  in_.resize(first_.back());
-  std::vector<std::uint32_t> at(first_.begin(), first_.end() - 1);
-  for (std::size_t s = 0; s < sides.size(); ++s)
-    if (keep(s)) each_cell(sides[s], [&](std::size_t k) { in_[at[k]++] = std::int32_t(s); });
 }
 
 }  // namespace render::style

@@ -236,6 +236,15 @@ std::vector<outline_point> circle(double cx, double cy, double r, int n) {
 std::vector<outline_point> box(double x0, double y0, double x1, double y1) {
   return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
+// The contour with each side cut into k pieces along it.
+std::vector<outline_point> in_pieces(const std::vector<outline_point>& c, int k) {
+  std::vector<outline_point> out;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const outline_point &a = c[i], &b = c[(i + 1) % c.size()];
+    for (int j = 0; j < k; ++j) out.push_back({a.x + (b.x - a.x) * j / k, a.y + (b.y - a.y) * j / k});
+  }
+  return out;
+}
 std::vector<outline_point> reversed(std::vector<outline_point> c) {
   std::reverse(c.begin(), c.end());
   return c;
@@ -265,6 +274,11 @@ TEST(StyleField, PolygonsGiveTheExactDistanceToTheFilledRegionsBoundary) {
       {"disc, the other way round", {reversed(circle(60.3, 59.7, 50, 4096))}, fixture::disc(60.3, 59.7, 50)},
       {"two boxes overlapping",
        {box(10, 20.5, 70, 60), box(50.25, 20.5, 110, 60)},
+       [](double x, double y) { return box_distance(10, 20.5, 110, 60, x, y); }},
+      // Hundreds of sides of each reach the other's box: the meeting places
+      // are found by cells.
+      {"two boxes overlapping, their sides in many pieces",
+       {in_pieces(box(10, 20.5, 70, 60), 256), in_pieces(box(50.25, 20.5, 110, 60), 256)},
        [](double x, double y) { return box_distance(10, 20.5, 110, 60, x, y); }},
       {"a box inside a box, the same way",
        {box(10, 10, 110, 110), box(40, 40, 80, 80)},
