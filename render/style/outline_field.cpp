@@ -130,7 +130,7 @@ std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segm
         }
       };
       reaching(ca, in_a), reaching(cb, in_b);
-      if (in_a.size() * in_b.size() <= 4096) {
+      if (in_a.size() * in_b.size() <= 64) {
         for (const std::int32_t t : in_a)
           for (const std::int32_t u : in_b) meet(t, u);
         continue;
