@@ -58,8 +58,8 @@ void layers::tabulate_kinds() {
   }
   changes_.assign(breaks_.size(), change{});
   for (std::size_t i = 0; i < breaks_.size(); ++i)
-    changes_[i] = {stretches_[i].zone != 0 && stretches_[i + 1].zone != 0, i == 0 ? -1e300 : breaks_[i - 1],
-                   i + 1 == breaks_.size() ? 1e300 : breaks_[i + 1]};
+    changes_[i] = {breaks_[i], i == 0 ? -1e300 : breaks_[i - 1], i + 1 == breaks_.size() ? 1e300 : breaks_[i + 1],
+                   stretches_[i], stretches_[i + 1], stretches_[i].zone != 0 && stretches_[i + 1].zone != 0};
 }
 
 layers::delta_cell layers::zone_cell(std::size_t stretch, double delta) const {

@@ -150,11 +150,13 @@ class layers {
   // Per stretch between two changes (breaks_.size() + 1 of them): its zone
   // when every layer is constant over all of it, and what it reads.
   std::vector<delta_cell> stretches_;
-  // Per change: whether a zone lies on either side of it, and the changes
-  // before and after it (-1e300 and 1e300 at the ends).
+  // Per change, what a pixel split across it reads, together: where it
+  // lies, the changes before and after it (-1e300 and 1e300 at the ends),
+  // the stretches below and above it, and whether both are zones.
   struct change {
+    double at = 0, floor = 0, ceiling = 0;
+    delta_cell below{}, above{};
     bool between_zones = false;
-    double floor = 0, ceiling = 0;
   };
   std::vector<change> changes_;
   // split_all()'s and covered_all()'s four pixels at a time (layers.cpp),

@@ -64,11 +64,11 @@ void layers::split_one(double delta0, const delta_cell& k, double nx, double ny,
 [[gnu::always_inline]] inline void layers::split_lanes(const double* delta0, const double* nx, const double* ny,
                                                        const delta_cell* cells, const split_rows& out,
                                                        int i0) const {
-  std::size_t at[lane_count];  // each lane's change; a lane of another step reads any
+  const change* c[lane_count];  // each lane's change; a lane of another step reads any
   bool lone[lane_count], some = false;  // of a step with one change between two zones
   for (int j = 0; j < lane_count; ++j) {
-    at[j] = cells[j].edge > 0 ? cells[j].edge - 1u : 0;
-    lone[j] = cells[j].edges == 1 && changes_[at[j]].between_zones;
+    c[j] = &changes_[cells[j].edge > 0 ? cells[j].edge - 1u : 0];
+    lone[j] = cells[j].edges == 1 && c[j]->between_zones;
     some = some || lone[j];
   }
   if (!some) {  // a bevel's or a glow's pixels: split() each, which soon says none
@@ -76,9 +76,9 @@ void layers::split_one(double delta0, const delta_cell& k, double nx, double ny,
     return;
   }
   const lanes d0 = load(delta0), gx = load(nx), gy = load(ny);
-  const lanes e = gather([&](int j) __attribute__((always_inline)) { return breaks_[at[j]]; });
-  const lanes floor = gather([&](int j) __attribute__((always_inline)) { return changes_[at[j]].floor; });
-  const lanes ceiling = gather([&](int j) __attribute__((always_inline)) { return changes_[at[j]].ceiling; });
+  const lanes e = gather([&](int j) __attribute__((always_inline)) { return c[j]->at; });
+  const lanes floor = gather([&](int j) __attribute__((always_inline)) { return c[j]->floor; });
+  const lanes ceiling = gather([&](int j) __attribute__((always_inline)) { return c[j]->ceiling; });
   const lanes zero = splat(0);
   const lanes ax = magnitude(gx), ay = magnitude(gy);
   const lanes r = (ax + ay) / 2;
@@ -101,13 +101,12 @@ void layers::split_one(double delta0, const delta_cell& k, double nx, double ny,
   store(out.mid_below + i0, mid_below), store(out.mid_above + i0, mid_above);
   store(out.share_below + i0, below_share), store(out.share_above + i0, above_share);
   for (int j = 0; j < lane_count; ++j) {
-    const std::size_t i = at[j];
     const int o = i0 + j;
     if (!lone[j]) {
       split_one(delta0[j], cells[j], nx[j], ny[j], out, o);
       continue;
     }
-    out.below[o] = stretches_[i + std::size_t(upper[j] & 1)], out.above[o] = stretches_[i + 1];
+    out.below[o] = upper[j] ? c[j]->above : c[j]->below, out.above[o] = c[j]->above;
     out.kind[o] = split_kind(std::uint8_t(zone[j] & 1) * std::uint8_t(split_kind::zone) +
                              std::uint8_t(two[j] & 1) * std::uint8_t(split_kind::two));
   }
