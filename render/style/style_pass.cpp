@@ -100,12 +100,12 @@ struct memo {
   bool has_bytes = false;
   std::uint32_t rgb = 0, argb = 0;  // the bytes of a pixel all in the zone
 };
-// A zone's last two keys, the one used less lately giving way: along a
-// row the letters' edges go back and forth between two shadow levels (none
-// and full).
+// A zone's last two keys, the one kept longer giving way to a new one (a
+// hit writes nothing): along a row the letters' edges go back and forth
+// between two shadow levels (none and full).
 struct two_memos {
   memo last[2];
-  int older = 0;
+  int older = 0;  // the one kept longer
 };
 using zone_memos = std::array<two_memos, layers::max_zones>;
 
@@ -218,8 +218,8 @@ class row_job {
   // The zone's value for key, d a delta in it.
   [[gnu::always_inline]] memo& zone_memo(const layers::delta_cell& k, std::uint64_t key, double d) {
     two_memos& z = memos_[k.zone];
-    for (int i = 0; i < 2; ++i)
-      if (key == z.last[i].key) return z.older = 1 - i, z.last[i];
+    if (key == z.last[0].key) return z.last[0];
+    if (key == z.last[1].key) return z.last[1];
     memo& m = z.last[z.older];
     z.older ^= 1;
     m.value = lay_.at(d, context_of(key)), m.key = key, m.has_bytes = false;
