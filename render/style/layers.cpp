@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace render::style {
 
@@ -47,6 +48,21 @@ void layers::tabulate_kinds() {
         zone_steps_[z] = {0, 0};
         break;
       }
+  // The same as bounds on a float delta.
+  const auto least_meeting = [&](double step) {
+    // The least float d with (d - kinds_from_) * 16 >= step: in_zone's f
+    // never decreases as d grows, so the floats in a zone are those from
+    // the least that reaches its first step to the least that reaches the
+    // step beyond its last.
+    const auto meets = [&](float d) { return (double(d) - kinds_from_) * 16 >= step; };
+    const float inf = std::numeric_limits<float>::infinity();
+    float d = float(step / 16 + kinds_from_);
+    while (meets(d) && meets(std::nextafter(d, -inf))) d = std::nextafter(d, -inf);
+    while (!meets(d)) d = std::nextafter(d, inf);
+    return d;
+  };
+  for (int z = 0; z < max_zones; ++z)
+    zone_floats_[z] = {least_meeting(zone_steps_[z].first), least_meeting(zone_steps_[z].second)};
   // The stretches: below the first change, between each two, above the last.
   stretches_.assign(breaks_.size() + 1, delta_cell{});
   for (std::size_t i = 0; i < stretches_.size(); ++i) {

@@ -91,6 +91,9 @@ class layers {
     const double f = (delta0 - kinds_from_) * 16;
     return f >= r.first && f < r.second;
   }
+  // The same for a float delta d, as bounds on it: in zone z exactly when
+  // lo <= d < hi (none when lo == hi).
+  std::pair<float, float> zone_floats(std::uint8_t z) const { return zone_floats_[z]; }
   // A pixel of a general step (delta_cell::edge), its gradient known:
   // zone when its spread crosses none of the step's changes and lies in a
   // zone (its value is the zone's: s.below); two when it crosses one and no
@@ -147,6 +150,7 @@ class layers {
   // Per zone, the steps of the table in it, first to last + 1 (a zone's
   // steps are one run of them).
   std::pair<double, double> zone_steps_[max_zones] = {};
+  std::pair<float, float> zone_floats_[max_zones] = {};  // zone_floats()
   // Per stretch between two changes (breaks_.size() + 1 of them): its zone
   // when every layer is constant over all of it, and what it reads.
   std::vector<delta_cell> stretches_;

@@ -58,18 +58,20 @@ inline int first_other(const std::uint16_t* v, int from, int to, std::uint16_t v
   return to;
 }
 
-// The same for floats, compared as floats (a NaN is never equal).
-inline int first_other(const float* v, int from, int to, float value) {
+// The first i in from..to - 1 with !(lo <= v[i] < hi) (a NaN is never
+// within); to when there is none.
+inline int first_outside(const float* v, int from, int to, float lo, float hi) {
   int i = from;
 #ifdef __SSE2__
-  const __m128 want = _mm_set1_ps(value);
+  const __m128 low = _mm_set1_ps(lo), high = _mm_set1_ps(hi);
   for (; i + 4 <= to; i += 4) {
-    const int same = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(v + i), want));
-    if (same != 0xF) return i + __builtin_ctz(unsigned(~same));
+    const __m128 d = _mm_loadu_ps(v + i);
+    const int within = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(d, low), _mm_cmplt_ps(d, high)));
+    if (within != 0xF) return i + __builtin_ctz(unsigned(~within));
   }
 #endif
   for (; i < to; ++i)
-    if (!(v[i] == value)) return i;
+    if (!(v[i] >= lo && v[i] < hi)) return i;
   return to;
 }
 

@@ -312,18 +312,10 @@ void row_job::sweep(int from, int to) {
   }
 }
 
-// The first pixel from x on (to at most) outside the zone. A delta equal to
-// the one before is in it too: far from the outline, the field holds one
-// value along the row.
+// The first pixel from x on (to at most) outside the zone.
 int row_job::zone_end(int x, int to, std::uint8_t zone) const {
-  if (x >= to) return to;
-  float same = deltas_[x - 1];
-  while (x < to) {
-    x = first_other(deltas_, x, to, same);
-    if (x >= to || !lay_.in_zone(deltas_[x], zone)) break;
-    same = deltas_[x++];
-  }
-  return x;
+  const auto [lo, hi] = lay_.zone_floats(zone);
+  return first_outside(deltas_, x, to, lo, hi);
 }
 
 void row_job::near_pixel(int i) {

@@ -3,9 +3,11 @@
 // the bevel's light, gradients, stopping, margins and exact bytes.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
+#include "render/style/layers.h"
 #include "render/style/signed_distance.h"
 #include "render/style/style_pass.h"
 #include "render/style/text_coverage.h"
@@ -339,6 +341,37 @@ TEST(StylePass, SharpMaskAtScaleOneKeepsItsPixels) {
   // crosses it: part red.
   EXPECT_GT(red(at(out, 8, 7)), 40);
   EXPECT_LT(red(at(out, 8, 7)), 215);
+}
+
+// The rows find a zone's end by bounds on the float deltas: a float lies
+// within them exactly where the table puts it in the zone, next to each
+// bound and all along the table, for the layers of a few styles.
+TEST(StylePass, ZonesAsFloatBoundsAgreeWithTheTable) {
+  const coverage_raster none;
+  style_inputs plain = fixture::plain_inputs(none), stroked = plain, every = plain;
+  stroked.style.stroke_width[0] = 3, stroked.shadowing = true, stroked.outside_width = 2, stroked.transition_width = 5;
+  settings::style_params& p = every.style;
+  p.stroke_width[0] = 2, p.stroke_width[1] = 3, p.outer_glow_size = 12, p.inner_glow_size = 5, p.bevel_style = 1;
+  every.shadowing = true;
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const style_inputs* in : {&plain, &stroked, &every}) {
+    const layers lay(*in);
+    const field_reach reach = lay.field_reach_needed();
+    int zones = 0;
+    for (int z = 1; z < layers::max_zones; ++z) {
+      const auto [lo, hi] = lay.zone_floats(std::uint8_t(z));
+      zones += lo < hi;
+      const auto agrees = [&](float d) { return lay.in_zone(d, std::uint8_t(z)) == (d >= lo && d < hi); };
+      for (const float edge : {lo, hi}) {
+        float d = edge;
+        for (int k = 0; k < 16; ++k) d = std::nextafter(d, -inf);
+        for (int k = 0; k < 32; ++k, d = std::nextafter(d, inf)) ASSERT_TRUE(agrees(d)) << z << " at " << d;
+      }
+      for (double d = -reach.outside - 3; d <= reach.inside + 3; d += 1.0 / 1024)
+        ASSERT_TRUE(agrees(float(d))) << z << " at " << d;
+    }
+    EXPECT_GE(zones, 2);  // the background and the letters at least
+  }
 }
 
 TEST(StylePass, SameBytesTwiceWithEveryEffect) {
