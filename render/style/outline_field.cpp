@@ -331,11 +331,11 @@ bool signed_distance::build(const letter_outline& outline, field_reach reach, pr
         _mm_storeu_ps(delta_.data() + c, far);
         continue;
       }
-      const __m128d sign = _mm_set1_pd(-0.0);
-      const __m128d dl = _mm_sqrt_pd(lo2), dh = _mm_sqrt_pd(hi2);
-      const __m128d sdl = _mm_or_pd(_mm_and_pd(in_lo, dl), _mm_andnot_pd(in_lo, _mm_xor_pd(dl, sign)));
-      const __m128d sdh = _mm_or_pd(_mm_and_pd(in_hi, dh), _mm_andnot_pd(in_hi, _mm_xor_pd(dh, sign)));
-      const __m128 d = _mm_movelh_ps(_mm_cvtpd_ps(sdl), _mm_cvtpd_ps(sdh));
+      // The float root of the float square is settle's float(sqrt(double)):
+      // a double holds more than twice a float's digits, so rounding the
+      // root to a double first changes nothing.
+      const __m128 root = _mm_sqrt_ps(d2), in = _mm_castsi128_ps(inside);
+      const __m128 d = _mm_or_ps(_mm_and_ps(in, root), _mm_andnot_ps(in, _mm_xor_ps(root, _mm_set1_ps(-0.0f))));
       const __m128 nearf = _mm_castsi128_ps(near);
       _mm_storeu_ps(delta_.data() + c, _mm_or_ps(_mm_and_ps(nearf, d), _mm_andnot_ps(nearf, far)));
       const __m128i side = _mm_and_si128(inside, one);
