@@ -57,12 +57,4 @@ template <class F>
 [[gnu::always_inline]] inline lanes min_of(lanes a, lanes b) { return select(b < a, b, a); }
 [[gnu::always_inline]] inline lanes max_of(lanes a, lanes b) { return select(a < b, b, a); }
 
-// to_byte() of each lane (style_math.h): clamped to 0..255 (NaN gives 0),
-// rounded half up.
-using bytes4 = std::int32_t __attribute__((vector_size(16)));
-[[gnu::always_inline]] inline bytes4 bytes_of(lanes v) {
-  const lanes c = min_of(select(v > splat(0), v, splat(0)), splat(255));
-  return __builtin_convertvector(c + splat(0.5), bytes4);
-}
-
 }  // namespace render::style

@@ -6,9 +6,12 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/large_pages.h"
 #include "render/style/glow.h"
-#include "render/style/lanes.h"
 #include "render/style/layers.h"
 #include "render/style/row_scan.h"
 #include "render/style/rows.h"
@@ -150,21 +153,34 @@ struct row_painter {
 
   // The pixel's bytes from its premultiplied value: over the background,
   // and with straight alpha (0 when transparent).
-  // The four bytes (to_byte's, lane by lane) at once.
+  // The four bytes (to_byte's, channel by channel) at once.
   [[gnu::always_inline]] void finish(const rgba& v, std::uint32_t& pixel_rgb, std::uint32_t& pixel_argb) const {
     const double a = std::clamp(v.a, 0.0, 1.0), k = 1 - a;
-    const lanes over = {v.r + k * bg_r, v.g + k * bg_g, v.b + k * bg_b, a * 255};
-    const bytes4 c = bytes_of(over);
-    const std::uint32_t alpha = std::uint32_t(c[3]);
-    pixel_rgb = 0xFF000000u | std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | std::uint32_t(c[2]);
+    const std::uint32_t over = pixel_bytes(v.b + k * bg_b, v.g + k * bg_g, v.r + k * bg_r, a * 255);
+    const std::uint32_t alpha = over >> 24;
+    pixel_rgb = 0xFF000000u | over;
     // Without the straight picture only its opacity matters, and the
     // divisions are the dearest part of a pixel.
-    if (!want_argb || alpha == 0) {
+    if (!want_argb || alpha == 0)
       pixel_argb = alpha << 24;
-    } else {
-      const bytes4 s = bytes_of(lanes{v.r, v.g, v.b, 0} / splat(a));
-      pixel_argb = alpha << 24 | std::uint32_t(s[0]) << 16 | std::uint32_t(s[1]) << 8 | std::uint32_t(s[2]);
-    }
+    else
+      pixel_argb = alpha << 24 | (pixel_bytes(v.b / a, v.g / a, v.r / a, 0) & 0xFFFFFFu);
+  }
+  // to_byte() of b, g, r and a as a pixel's bytes (b lowest). With SSE2,
+  // two channels at a time: its maximum with 0 and minimum with 255 are
+  // to_byte's clamps, exactly (NaN gives 0, and 255 either way at 255).
+  [[gnu::always_inline]] static std::uint32_t pixel_bytes(double b, double g, double r, double a) {
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd(), top = _mm_set1_pd(255), half = _mm_set1_pd(0.5);
+    const auto bytes = [&](__m128d v) __attribute__((always_inline)) {
+      return _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(v, zero), top), half));
+    };
+    const __m128i c = _mm_unpacklo_epi64(bytes(_mm_set_pd(g, b)), bytes(_mm_set_pd(a, r)));
+    const __m128i words = _mm_packs_epi32(c, c);
+    return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
+    return to_byte(a) << 24 | to_byte(r) << 16 | to_byte(g) << 8 | to_byte(b);
+#endif
   }
 };
 
