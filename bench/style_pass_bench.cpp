@@ -11,10 +11,16 @@
 // with both passes on every core.
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -176,11 +182,34 @@ std::uint64_t digest(const std::vector<std::uint32_t>& pixels) {
   return h;
 }
 
-long peak_of(const std::function<void()>& f) {
-  { std::ofstream("/proc/self/clear_refs") << "5"; }
-  const long before = status_kib("VmRSS:");
-  f();
-  return status_kib("VmHWM:") - before;
+// The peak resident memory of f, run once in a child process of its own,
+// above what the child held when f began, in KiB; f's result (a digest)
+// comes back with it. Each pass is so measured from the same start,
+// whatever the allocator kept from the benchmarks before it: in this
+// process that made the measure depend on which benchmarks had run.
+struct peak {
+  long kib = -1;
+  std::uint64_t result = 0;
+};
+peak peak_of(const std::function<std::uint64_t()>& f) {
+  int fd[2];
+  if (pipe(fd) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long before = status_kib("VmRSS:");
+    peak p;
+    p.result = f();
+    p.kib = status_kib("VmHWM:") - before;
+    const bool sent = write(fd[1], &p, sizeof p) == sizeof p;
+    _exit(sent ? 0 : 1);
+  }
+  close(fd[1]);
+  peak p;
+  if (pid < 0 || read(fd[0], &p, sizeof p) != sizeof p) p = {};
+  close(fd[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return p;
 }
 
 void print_ratio(const char* what, const std::string& a, const std::string& b, const char* goal) {
@@ -212,21 +241,27 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   // One render of the mask each, with every buffer it needs made inside:
-  // the classic pass's source copy and output strip, the style pass's
-  // coverage raster and both of its outputs.
+  // the classic pass's source copy, output strip and depth cache, the
+  // style pass's coverage raster and its output.
+  // What the benchmarks left is let go first, and the allocator's free
+  // memory handed back, so that neither child starts with room to reuse;
+  // and large blocks are mapped afresh whatever the benchmarks freed
+  // (glibc raises its threshold for mapping as large blocks are freed).
   scene& s = get(true);
   s.out = {};
   s.source = {};
   s.target = {};
-  const long classic_kib = peak_of([&] {
+  s.cache = render::depth_cache{};
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+  malloc_trim(0);
+  const peak classic = peak_of([&] {
     s.source = s.pristine;
     s.target.reset(s.source.width(), s.source.height(), platform::colors::white);
     s.classic();
-    s.source = {};
-    s.target = {};
+    return std::uint64_t(0);
   });
-  std::uint64_t mask_digest = 0;
-  const long style_kib = peak_of([&] {
+  const peak style = peak_of([&] {
     st::coverage_raster cov = st::coverage_from_canvas(s.pristine);
     st::style_inputs in = s.style;
     in.coverage = &cov;
@@ -234,8 +269,10 @@ int main(int argc, char** argv) {
     out.want_argb = false;  // one picture, as the classic pass makes
     render::no_progress p;
     st::style_pass(in, p, out);
-    mask_digest = digest(out.rgb);
+    return digest(out.rgb);
   });
+  const long classic_kib = classic.kib, style_kib = style.kib;
+  const std::uint64_t mask_digest = style.result;
 
   std::printf("\nratios\n");
   print_ratio("default title, Smooth=1, one stroke / classic", "style title", "classic title", "<= 2");
