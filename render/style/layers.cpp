@@ -192,8 +192,9 @@ layers::split_kind layers::split(double delta0, const delta_cell& k, double nx, 
     return s.below.zone != 0 ? split_kind::zone : split_kind::none;
   }
   if (crossed != 1) return split_kind::none;
-  const double e = breaks_[i];
-  s.below = stretches_[i], s.above = stretches_[i + 1];
+  const change& c = changes_[i];
+  const double e = c.at;
+  s.below = c.below, s.above = c.above;
   if (s.below.zone == 0 || s.above.zone == 0) return split_kind::none;
   // pixel()'s two bands, read at their middles, which must lie inside the
   // stretches for the zones' values to be theirs.
@@ -202,8 +203,7 @@ layers::split_kind layers::split(double delta0, const delta_cell& k, double nx, 
   // across delta 0 when there is none), it weighs the band by its moments.
   if (blend_within(delta0 + a, delta0 + b) || blend_within(delta0 + b, delta0 + r)) return split_kind::none;
   s.mid_below = delta0 + (a + b) / 2, s.mid_above = delta0 + (b + r) / 2;
-  const double floor = i == 0 ? -1e300 : breaks_[i - 1], ceiling = i + 1 == breaks_.size() ? 1e300 : breaks_[i + 1];
-  if (!(floor < s.mid_below && s.mid_below < e && e < s.mid_above && s.mid_above < ceiling))
+  if (!(c.floor < s.mid_below && s.mid_below < e && e < s.mid_above && s.mid_above < c.ceiling))
     return split_kind::none;
   const pixel_spread spread(nx, ny);
   s.share_below = spread.share(a, b), s.share_above = spread.share(b, r);

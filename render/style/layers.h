@@ -85,7 +85,8 @@ class layers {
     }
     return kinds_[std::size_t(f)];
   }
-  // Whether cell(delta0) is in zone z (1 and up), quicker.
+  // Whether cell(delta0) is in zone z (1 and up), as the table puts it
+  // (what zone_floats() stands for, and is checked against).
   [[gnu::always_inline]] bool in_zone(double delta0, std::uint8_t z) const {
     const auto& r = zone_steps_[z];
     const double f = (delta0 - kinds_from_) * 16;

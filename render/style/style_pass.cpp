@@ -152,8 +152,7 @@ struct row_painter {
   void paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0, int& x1) const;
 
   // The pixel's bytes from its premultiplied value: over the background,
-  // and with straight alpha (0 when transparent).
-  // The four bytes (to_byte's, channel by channel) at once.
+  // and with straight alpha (0 when transparent), each four at once.
   [[gnu::always_inline]] void finish(const rgba& v, std::uint32_t& pixel_rgb, std::uint32_t& pixel_argb) const {
     const double a = std::clamp(v.a, 0.0, 1.0), k = 1 - a;
     const std::uint32_t over = pixel_bytes(v.b + k * bg_b, v.g + k * bg_g, v.r + k * bg_r, a * 255);
@@ -320,8 +319,9 @@ void row_job::sweep(int from, int to) {
     if (!tiled) {
       end = zone_end(x + 1, k.reads_shadow ? shade_.same_until(x, to) : to, k.zone);
     } else {
+      const int stop = zone_end(x + 1, to, k.zone);
       end = x + 1;
-      while (end < to && lay_.in_zone(deltas_[end], k.zone) && key_of(end, k, sweep_) == key) ++end;
+      while (end < stop && key_of(end, k, sweep_) == key) ++end;
     }
     put(x, end, m.rgb, m.argb);
     x = end;
