@@ -205,6 +205,11 @@ class window_test : public ::testing::Test {
     on_next_dialog([&shown, name, filter](QWidget* w) {
       auto* dlg = qobject_cast<QFileDialog*>(w);
       ASSERT_NE(dlg, nullptr) << w->metaObject()->className();
+      // selectFile leaves the name box alone once it has the focus, which
+      // the dialog gives it when it becomes active: that is waited for, and
+      // the focus taken from the box while the name is chosen.
+      QTRY_VERIFY(dlg->isActiveWindow());
+      if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
       if (!filter.isEmpty()) {
         ASSERT_TRUE(dlg->nameFilters().contains(filter)) << filter.toStdString();
         dlg->selectNameFilter(filter);
