@@ -6,10 +6,11 @@ set -euo pipefail
 
 packages=(qt6-base-dev zlib1g-dev fonts-liberation2 xvfb xauth xdotool imagemagick openbox wmctrl x11-utils
           libgtest-dev libbenchmark-dev cmake g++ make clang-14 libclang-rt-14-dev
-          dpkg-dev lintian appstream desktop-file-utils man-db bash-completion)
+          dpkg-dev lintian appstream desktop-file-utils man-db bash-completion valgrind)
 # openbox, wmctrl, x11-utils: the window under a decorating window manager.
 # dpkg-dev: shlibdeps for `make deb`; lintian: checks the package; appstream,
 # desktop-file-utils, man-db, bash-completion: the tests of what it installs.
+# valgrind: the distance field's search under memcheck.
 
 # "setup.sh bench": the tools the comparison benchmarks (make bench-compare)
 # measure titlora-render against, and GNU parallel for the README's example

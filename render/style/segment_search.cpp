@@ -67,11 +67,11 @@ class span_measure {
 #if defined(__SSE2__)
   // Two pixels of different rows, at ia and ib, their centres ex0 and ey0
   // from a, each where its on is 1; one that is not on is measured into a
-  // scratch pixel instead.
+  // scratch pixel instead (set, since its lane is computed all the same).
   [[gnu::always_inline]] void two(__m128d ex0, __m128d ey0, std::size_t ia, std::size_t ib, int on_a, int on_b,
                                   float* b2, std::int32_t* near) const {
-    float scratch2[2];
-    std::int32_t scratch[2];
+    float scratch2[2] = {0, 0};
+    std::int32_t scratch[2] = {0, 0};
     float* const pa = on_a ? b2 + ia : scratch2;
     float* const pb = on_b ? b2 + ib : scratch2 + 1;
     std::int32_t* const na = on_a ? near + ia : scratch;
