@@ -1,6 +1,8 @@
 // The style pass's bytes, held by digests of a few styled renders that
 // together take every effect and both edge modes, on several thread counts.
-// A change that speeds the pass up must leave these digests alone.
+// A change that speeds the pass up must leave these digests alone; one that
+// means to change them records them again with scripts/record_digests.sh,
+// which prints what changed in each picture for the commit message.
 //
 // The shapes' coverage is counted on a 16 x 16 grid per raster pixel with
 // exact arithmetic (squared distances of grid points on sixteenths), so the
@@ -16,6 +18,7 @@
 #include "platform/canvas.h"
 #include "render/progress.h"
 #include "render/style/kernels.h"
+#include "digest_pictures.h"
 #include "render/style/style_pass.h"
 
 namespace {
@@ -57,19 +60,9 @@ inside_test f_and_disc(double cx, double cy, double r) {
   };
 }
 
-std::uint64_t digest(const style_output& out) {
-  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
-  const auto eat = [&h](const std::vector<std::uint32_t>& v) {
-    for (std::uint32_t p : v)
-      for (int k = 0; k < 4; ++k) h = (h ^ ((p >> (8 * k)) & 0xFF)) * 1099511628211ull;
-  };
-  eat(out.argb);
-  eat(out.rgb);
-  return h ^ std::uint64_t(out.width) << 32 ^ std::uint64_t(out.height);
-}
-
 struct scene {
   const char* name;
+  const char* file;  // its picture's, in tests/render/style_bytes/
   std::function<coverage_raster()> raster;
   std::function<void(style_inputs&)> set;
   std::uint64_t expected;
@@ -100,25 +93,26 @@ struct plain_kernels {
 };
 
 // The pass over in on 1, 2, 3 and 8 threads, and with the kernels built for
-// any processor, each picture's digest the one expected (printed as found
-// when it is not); the opaque picture alone, as the window asks for it, the
-// same with the same bounds.
-void expect_digest_on_any_thread_count(style_inputs in, std::uint64_t expected) {
+// any processor, each picture's digest the one expected (when it is not, the
+// new picture, its difference from the recorded one and a summary are
+// written where the failure says: digest_pictures.h); the opaque picture
+// alone, as the window asks for it, the same with the same bounds.
+void expect_digest_on_any_thread_count(style_inputs in, const char* file, std::uint64_t expected) {
   {
     const plain_kernels plain;
     style_output out;
     render::no_progress p;
     ASSERT_EQ(style_pass(in, p, out).status, style_status::completed);
-    EXPECT_EQ(digest(out), expected) << "the kernels built for any processor";
+    const std::string wrong = digest_pictures::check(file, out, expected);
+    EXPECT_TRUE(wrong.empty()) << "the kernels built for any processor: " << wrong;
   }
   for (int threads : {1, 2, 3, 8}) {
     in.threads = threads;
     style_output out;
     render::no_progress p;
     ASSERT_EQ(style_pass(in, p, out).status, style_status::completed);
-    char got[32];
-    std::snprintf(got, sizeof got, "0x%016llx", static_cast<unsigned long long>(digest(out)));
-    EXPECT_EQ(digest(out), expected) << threads << " threads: " << got;
+    const std::string wrong = digest_pictures::check(file, out, expected);
+    EXPECT_TRUE(wrong.empty()) << threads << " threads: " << wrong;
     style_output opaque;
     opaque.want_argb = false;
     const style_result alone = style_pass(in, p, opaque);
@@ -130,6 +124,7 @@ void expect_digest_on_any_thread_count(style_inputs in, std::uint64_t expected) 
 TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
   const scene scenes[] = {
       {"ring, every effect, pillow emboss softened",
+       "ring_every_effect",
        [] { return raster_of(ring(50.2, 40.7, 15, 26), 110, 90, 4); },
        [](style_inputs& in) {
          settings::style_params& p = in.style;
@@ -140,6 +135,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
        },
        0xef03d40ddfc16a85ull},
       {"F and disc at scale 1, Smooth 0, chisel-hard inner bevel, ramp shadow",
+       "f_disc_scale1_chisel",
        [] { return raster_of(f_and_disc(44.3, 24.6, 9.5), 64, 48, 1); },
        [](style_inputs& in) {
          settings::style_params& p = in.style;
@@ -152,6 +148,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
        },
        0x4e722a23d66039b7ull},
       {"F and disc at scale 3, emboss chisel soft, tiled fills, inner glow",
+       "f_disc_scale3_emboss",
        [] { return raster_of(f_and_disc(44.3, 24.6, 9.5), 64, 48, 3); },
        [](style_inputs& in) {
          settings::style_params& p = in.style;
@@ -165,6 +162,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
        },
        0xfa2594ad5ff620cfull},
       {"F and disc at scale 2, the default title's style: one stroke, a rim, a hard shadow, tiled fills",
+       "f_disc_scale2_default_title",
        [] { return raster_of(f_and_disc(44.3, 24.6, 9.5), 64, 48, 2); },
        [](style_inputs& in) {
          in.style.stroke_width[0] = 3, in.style.stroke_color[0] = 0x202020;
@@ -176,6 +174,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
        },
        0xcab3cb1e5970dde0ull},
       {"disc at scale 8, outer bevel, four strokes, shadow up and left",
+       "disc_scale8_outer_bevel",
        [] { return raster_of(ring(30.55, 28.4, 0, 13.3), 64, 60, 8); },
        [](style_inputs& in) {
          settings::style_params& p = in.style;
@@ -196,7 +195,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
     in.background_color = 0x000000;
     in.style.smooth = 1;
     s.set(in);
-    expect_digest_on_any_thread_count(in, s.expected);
+    expect_digest_on_any_thread_count(in, s.file, s.expected);
   }
 }
 
@@ -223,7 +222,7 @@ TEST(StyleBytes, PolygonRendersKeepTheirDigestOnAnyThreadCount) {
   p.outer_glow_size = 7, p.inner_glow_size = 3, p.shadow_blur = 4, p.bevel_style = 1, p.bevel_size = 4;
   p.inside_gradient = 1;
   in.shadowing = true, in.shadow_x = 3, in.shadow_y = 3;
-  expect_digest_on_any_thread_count(in, 0xf20462fefbd1a111ull);
+  expect_digest_on_any_thread_count(in, "star_box_polygons", 0xf20462fefbd1a111ull);
 }
 
 }  // namespace
