@@ -1,6 +1,8 @@
 // The main window's lifecycle, its render switch and its effect controls.
 #include "app/main_window.h"
 
+#include "app/render_controller.h"
+
 #include "app/style_dialog.h"
 #include "app/title_dialog.h"
 
@@ -31,22 +33,6 @@
 
 using namespace platform;
 
-// The window's side of a pass: the event loop served through a pump of the
-// pass's stride, and the render switch read, at every call.
-class main_window::render_progress final : public render::progress {
- public:
-  render_progress(const main_window& w, int stride) : w_(w), generation_(w.render_generation_), pump_(stride) {}
-  bool serve() override {
-    pump_.serve();
-    return w_.rendering_ && w_.render_generation_ == generation_;
-  }
-
- private:
-  const main_window& w_;
-  const unsigned generation_;
-  message_pump pump_;
-};
-
 main_window::main_window() {
   watch_input_holds();
   create_layout();
@@ -65,7 +51,8 @@ main_window::~main_window() {
   on_deactivate = nullptr;
   on_window_state = nullptr;
   if (auto* app = application::instance()) app->on_deactivate = nullptr;
-  for (paint_box* box : {source_strip_, output_strip_, inside_swatch_, outside_swatch_}) box->on_paint = nullptr;
+  for (paint_box* box : {inside_swatch_, outside_swatch_}) box->on_paint = nullptr;
+  delete render_;
   settings_.model.show_value = nullptr;
   for (radio_state* r : {&model().inside_plain, &model().inside_bmp, &model().outside_plain, &model().outside_bmp})
     r->on_click = nullptr;
@@ -93,12 +80,10 @@ void main_window::connect_controls() {
   on_window_state = [this] { stop_rendering(); };
   if (auto* app = application::instance()) app->on_deactivate = [this] { stop_rendering(); };
 
-  source_strip_->on_paint = [this](paint_box&) { paint_source(); };
-  output_strip_->on_paint = [this](paint_box&) { paint_output(); };
   inside_swatch_->on_paint = [this](paint_box&) { paint_swatch(true); };
   outside_swatch_->on_paint = [this](paint_box&) { paint_swatch(false); };
 
-  connect(render_button_, &QPushButton::clicked, this, guarded([this] { toggle_render(); }));
+  connect(render_button_, &QPushButton::clicked, this, guarded([this] { render_->toggle(); }));
   connect(font_button_, &QPushButton::clicked, this, guarded([this] { choose_font(); }));
   connect(inside_select_button_, &QPushButton::clicked, this, guarded([this] { choose_inside_fill(); }));
   connect(outside_select_button_, &QPushButton::clicked, this, guarded([this] { choose_outside_fill(); }));
@@ -146,14 +131,12 @@ void main_window::connect_controls() {
   connect(crop_action_, &QAction::toggled, this, [this](bool on) { settings_.crop_to_title = on; });
   connect(live_preview_action_, &QAction::toggled, this, [this](bool on) {
     settings_.live_preview = on;
-    if (on) run_guarded([this] { live_render(); });
+    run_guarded([this, on] { render_->set_live_preview(on); });
   });
   connect(undo_action_, &QAction::triggered, this, guarded([this] { undo_look(); }));
   connect(redo_action_, &QAction::triggered, this, guarded([this] { redo_look(); }));
   connect(index_action_, &QAction::triggered, this, guarded([this] { show_help(); }));
   connect(about_action_, &QAction::triggered, this, guarded([this] { show_about(); }));
-
-  render_timer_->on_timer = [this] { start_paint(); };
 }
 
 // --- Lifecycle.
@@ -197,6 +180,7 @@ settings::window_placement main_window::placement() const {
 void main_window::apply_placement(const settings::window_placement& p) {
   if (p.state == 2) {
     waiting_for_maximise_ = true;
+    render_->set_holding_source(true);
     size_before_maximise_ = size();
     // A display without a window manager never maximises.
     QTimer::singleShot(1500, this, [this] { end_wait_for_maximise(); });
@@ -223,12 +207,12 @@ void main_window::apply_placement(const settings::window_placement& p) {
 void main_window::end_wait_for_maximise() {
   if (!waiting_for_maximise_) return;
   waiting_for_maximise_ = false;
-  source_strip_->invalidate();
+  render_->set_holding_source(false);
 }
 
 void main_window::resize_strips() {
   if (waiting_for_maximise_ && isVisible() && size() != size_before_maximise_) end_wait_for_maximise();
-  if (!closing_) stop_rendering();
+  if (!render_->closing()) stop_rendering();
   const int h = shadows_box_->height();
   // h * 5.2 and h * 2.5, rounded; h * 5.2 never ends in a half, and a half of
   // h * 2.5 goes to the even neighbour (277.5 gives 278).
@@ -253,14 +237,7 @@ void main_window::resize_strips() {
 
 // A close during a render stops it first; the timer asks again once the
 // pass has returned.
-void main_window::ask_to_close(bool& can_close) {
-  closing_ = true;
-  if (rendering_) {
-    rendering_ = false;
-    render_timer_->set_enabled(true);
-    can_close = false;
-  }
-}
+void main_window::ask_to_close(bool& can_close) { render_->ask_to_close(can_close); }
 
 // A settings file that cannot be written keeps the window open, as the user
 // may want to free the disk or fix the rights; but a program installed where
@@ -295,48 +272,18 @@ void main_window::set_locked_controls_enabled(bool enabled) {
   text_edit_->setEnabled(enabled);
 }
 
-void main_window::toggle_render() {
-  if (rendering_)
-    end_render();
-  else
-    start_render();
-}
+bool main_window::rendering() const { return render_->rendering(); }
 
-// Render takes the text in the box first, as Enter would; the strip is
-// painted 400 ms later, when the source raster has been drawn.
-void main_window::start_render() {
-  take_text();
-  begin_render_state();
-  set_locked_controls_enabled(false);
-  render_timer_->set_enabled(true);
-}
-
-void main_window::begin_render_state() {
-  render_button_->set_kind(button_kind::no);
-  render_button_->setText(QStringLiteral("&Stop"));
-  render_button_->set_default(false);
-  rendering_ = true;
-  ++render_generation_;
-}
+const render::depth_cache& main_window::depth_cache() const { return render_->cache(); }
 
 bool main_window::live_preview() const { return live_preview_action_->isChecked(); }
 
 QString main_window::title() const { return title_from_box(text_edit_->text()); }
 
-// A live render: the text taken as Enter takes it, a pass under way stopped
-// (its number is no longer the latest) and a new full pass painted, at once
-// when the source raster is drawn, else after it, by the render timer. A
-// render the user started keeps its locked controls.
+// A live render, once typing's pause is over or cut short.
 void main_window::live_render() {
-  if (!live_preview() || closing_ || !isVisible()) return;
   typing_timer_->stop();
-  take_text();
-  cache_.invalidate();
-  begin_render_state();
-  if (source_strip_->paint_pending() || source_strip_->painting() || waiting_for_maximise_)
-    render_timer_->set_enabled(true);
-  else
-    start_paint();
+  render_->render_live();
 }
 
 // --- The Style dialog.
@@ -368,144 +315,17 @@ void main_window::take_style(const settings::style_params& p) {
   const bool moves_letters = render::layout_of(p) != render::layout_of(settings_.style);
   settings_.style = p;
   if (moves_letters) {
-    cache_.invalidate();
+    render_->cache().invalidate();
     source_strip_->invalidate();
   }
   look_changed(style_dialog_);
   if (!live_preview()) stop_rendering();
 }
 
-void main_window::end_render() {
-  render_button_->set_kind(button_kind::yes);
-  render_button_->setText(QStringLiteral("&Render"));
-  render_button_->set_default(false);
-  set_locked_controls_enabled(true);
-  rendering_ = false;
-}
-
-void main_window::start_paint() {
-  output_strip_->invalidate();
-  render_timer_->set_enabled(false);
-  if (closing_) close();
-}
-
 // Every interruption from outside: the next render is a full pass.
-void main_window::stop_rendering() {
-  cache_.invalidate();
-  if (rendering_) end_render();
-}
+void main_window::stop_rendering() { render_->stop(); }
 
 // --- Painting.
-
-void main_window::paint_source() {
-  // A new raster needs new depths.
-  cache_.invalidate();
-  if (waiting_for_maximise_) {
-    source_strip_->surface().fill(colors::silver);
-    return;
-  }
-  if (render::paint_source_raster(source_strip_->surface(), title(), strip_font(), strip_layout()) || too_big_box_open_)
-    return;
-  // One box at a time: paints that arrive while it is open show no more.
-  too_big_box_open_ = true;
-  struct closed_t {
-    bool& flag;
-    ~closed_t() { flag = false; }
-  } closed{too_big_box_open_};
-  show_message(QString::fromLatin1(render::text_too_big_message), this);
-}
-
-// The text as the strips draw it: at the screen's device pixels, larger by
-// their ratio.
-platform::font_spec main_window::strip_font() const {
-  return platform::scaled_font(settings_.model.font, output_strip_->pixel_ratio());
-}
-
-// The layout of the title's lines at the strips' pixels: the letter spacing
-// grows with the font.
-render::text_layout main_window::strip_layout() const {
-  render::text_layout l = render::layout_of(settings_.style);
-  l.letter_spacing = int(std::lround(l.letter_spacing * output_strip_->pixel_ratio()));
-  return l;
-}
-
-// A whole ratio of device pixels (2 or 3 on a screen scaled 200 or 300 %):
-// the output strip is the picture of every size that many times larger, as
-// titlora-render --scale draws it, so the title looks as on a screen of
-// ratio 1, only sharper. 1 on other ratios, which draw the text larger alone.
-int main_window::output_scale() const {
-  const double r = output_strip_->pixel_ratio();
-  const int n = int(std::lround(r));
-  const canvas& strip = output_strip_->surface();
-  if (n < 2 || std::abs(r - n) > 1e-9 || strip.width() % n != 0 || strip.height() % n != 0) return 1;
-  return n;
-}
-
-void main_window::paint_output() {
-  transparent_ = QImage();
-  if (!rendering_) {
-    render::paint_output_background(output_strip_->surface(), model().background_color);
-    return;
-  }
-  try {
-    if (render::takes_style_pass(settings_.style, title()) || output_scale() > 1) {
-      paint_styled_output();
-      return;
-    }
-    const render::render_inputs in = render::inputs_of(model(), source_strip_->surface(), inside_swatch_->surface(),
-                                                       outside_swatch_->surface());
-    render_progress progress(*this, message_pump::classic_pass_stride);
-    const render::pass_result r = render::render_strip(in, cache_, output_strip_->surface(), progress);
-    transparent_ = render::transparent_image(source_strip_->surface(), output_strip_->surface(), in);
-    // A stopped pass was ended by whoever stopped it.
-    if (r.status == render::pass_status::completed) end_render();
-    if (r.status == render::pass_status::cache_broken) stop_rendering();
-  } catch (const std::exception& e) {
-    // Reported once; the render is turned off rather than started again on
-    // every paint.
-    application::handle_exception(e.what());
-    stop_rendering();
-  }
-}
-
-// The style pass over the text as the source strip shows it, its rows
-// copied into the output strip as far as it got.
-void main_window::paint_styled_output() {
-  canvas& strip = output_strip_->surface();
-  render::paint_output_background(strip, model().background_color);
-  render::style::style_output out;
-  // Rows are shown as the pass finishes them, while they fit the strip (it
-  // may change its size meanwhile; what was drawn for the old one is
-  // dropped with it).
-  int shown = 0;
-  const auto show_rows = [&](int end) {
-    if (out.width != strip.width() || out.height != strip.height() || out.rgb.empty()) return;
-    for (int y = shown; y < end; ++y)
-      std::memcpy(strip.row(y), out.rgb.data() + std::size_t(y) * out.width, std::size_t(out.width) * 4);
-    if (end > shown) strip.mark_dirty(0, shown, out.width, end);
-    shown = std::max(shown, end);
-  };
-  out.rows_done = show_rows;
-  render_progress progress(*this, 1);
-  bool fits = false;
-  const int n = output_scale();
-  const platform::font_spec font = n > 1 ? model().font : strip_font();
-  // Drawn larger alone, the text keeps its letters' spacing to its size.
-  settings::style_params style = settings_.style;
-  if (n == 1) style.letter_spacing = strip_layout().letter_spacing;
-  const render::style::style_result r = render::render_styled_text(
-      model(), font, style, title(), {strip.width() / n, strip.height() / n},
-      inside_swatch_->surface(), outside_swatch_->surface(), progress, out, fits, n, platform::every_core());
-  out.rows_done = nullptr;
-  if (out.width == strip.width() && out.height == strip.height()) {
-    if (r.status == render::style::style_status::completed) show_rows(out.height);
-    transparent_ = render::style_image(out, true);
-  }
-  if (r.status == render::style::style_status::too_detailed)
-    throw error(QStringLiteral("The title's outline is too detailed for the styles."));
-  if (r.status == render::style::style_status::completed && fits) end_render();
-  if (!fits) stop_rendering();
-}
 
 // Both swatches tile at the size of the inside swatch; the two always agree.
 void main_window::paint_swatch(bool inside) {

@@ -1,22 +1,14 @@
 // The main window: the effect controls, the two strips, the Render button
 // that turns into Stop, and the File, Effects and Help menus.
 //
-// A render runs inside the paint of the output strip and serves the event
-// loop as it goes; everything the user does meanwhile reaches the window
-// nested inside the pass. It acts on the pass one way only: by clearing the
-// render switch, which the pass reads at its next pixel. While a render
-// runs, the controls that hold its values are disabled.
+// The window owns what it shows and what the user chose; the render
+// controller (render_controller.h) owns the render's switch, timer, depth
+// cache and Live Preview, and paints the two strips.
 //
-// With Live Preview on, every change to what the picture is made of (a
-// control, the font, a style, the window's size, the text once typing
-// pauses) renders again: a pass under way is stopped and a new one started.
-// Such a live render leaves the controls enabled, so that the user can go
-// on changing them; each change starts it over.
-//
-// Every such change, apart from the text and the window's size, is a step
-// of the look's history, which Effects > Undo and Redo walk. Like the
-// controls they act on, both are locked while a render the user started
-// runs.
+// Every change to what the picture is made of, apart from the text and the
+// window's size, is a step of the look's history, which Effects > Undo and
+// Redo walk. Like the controls they act on, both are locked while a render
+// the user started runs.
 #pragma once
 
 #include <QImage>
@@ -25,8 +17,6 @@
 #include "platform/color.h"
 #include "platform/window_base.h"
 #include "render/depth_cache.h"
-#include "render/render_pass.h"
-#include "render/text_block.h"
 #include "settings/look_history.h"
 #include "settings/presets.h"
 #include "settings/settings_file.h"
@@ -39,6 +29,7 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QTimer;
+class render_controller;
 class style_dialog;
 
 namespace platform {
@@ -61,8 +52,8 @@ class main_window : public platform::window_base {
   // What the controls show, and whether a render runs: for the tests and
   // for anyone who drives the window.
   settings::effect_model& model() { return settings_.model; }
-  bool rendering() const { return rendering_; }
-  const render::depth_cache& depth_cache() const { return cache_; }
+  bool rendering() const;
+  const render::depth_cache& depth_cache() const;
   const QString& settings_path() const { return settings_path_; }
   const settings::style_params& style() const { return settings_.style; }
   bool live_preview() const;
@@ -70,8 +61,6 @@ class main_window : public platform::window_base {
   QString title() const;
 
  private:
-  class render_progress;
-
   // Building the window.
   void create_layout();
   void create_menu();
@@ -89,14 +78,9 @@ class main_window : public platform::window_base {
   bool save_settings_on_close();
 
   // The render switch.
-  void toggle_render();
-  void start_render();
-  void end_render();
-  void start_paint();
   void stop_rendering();
   void set_locked_controls_enabled(bool enabled);
   void live_render();
-  void begin_render_state();
 
   // The look's history. Every change to what the picture is made of comes
   // through look_changed(): it records the step (from control, during the
@@ -126,13 +110,7 @@ class main_window : public platform::window_base {
   void delete_preset(const QString& name);
 
   // Painting.
-  void paint_source();
-  void paint_output();
-  void paint_styled_output();
   void paint_swatch(bool inside);
-  platform::font_spec strip_font() const;
-  render::text_layout strip_layout() const;
-  int output_scale() const;
 
   // The effect controls.
   void choose_inside_fill();
@@ -207,21 +185,11 @@ class main_window : public platform::window_base {
   QMenu* help_menu_;
   QAction* index_action_;
   QAction* about_action_;
-  platform::interval_timer* render_timer_;
+  render_controller* render_ = nullptr;
 
   // Every setting the file holds; the text and the placement are read from
   // the widgets when saved.
   settings::settings_values settings_;
-  render::depth_cache cache_;
-  // What the output strip shows, with its background transparent: made as
-  // each paint of the strip ends, from the values that paint took; null
-  // when the strip shows no title.
-  QImage transparent_;
-  bool rendering_ = false;
-  // Counts the passes started: a pass whose number is no longer the
-  // latest stops at its next pixel, as if the switch were cleared.
-  unsigned render_generation_ = 0;
-  bool closing_ = false;
   settings::look_history history_;
   // Set while a step is put back: the handlers it runs record nothing.
   bool restoring_ = false;
@@ -237,7 +205,6 @@ class main_window : public platform::window_base {
 
   double scale_ = 1.0;
   int bottom_panel_top_ = 0;
-  bool too_big_box_open_ = false;
   // A window stored maximised is shown at its layout size until the window
   // manager maximises it: the text is drawn once it has its maximised size.
   bool waiting_for_maximise_ = false;

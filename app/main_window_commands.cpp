@@ -11,6 +11,7 @@
 
 #include "app/about_dialog.h"
 #include "app/main_window.h"
+#include "app/render_controller.h"
 #include "platform/canvas.h"
 #include "platform/bands.h"
 #include "platform/error.h"
@@ -61,7 +62,7 @@ QString offered_filter(const QString& last, const QString& name) {
 // opacity when it shows no title.
 QImage main_window::transparent_picture() const {
   const QImage& strip = output_strip_->surface().image();
-  if (transparent_.size() == strip.size()) return transparent_;
+  if (render_->transparent().size() == strip.size()) return render_->transparent();
   QImage clear = strip.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < clear.height(); ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(clear.scanLine(y));
@@ -77,7 +78,7 @@ QRect main_window::kept_rect(const QImage& transparent) const {
 }
 
 void main_window::save_picture() {
-  if (rendering_) return;
+  if (rendering()) return;
   // The picture is taken now, before the dialog covers the window.
   const QImage transparent = transparent_picture();
   const QRect kept = kept_rect(transparent);
@@ -115,7 +116,7 @@ void main_window::save_picture() {
 // Pasted as an image, the picture is opaque, over the background colour;
 // as "image/png" it keeps its transparency, which paint programs take.
 void main_window::copy_picture() {
-  if (rendering_) return;
+  if (rendering()) return;
   const QImage transparent = transparent_picture();
   const QRect kept = kept_rect(transparent);
   auto* data = new QMimeData;
@@ -125,13 +126,13 @@ void main_window::copy_picture() {
 }
 
 void main_window::show_help() {
-  if (rendering_) return;
+  if (rendering()) return;
   if (!show_help_contents(help_file_, this))
     show_message(QStringLiteral("Unable to open help file %1.").arg(QDir::toNativeSeparators(help_file_)), this);
 }
 
 void main_window::show_about() {
-  if (rendering_) return;
+  if (rendering()) return;
   // Freed once control is back in the event loop, also if the dialog fails.
   QScopedPointer<about_dialog, QScopedPointerDeleteLater> about(new about_dialog(this));
   about->exec();

@@ -9,6 +9,7 @@
 #include <QLabel>
 
 #include "app/main_window.h"
+#include "app/render_controller.h"
 #include "app/title_dialog.h"
 #include "platform/controls.h"
 #include "platform/paint_box.h"
@@ -107,7 +108,7 @@ void main_window::choose_font() {
 // The text and the font as the source raster should show them: a change
 // draws the raster again.
 void main_window::take_text() {
-  if (cache_.note_source(title(), model().font)) source_strip_->invalidate();
+  render_->take_text();
 }
 
 // The title's lines in their editor; OK takes them as Enter takes the text.
@@ -121,7 +122,7 @@ void main_window::edit_title_lines() {
 
 // The deepest edge depth may have changed.
 void main_window::tot_wid_left() {
-  cache_.invalidate();
+  render_->cache().invalidate();
   source_strip_->invalidate();
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/main_window.h"
+#include "app/render_controller.h"
 #include "platform/controls.h"
 #include "platform/glyphs.h"
 #include "platform/paint_box.h"
@@ -152,7 +153,11 @@ void main_window::create_layout() {
   source_strip_->set_device_pixels(true);
   output_strip_->set_device_pixels(true);
 
-  render_timer_ = new interval_timer(400, this);
+  render_ = new render_controller({source_strip_, output_strip_, inside_swatch_, outside_swatch_, render_button_},
+                                  {&model(), &settings_.style, [this] { return title(); }}, this);
+  render_->lock_controls = [this](bool enabled) { set_locked_controls_enabled(enabled); };
+  render_->close_window = [this] { close(); };
+  render_->can_render_live = [this] { return isVisible(); };
   typing_timer_ = new QTimer(this);
   typing_timer_->setSingleShot(true);
   typing_timer_->setInterval(150);
@@ -184,7 +189,7 @@ void main_window::create_layout() {
       {text_edit_, "text_edit"},       {multiline_button_, "multiline_button"},
       {output_strip_, "output_strip"},
       {areas_box_, "areas_box"},       {shadows_box_, "shadows_box"},
-      {render_timer_, "render_timer"}, {typing_timer_, "typing_timer"},
+      {typing_timer_, "typing_timer"},
   };
   for (const auto& [object, name] : names) object->setObjectName(QString::fromLatin1(name));
   move(s(183), s(37));

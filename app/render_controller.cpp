@@ -1,0 +1,251 @@
+// The render switch, the start timer, and the passes painted into the
+// output strip.
+#include "app/render_controller.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/application.h"
+#include "platform/bands.h"
+#include "platform/controls.h"
+#include "platform/error.h"
+#include "platform/message_box.h"
+#include "platform/paint_box.h"
+#include "render/model_inputs.h"
+#include "render/source_raster.h"
+#include "render/transparency.h"
+
+using namespace platform;
+
+// The controller's side of a pass: the event loop served through a pump of
+// the pass's stride, and the render switch read, at every call.
+class render_controller::progress final : public render::progress {
+ public:
+  progress(const render_controller& c, int stride) : c_(c), generation_(c.generation_), pump_(stride) {}
+  bool serve() override {
+    pump_.serve();
+    return c_.rendering_ && c_.generation_ == generation_;
+  }
+
+ private:
+  const render_controller& c_;
+  const unsigned generation_;
+  message_pump pump_;
+};
+
+render_controller::render_controller(parts p, values v, QObject* parent)
+    : QObject(parent), parts_(p), values_(std::move(v)), timer_(new interval_timer(400, this)) {
+  timer_->setObjectName(QStringLiteral("render_timer"));
+  timer_->on_timer = [this] { tick(); };
+  parts_.source_strip->on_paint = [this](paint_box&) { paint_source(); };
+  parts_.output_strip->on_paint = [this](paint_box&) { paint_output(); };
+}
+
+render_controller::~render_controller() {
+  parts_.source_strip->on_paint = nullptr;
+  parts_.output_strip->on_paint = nullptr;
+}
+
+void render_controller::toggle() {
+  if (rendering_)
+    end_render();
+  else
+    start_render();
+}
+
+// Render takes the text in the box first, as Enter would; the strip is
+// painted 400 ms later, when the source raster has been drawn.
+void render_controller::start_render() {
+  take_text();
+  begin_render_state();
+  if (lock_controls) lock_controls(false);
+  timer_->set_enabled(true);
+}
+
+void render_controller::begin_render_state() {
+  parts_.button->set_kind(button_kind::no);
+  parts_.button->setText(QStringLiteral("&Stop"));
+  parts_.button->set_default(false);
+  rendering_ = true;
+  ++generation_;
+}
+
+void render_controller::end_render() {
+  parts_.button->set_kind(button_kind::yes);
+  parts_.button->setText(QStringLiteral("&Render"));
+  parts_.button->set_default(false);
+  if (lock_controls) lock_controls(true);
+  rendering_ = false;
+}
+
+void render_controller::tick() {
+  parts_.output_strip->invalidate();
+  timer_->set_enabled(false);
+  if (closing_ && close_window) close_window();
+}
+
+void render_controller::stop() {
+  cache_.invalidate();
+  if (rendering_) end_render();
+}
+
+void render_controller::ask_to_close(bool& can_close) {
+  closing_ = true;
+  if (rendering_) {
+    rendering_ = false;
+    timer_->set_enabled(true);
+    can_close = false;
+  }
+}
+
+void render_controller::set_live_preview(bool on) {
+  live_preview_ = on;
+  if (on) render_live();
+}
+
+// A live render: the text taken as Enter takes it, a pass under way stopped
+// (its number is no longer the latest) and a new full pass painted, at once
+// when the source raster is drawn, else after it, by the render timer. A
+// render the user started keeps its locked controls.
+void render_controller::render_live() {
+  if (!live_preview_ || closing_ || (can_render_live && !can_render_live())) return;
+  take_text();
+  cache_.invalidate();
+  begin_render_state();
+  if (parts_.source_strip->paint_pending() || parts_.source_strip->painting() || holding_source_)
+    timer_->set_enabled(true);
+  else
+    tick();
+}
+
+void render_controller::set_holding_source(bool hold) {
+  if (holding_source_ == hold) return;
+  holding_source_ = hold;
+  if (!hold) parts_.source_strip->invalidate();
+}
+
+void render_controller::take_text() {
+  if (cache_.note_source(values_.title(), values_.model->font)) parts_.source_strip->invalidate();
+}
+
+// The text as the strips draw it: at the screen's device pixels, larger by
+// their ratio.
+platform::font_spec render_controller::strip_font() const {
+  return platform::scaled_font(values_.model->font, parts_.output_strip->pixel_ratio());
+}
+
+// The layout of the title's lines at the strips' pixels: the letter spacing
+// grows with the font.
+render::text_layout render_controller::strip_layout() const {
+  render::text_layout l = render::layout_of(*values_.style);
+  l.letter_spacing = int(std::lround(l.letter_spacing * parts_.output_strip->pixel_ratio()));
+  return l;
+}
+
+// A whole ratio of device pixels (2 or 3 on a screen scaled 200 or 300 %):
+// the output strip is the picture of every size that many times larger, as
+// titlora-render --scale draws it, so the title looks as on a screen of
+// ratio 1, only sharper. 1 on other ratios, which draw the text larger alone.
+int render_controller::output_scale() const {
+  const double r = parts_.output_strip->pixel_ratio();
+  const int n = int(std::lround(r));
+  const canvas& strip = parts_.output_strip->surface();
+  if (n < 2 || std::abs(r - n) > 1e-9 || strip.width() % n != 0 || strip.height() % n != 0) return 1;
+  return n;
+}
+
+void render_controller::paint_source() {
+  // A new raster needs new depths.
+  cache_.invalidate();
+  canvas& source = parts_.source_strip->surface();
+  if (holding_source_) {
+    source.fill(colors::silver);
+    return;
+  }
+  if (render::paint_source_raster(source, values_.title(), strip_font(), strip_layout()) || too_big_box_open_)
+    return;
+  // One box at a time: paints that arrive while it is open show no more.
+  too_big_box_open_ = true;
+  struct closed_t {
+    bool& flag;
+    ~closed_t() { flag = false; }
+  } closed{too_big_box_open_};
+  show_message(QString::fromLatin1(render::text_too_big_message), parts_.source_strip->window());
+}
+
+void render_controller::paint_output() {
+  transparent_ = QImage();
+  settings::effect_model& model = *values_.model;
+  if (!rendering_) {
+    render::paint_output_background(parts_.output_strip->surface(), model.background_color);
+    return;
+  }
+  try {
+    if (render::takes_style_pass(*values_.style, values_.title()) || output_scale() > 1) {
+      paint_styled_output();
+      return;
+    }
+    canvas& strip = parts_.output_strip->surface();
+    const render::render_inputs in = render::inputs_of(model, parts_.source_strip->surface(),
+                                                       parts_.inside_swatch->surface(),
+                                                       parts_.outside_swatch->surface());
+    progress serving(*this, message_pump::classic_pass_stride);
+    const render::pass_result r = render::render_strip(in, cache_, strip, serving);
+    transparent_ = render::transparent_image(parts_.source_strip->surface(), strip, in);
+    emit rows_shown(0, strip.height());
+    emit pass_ended(r.status == render::pass_status::completed);
+    // A stopped pass was ended by whoever stopped it.
+    if (r.status == render::pass_status::completed) end_render();
+    if (r.status == render::pass_status::cache_broken) stop();
+  } catch (const std::exception& e) {
+    // Reported once; the render is turned off rather than started again on
+    // every paint.
+    application::handle_exception(e.what());
+    stop();
+  }
+}
+
+// The style pass over the text as the source strip shows it, its rows
+// copied into the output strip as far as it got.
+void render_controller::paint_styled_output() {
+  settings::effect_model& model = *values_.model;
+  canvas& strip = parts_.output_strip->surface();
+  render::paint_output_background(strip, model.background_color);
+  render::style::style_output out;
+  // Rows are shown as the pass finishes them, while they fit the strip (it
+  // may change its size meanwhile; what was drawn for the old one is
+  // dropped with it).
+  int shown = 0;
+  const auto show_rows = [&](int end) {
+    if (out.width != strip.width() || out.height != strip.height() || out.rgb.empty()) return;
+    for (int y = shown; y < end; ++y)
+      std::memcpy(strip.row(y), out.rgb.data() + std::size_t(y) * out.width, std::size_t(out.width) * 4);
+    if (end > shown) {
+      strip.mark_dirty(0, shown, out.width, end);
+      emit rows_shown(shown, end);
+    }
+    shown = std::max(shown, end);
+  };
+  out.rows_done = show_rows;
+  progress serving(*this, 1);
+  bool fits = false;
+  const int n = output_scale();
+  const platform::font_spec font = n > 1 ? model.font : strip_font();
+  // Drawn larger alone, the text keeps its letters' spacing to its size.
+  settings::style_params style = *values_.style;
+  if (n == 1) style.letter_spacing = strip_layout().letter_spacing;
+  const render::style::style_result r = render::render_styled_text(
+      model, font, style, values_.title(), {strip.width() / n, strip.height() / n},
+      parts_.inside_swatch->surface(), parts_.outside_swatch->surface(), serving, out, fits, n,
+      platform::every_core());
+  out.rows_done = nullptr;
+  if (out.width == strip.width() && out.height == strip.height()) {
+    if (r.status == render::style::style_status::completed) show_rows(out.height);
+    transparent_ = render::style_image(out, true);
+  }
+  if (r.status == render::style::style_status::too_detailed)
+    throw error(QStringLiteral("The title's outline is too detailed for the styles."));
+  emit pass_ended(r.status == render::style::style_status::completed && fits);
+  if (r.status == render::style::style_status::completed && fits) end_render();
+  if (!fits) stop();
+}
