@@ -52,6 +52,11 @@ template <class F>
   return (lanes)((lane_mask)v & lane_mask{bits, bits, bits, bits});
 }
 
+// std::sqrt of each lane, correctly rounded as it is.
+[[gnu::always_inline]] inline lanes root(lanes v) {
+  return lanes{__builtin_sqrt(v[0]), __builtin_sqrt(v[1]), __builtin_sqrt(v[2]), __builtin_sqrt(v[3])};
+}
+
 // std::min(a, b) and std::max(a, b) of each lane: (b < a) ? b : a and
 // (a < b) ? b : a, as the standard defines them.
 [[gnu::always_inline]] inline lanes min_of(lanes a, lanes b) { return select(b < a, b, a); }

@@ -10,12 +10,6 @@
 
 namespace render::style {
 
-namespace {
-
-// The distance from a pixel's centre to the straight edge that gives it
-// coverage a (0..1), with (gx, gy) the edge's normal: Gustavson and Strand's
-// exact inversion of the box-filtered half-plane (positive when the centre
-// lies outside).
 double edge_offset(double gx, double gy, double a) {
   if (gx == 0 || gy == 0) return 0.5 - a;
   const double len = std::sqrt(gx * gx + gy * gy);
@@ -26,6 +20,8 @@ double edge_offset(double gx, double gy, double a) {
   if (a < 1 - a1) return (0.5 - a) * gx;
   return -0.5 * (gx + gy) + std::sqrt(2 * gx * gy * (1 - a));
 }
+
+namespace {
 
 // The straight edge a partly covered raster pixel shows: its inward normal,
 // from the coverage's gradient (Sobel), and its offset from the pixel's

@@ -205,7 +205,7 @@ bool signed_distance::build(const coverage_raster& coverage, field_reach reach, 
   if (!for_each_row(height_, threads, p, settle_row)) return false;
   delta_ = std::move(best2);  // now each pixel's delta
   smooth_normals();
-  return true;
+  return !match_coverage_ || take_mask_coverage(p, threads);
 }
 
 // Each segment's normal, averaged over the segments within three quarters
@@ -245,7 +245,7 @@ void signed_distance::smooth_normals() {
 }
 
 // The unit gradient at pixel (x, y), whose code (nearest_) names a segment.
-[[gnu::always_inline]] inline void signed_distance::gradient(int x, int y, std::int32_t code, double delta, double& nx,
+[[gnu::always_inline]] inline void signed_distance::gradient(int x, int y, std::int32_t code, double& nx,
                                                              double& ny) const {
   const std::int32_t s = code >> 1;
   const double sign = (code & 1) ? 1.0 : -1.0;
@@ -255,19 +255,63 @@ void signed_distance::smooth_normals() {
   const double ax = g.x0, ay = g.y0, dx = double(g.x1) - ax, dy = double(g.y1) - ay;
   const double len2 = dx * dx + dy * dy;
   const double t = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
-  const double qx = ax + t * dx, qy = ay + t * dy, d = std::fabs(delta);
+  const double qx = ax + t * dx, qy = ay + t * dy;
   // The outline's normal at the nearest point (smooth_normals), or off a
   // corner, where the nearest point is a vertex and the direction fans out
   // round it, the direction from it: from the outline towards p inside,
-  // from p towards the outline outside.
+  // from p towards the outline outside. The distance is the nearest point's
+  // own, not the pixel's delta (which match_coverage may move).
   const double sx = normals_[2 * std::size_t(s)], sy = normals_[2 * std::size_t(s) + 1];
+  const double ex = sign * (px - qx), ey = sign * (py - qy), d = std::sqrt(ex * ex + ey * ey);
   nx = sx, ny = sy;
-  if (d > 1e-9) {
-    // The direction's cosine with the normal below 0.995, without dividing
-    // unless it is.
-    const double ex = sign * (px - qx), ey = sign * (py - qy);
-    if (ex * sx + ey * sy < 0.995 * d) nx = ex / d, ny = ey / d;
-  }
+  // The direction's cosine with the normal below 0.995, without dividing
+  // unless it is.
+  if (d > 1e-9 && ex * sx + ey * sy < 0.995 * d) nx = ex / d, ny = ey / d;
+}
+
+// match_coverage(): each output pixel's mean over its raster pixels (those
+// beyond the raster count as empty), then the delta whose plane covers that
+// share of the pixel, where the pixel lies within a pixel of the outline
+// and its gradient stays as it was. Each row reads and writes only its own
+// pixels.
+bool signed_distance::take_mask_coverage(progress& p, int threads) {
+  const coverage_raster& c = *coverage_;
+  const int k = c.scale;
+  const double full = 255.0 * k * k;
+  const auto row = [&](int y) {
+    const std::size_t at = std::size_t(y) * std::size_t(width_);
+    for (int x = 0; x < width_; ++x) {
+      const std::size_t i = at + std::size_t(x);
+      const std::int32_t code = nearest_[i];
+      const double delta0 = delta_[i];
+      if (code < 0 || std::fabs(delta0) > 1.75) continue;
+      long sum = 0;
+      for (int j = y * k; j < std::min(y * k + k, c.height); ++j) {
+        const std::uint8_t* r = c.pixels.data() + std::size_t(j) * std::size_t(c.width);
+        for (int m = x * k; m < std::min(x * k + k, c.width); ++m) sum += r[m];
+      }
+      const double a = double(sum) / full;
+      double nx, ny;
+      gradient(x, y, code, nx, ny);
+      const double half = (std::fabs(nx) + std::fabs(ny)) / 2;
+      if (!(half > 0)) continue;
+      double d = delta0;
+      if (a <= 0)
+        d = std::min(delta0, -half);
+      else if (a >= 1)
+        d = std::max(delta0, half);
+      else
+        d = -edge_offset(nx, ny, a);
+      const bool inside = d > 0 || (d == 0 && a >= 0.5);
+      const std::int32_t fresh = (code & ~1) | (inside ? 1 : 0);
+      double mx, my;
+      gradient(x, y, fresh, mx, my);
+      if (mx != nx || my != ny) continue;
+      nearest_[i] = fresh;
+      delta_[i] = float(d);
+    }
+  };
+  return for_each_row(height_, threads, p, row);
 }
 
 field_sample signed_distance::at(int x, int y) const {
@@ -276,7 +320,7 @@ field_sample signed_distance::at(int x, int y) const {
   const double delta = delta_[c];
   if (code < 0) return {delta, 0.0, 0.0, false};
   field_sample f{delta, 0.0, 0.0, true};
-  gradient(x, y, code, delta, f.nx, f.ny);
+  gradient(x, y, code, f.nx, f.ny);
   return f;
 }
 
@@ -287,7 +331,6 @@ struct gradient_inputs {
   const segment* segments;
   const float* normals;  // per segment, x and y
   const std::int32_t* codes;  // the row's (nearest_)
-  const float* deltas;        // the row's
   int y;
 };
 
@@ -310,7 +353,6 @@ struct gradient_inputs {
   const lanes by = gather([&](int j) __attribute__((always_inline)) { return g[j]->y1; });
   const lanes sx = gather([&](int j) __attribute__((always_inline)) { return n[j][0]; });
   const lanes sy = gather([&](int j) __attribute__((always_inline)) { return n[j][1]; });
-  const lanes delta = gather([&](int j) __attribute__((always_inline)) { return in.deltas[xs[j]]; });
   const lanes px = gather([&](int j) __attribute__((always_inline)) { return xs[j] + 0.5; });
   const lane_mask near = gather_mask([&](int j) __attribute__((always_inline)) { return codes[j] < 0 ? 0 : -1; });
   const lane_mask inside = gather_mask([&](int j) __attribute__((always_inline)) { return (codes[j] & 1) ? -1 : 0; });
@@ -320,9 +362,9 @@ struct gradient_inputs {
   lanes t = ((px - ax) * dx + (py - ay) * dy) / len2;
   t = select(t < zero, zero, t), t = select(one < t, one, t);
   t = select(len2 > zero, t, zero);
-  const lanes qx = ax + t * dx, qy = ay + t * dy, d = magnitude(delta);
+  const lanes qx = ax + t * dx, qy = ay + t * dy;
   const lanes sign = select(inside, one, -one);
-  const lanes ex = sign * (px - qx), ey = sign * (py - qy);
+  const lanes ex = sign * (px - qx), ey = sign * (py - qy), d = root(ex * ex + ey * ey);
   const lane_mask corner = (d > splat(1e-9)) & (ex * sx + ey * sy < splat(0.995) * d);
   const lanes gx = select(near, select(corner, ex / d, sx), zero), gy = select(near, select(corner, ey / d, sy), zero);
   store(nx, gx), store(ny, gy);
@@ -342,7 +384,7 @@ void gradients_plain(const gradient_inputs& in, const int* xs, int count, double
 
 void signed_distance::gradients(int y, const int* xs, int count, double* nx, double* ny) const {
   const std::size_t row = std::size_t(y) * std::size_t(width_);
-  const gradient_inputs in{segments_.data(), normals_.data(), nearest_.data() + row, delta_.data() + row, y};
+  const gradient_inputs in{segments_.data(), normals_.data(), nearest_.data() + row, y};
   // Four at a time (AVX2 where the processor has it, the same bits either
   // way), the rest one by one.
 #if defined(__x86_64__)
@@ -357,7 +399,7 @@ void signed_distance::gradients(int y, const int* xs, int count, double* nx, dou
     if (code < 0)
       nx[i] = 0, ny[i] = 0;
     else
-      gradient(xs[i], y, code, delta_[c], nx[i], ny[i]);
+      gradient(xs[i], y, code, nx[i], ny[i]);
   }
 }
 

@@ -104,6 +104,17 @@ class signed_distance {
     return build(letters, field_reach{reach, reach}, p, threads);
   }
   bool too_detailed() const { return too_detailed_; }
+  // Whether a raster's build then matches each pixel's coverage to the
+  // mask's (off unless set): every pixel within about a pixel of the
+  // outline takes the delta whose plane, with its gradient, covers the share
+  // of it that the mean of its scale x scale raster pixels gives (the exact
+  // inversion of a straight edge's box-filtered coverage; an empty or full
+  // pixel is moved just clear of the outline). The traced outline follows
+  // the level 127.5, whose staircase on a sharp mask, or whose curve inside
+  // one output pixel, the plane through its nearest point does not average;
+  // the mask itself does. A pixel whose gradient would change with its new
+  // delta keeps its own. Smooth = 1 asks for it.
+  void match_coverage(bool on) { match_coverage_ = on; }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -122,7 +133,7 @@ class signed_distance {
   double delta_at(double px, double py) const;
 
  private:
-  void gradient(int x, int y, std::int32_t code, double delta, double& nx, double& ny) const;  // at()'s
+  void gradient(int x, int y, std::int32_t code, double& nx, double& ny) const;  // at()'s
   double sign_at(double px, double py) const;  // +1 inside, -1 outside, by the coverage or the polygons
   double sign_at_centre(int x, int y) const;    // sign_at(x + 0.5, y + 0.5), quicker
   double side(std::int32_t s, double px, double py, double qx, double qy) const;
@@ -133,6 +144,7 @@ class signed_distance {
   // The raster's side of the build (raster_outline.cpp).
   bool trace(const coverage_raster& c, progress& p);  // false: stopped or too detailed
   bool merge_collinear(progress& p);
+  bool take_mask_coverage(progress& p, int threads);  // match_coverage's work (raster_outline.cpp)
   std::int32_t walk(std::int32_t s, double px, double py, double& d) const;
   bool search_segments(progress& p, float* best2, int threads);  // false: stopped
   void smooth_normals();
@@ -145,6 +157,7 @@ class signed_distance {
   double reach_ = 0, reach_inside_ = 0, reach_outside_ = 0;  // the larger side's, and each side's
   int window_ = 4, scale_ = 1;
   bool too_detailed_ = false;
+  bool match_coverage_ = false;
   std::vector<segment> segments_;
   std::vector<std::int32_t> next_, prev_;  // the neighbours along the outline, -1 none
   std::vector<std::int32_t> nearest_;  // per output pixel: its segment and side (see build)
@@ -170,5 +183,11 @@ double distance_to(const segment& s, double px, double py, double& qx, double& q
   const double ex = px - (ax + t * dx), ey = py - (ay + t * dy);
   return ex * ex + ey * ey;
 }
+
+// The distance from a pixel's centre to the straight edge that gives it
+// coverage a (0..1), with (gx, gy) the edge's normal: Gustavson and Strand's
+// exact inversion of the box-filtered half-plane (positive when the centre
+// lies outside).
+double edge_offset(double gx, double gy, double a);
 
 }  // namespace render::style

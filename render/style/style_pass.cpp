@@ -391,6 +391,7 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
 
   const layers lay(in);
   signed_distance field;
+  field.match_coverage(in.style.smooth != 0);
   const bool built = in.outline ? field.build(*in.outline, lay.field_reach_needed(), p, in.threads)
                                 : field.build(*in.coverage, lay.field_reach_needed(), p, in.threads);
   // The pictures once the field's scratch is gone, so that the peaks do not

@@ -486,3 +486,43 @@ TEST(StylePass, MarginsAreTheSumOfTheReaches) {
 }
 
 }  // namespace
+
+// A mask drawn finer than the output (--mask-scale K): each pixel's coverage
+// is the mean of its K x K mask pixels, within 2 levels, whether the mask's
+// own edge is smooth or a staircase of whole sub-pixels, on a curve and at
+// a square's corners.
+TEST(StylePass, FineMaskPixelIsTheMeanOfItsSubPixels) {
+  const fixture::shape disc = fixture::disc(30.37, 29.81, 22.3);
+  const fixture::shape square = [](double x, double y) { return std::min({x - 8.3, 47.6 - x, y - 12.7, 41.2 - y}); };
+  struct mask_case {
+    const char* name;
+    const fixture::shape& s;
+    int scale;
+    bool sharp;
+  };
+  const mask_case cases[] = {{"disc, 16x, smooth", disc, 16, false},  {"disc, 16x, sharp", disc, 16, true},
+                             {"disc, 4x, sharp", disc, 4, true},      {"square, 2x, smooth", square, 2, false},
+                             {"square, 3x, sharp", square, 3, true}, {"disc, 1x, smooth", disc, 1, false}};
+  for (const mask_case& mc : cases) {
+    SCOPED_TRACE(mc.name);
+    const int n = 60, k = mc.scale;
+    auto cov = fixture::coverage_of(mc.s, n, n, k);
+    if (mc.sharp)
+      for (std::uint8_t& v : cov.pixels) v = v > 127 ? 255 : 0;
+    const style_output out = run(fixture::plain_inputs(cov));
+    int worst = 0, worst_x = 0, worst_y = 0, edge = 0, off = 0;
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        long sum = 0;
+        for (int j = 0; j < k; ++j)
+          for (int i = 0; i < k; ++i) sum += cov.at(x * k + i, y * k + j);
+        const double mean = double(sum) / (k * k);
+        edge += mean > 0 && mean < 255;
+        const int e = std::abs(green(at(out, x, y)) - int(std::lround(mean)));
+        off += e > 2;
+        if (e > worst) worst = e, worst_x = x, worst_y = y;
+      }
+    EXPECT_LE(worst, 2) << "at " << worst_x << "," << worst_y << "; " << off << " of " << edge
+                        << " edge pixels off by more than 2";
+  }
+}
