@@ -1,6 +1,7 @@
 #include "platform/picture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,25 @@ constexpr qint64 max_file_mib = 4 * max_picture_mib;
 
 bool too_large(QSize size) {
   return std::int64_t(size.width()) * size.height() * 4 > std::int64_t(max_picture_mib) << 20;
+}
+
+// Above dense_pixels, a picture whose file holds less than a byte for
+// every max_pixels_per_byte of its pixels: the header promises what the
+// data cannot fill (a compressed bitmap's single end code, a GIF's screen
+// around a tiny image), or pixels of one colour nobody needs so many of.
+bool too_sparse(QSize size, qint64 file_bytes) {
+  const qint64 pixels = qint64(size.width()) * size.height();
+  return pixels > dense_pixels && pixels / max_pixels_per_byte > file_bytes;
+}
+
+QString too_sparse_reason(QSize size, qint64 file_bytes) {
+  return QStringLiteral("the picture is %1 x %2 pixels in a file of %3 bytes: above %4 pixels, a picture needs a "
+                        "byte of its file for every %5 pixels; give a smaller picture, or one less compressed")
+      .arg(size.width())
+      .arg(size.height())
+      .arg(file_bytes)
+      .arg(dense_pixels)
+      .arg(max_pixels_per_byte);
 }
 
 QString too_large_reason(QSize size) {
@@ -100,6 +120,7 @@ QString jpeg_problem(const QByteArray& d) {
   const qsizetype n = d.size();
   qsizetype at = 2;
   int scans = 0;
+  qint64 width = 0, height = 0;  // from the frame's header, before any scan
   for (;;) {
     // The decoder passes over any bytes before a marker, as this does.
     while (at < n && byte_at(d, at) != 0xFF) ++at;
@@ -111,10 +132,22 @@ QString jpeg_problem(const QByteArray& d) {
     if (at + 2 > n) return cut;
     const qsizetype length = qFromBigEndian<quint16>(d.constData() + at);
     if (at + length > n) return cut;
+    // A frame's header (SOF0 to SOF15; C4, C8 and CC are other markers):
+    // precision, height, width.
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC && length >= 7)
+      height = qFromBigEndian<quint16>(d.constData() + at + 3), width = qFromBigEndian<quint16>(d.constData() + at + 5);
     at += std::max<qsizetype>(length, 2);
     if (marker != 0xDA) continue;
     if (++scans > max_jpeg_scans)
       return QStringLiteral("the picture has more than %1 scans, the most that is read").arg(max_jpeg_scans);
+    // Each scan is a pass over the whole picture, empty or not.
+    if (scans * width * height > max_jpeg_scan_pixels)
+      return QStringLiteral("the picture's %1 scans of %2 x %3 pixels pass over more than %4 pixels, the most "
+                            "that is read: save it with fewer scans (not progressive) or smaller")
+          .arg(scans)
+          .arg(width)
+          .arg(height)
+          .arg(max_jpeg_scan_pixels);
     for (;;) {
       const char* ff = static_cast<const char*>(std::memchr(d.constData() + at, 0xFF, size_t(n - at)));
       if (!ff || ff + 1 >= d.constData() + n) return cut;
@@ -125,6 +158,38 @@ QString jpeg_problem(const QByteArray& d) {
       else break;
     }
   }
+}
+
+// An X bitmap whose hexadecimal bytes are fewer than its defined width and
+// height take (Qt leaves the missing rows blank, and no error): each byte
+// is "0x" and two hexadecimal digits, eight pixels of a row, each row
+// starting on a new byte.
+QString xbm_cut_short(const QByteArray& d) {
+  qint64 width = -1, height = -1;
+  const auto defined = [&](QByteArrayView suffix) {
+    const qsizetype at = d.indexOf(suffix);
+    if (at < 0) return qint64(-1);
+    qsizetype i = at + suffix.size();
+    while (i < d.size() && (d[i] == ' ' || d[i] == '\t')) ++i;
+    qint64 v = 0;
+    const qsizetype first = i;
+    for (; i < d.size() && d[i] >= '0' && d[i] <= '9' && v < (qint64{1} << 40); ++i) v = v * 10 + (d[i] - '0');
+    return i > first ? v : qint64(-1);
+  };
+  width = defined("_width"), height = defined("_height");
+  const qsizetype body = d.indexOf('{');
+  if (width <= 0 || height <= 0 || body < 0) return {};
+  const qint64 needed = (width + 7) / 8 * height;
+  qint64 held = 0;
+  const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  for (qsizetype at = d.indexOf("0x", body); at >= 0 && held < needed; at = d.indexOf("0x", at + 2))
+    if (at + 3 < d.size() && hex(d[at + 2]) && hex(d[at + 3])) ++held;
+  if (held >= needed) return {};
+  return QStringLiteral("the file is cut short: it defines %1 x %2 pixels, %3 bytes, and holds %4")
+      .arg(width)
+      .arg(height)
+      .arg(needed)
+      .arg(held);
 }
 
 // A Windows bitmap whose uncompressed rows, as its header declares them,
@@ -211,14 +276,23 @@ class decoder_warnings {
   QStringList warnings_;
 };
 
-enum class file_kind { png, jpeg, icon, other };
+enum class file_kind { png, jpeg, icon, xbm, other };
 
 file_kind kind_of(const QByteArray& head) {
   if (head.startsWith(png_signature)) return file_kind::png;
+  if (head.startsWith("#define")) return file_kind::xbm;
   if (head.startsWith("\xFF\xD8\xFF")) return file_kind::jpeg;
   if (head.size() >= 6 && head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) && head[3] == 0)
     return file_kind::icon;
   return file_kind::other;
+}
+
+// The size the picture's header declares, or an invalid one. Qt's GIF reader
+// tells none before it decodes, into a picture of the GIF's screen.
+QSize declared_size(QImageReader& reader, const QByteArray& head) {
+  if (head.size() >= 10 && (head.startsWith("GIF87a") || head.startsWith("GIF89a")))
+    return QSize(qFromLittleEndian<quint16>(head.constData() + 6), qFromLittleEndian<quint16>(head.constData() + 8));
+  return reader.size();
 }
 
 }  // namespace
@@ -235,7 +309,8 @@ QImage read_picture(const QString& file, QImage::Format format, QString& reason)
   // The kinds whose structure is checked before anything asks the reader
   // (which reads a PNG's chunks up to the pixels to tell its size) are
   // read whole, and decoded from memory.
-  const file_kind kind = kind_of(f.peek(8));
+  const QByteArray head = f.peek(10);
+  const file_kind kind = kind_of(head);
   QByteArray data;
   QBuffer buffer(&data);
   QIODevice* source = &f;
@@ -257,6 +332,8 @@ QImage read_picture(const QString& file, QImage::Format format, QString& reason)
       data = kept;
     } else if (kind == file_kind::jpeg) {
       problem = jpeg_problem(data);
+    } else if (kind == file_kind::xbm) {
+      problem = xbm_cut_short(data);
     } else {
       QByteArray kept;
       problem = icon_cut_short(data, kept);
@@ -282,13 +359,18 @@ QImage read_picture(const QString& file, QImage::Format format, QString& reason)
                         ? QImage::toPixelFormat(decoded).bitsPerPixel()
                         : 32;
   QImageReader::setAllocationLimit(max_picture_mib * std::max(1, depth / 32));
-  const QSize declared = reader.size();
+  const QSize declared = declared_size(reader, head);
   if (declared.isValid() && too_large(declared)) {
     reason = too_large_reason(declared);
     return {};
   }
   if (!bitmap_cut.isEmpty()) {
     reason = bitmap_cut;
+    return {};
+  }
+  const qint64 file_bytes = f.size();
+  if (declared.isValid() && too_sparse(declared, file_bytes)) {
+    reason = too_sparse_reason(declared, file_bytes);
     return {};
   }
   QImage picture;
@@ -314,6 +396,10 @@ QImage read_picture(const QString& file, QImage::Format format, QString& reason)
   // bit a pixel; the conversion would take four bytes.
   if (too_large(picture.size())) {
     reason = too_large_reason(picture.size());
+    return {};
+  }
+  if (too_sparse(picture.size(), file_bytes)) {
+    reason = too_sparse_reason(picture.size(), file_bytes);
     return {};
   }
   return picture.convertToFormat(format);

@@ -19,8 +19,16 @@
 //   are decoded (the critical ones and tRNS): text, profiles and the rest
 //   are skipped unread, so that compressed text cannot take memory that
 //   counts against no limit.
-// - A JPEG of more than max_jpeg_scans scans is refused: each progressive
-//   scan is a pass over the whole picture, and empty ones cost as much.
+// - A picture of more than dense_pixels pixels whose file holds less than
+//   a byte for every max_pixels_per_byte of them is refused from its header
+//   (an RLE bitmap of a single end code, a GIF's vast screen around a small
+//   image), or after it is decoded where its kind declares no size.
+// - An X bitmap that holds fewer bytes than its width and height take is
+//   refused as cut short.
+// - A JPEG of more than max_jpeg_scans scans is refused, and so is one
+//   whose scans times its pixels pass max_jpeg_scan_pixels: each
+//   progressive scan is a pass over the whole picture, and empty ones cost
+//   as much.
 #pragma once
 
 #include <QImage>
@@ -31,6 +39,9 @@ namespace platform {
 
 inline constexpr int max_picture_mib = 256;
 inline constexpr int max_jpeg_scans = 1000;
+inline constexpr qint64 max_jpeg_scan_pixels = qint64{1} << 31;  // 32 scans of 8192 x 8192
+inline constexpr qint64 dense_pixels = qint64{1} << 24;          // 4096 x 4096
+inline constexpr qint64 max_pixels_per_byte = 1024;
 
 // The picture in file, converted to format; a null image when it cannot be
 // read, with reason set to why (the reader's own words, "the picture is W x

@@ -3,6 +3,8 @@
 // the size in the reason.
 #include "platform/picture.h"
 
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include <QBuffer>
@@ -10,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include "test_files.h"
 
 namespace {
 
@@ -125,5 +129,75 @@ TEST(PictureLimits, AChunkThatRunsPastTheEndIsRefusedBeforeItIsAllocated) {
     QString reason;
     EXPECT_TRUE(platform::read_picture(write(dir, name, bytes), QImage::Format_RGB32, reason).isNull()) << name;
     EXPECT_EQ(reason.toStdString(), "the file is cut short: a chunk of 1711943946 bytes runs past its end") << name;
+  }
+}
+
+TEST(PictureLimits, HugePicturesThatTheirFilesCannotBackAreRefusedFromTheirHeaders) {
+  // Headers promising up to 8190 x 8190 pixels, a few bytes of data each:
+  // each would take some 300 MB as read, and a gigabyte once rendered.
+  QTemporaryDir dir;
+  const auto rle = [](int bits, int compression) {  // only an end-of-bitmap code
+    const int palette = 4 << bits;
+    const QByteArray info = le32(40) + le32(8190) + le32(8190) + QByteArray("\1\0", 2) + char(bits) +
+                            QByteArray(1, '\0') + le32(quint32(compression)) + le32(2) + le32(3780) + le32(3780) +
+                            le32(0) + le32(0);
+    return "BM" + le32(54 + palette + 2) + le32(0) + le32(54 + palette) + info + QByteArray(palette, '\0') +
+           QByteArray("\0\1", 2);
+  };
+  // A GIF's screen of 8000 x 8000 around one pixel.
+  const QByteArray gif = QByteArray("GIF89a\x40\x1f\x40\x1f\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0\1\0\1\0\0"
+                                    "\2\2\x44\1\0;", 35);
+  // A whole PNG of one bit a pixel, every pixel 0: a legal file of 52 KB
+  // that no one needs 67 M pixels of.
+  const QByteArray png = test_files::png_file(8190, 8190, 1, 0, test_files::zlib_zeros(8190 * 1025));
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* size;
+  } cases[] = {
+      {"rle4.bmp", rle(4, 2), "8190 x 8190"},
+      {"rle8.bmp", rle(8, 1), "8190 x 8190"},
+      {"screen.gif", gif, "8000 x 8000"},
+      {"zeros.png", png, "8190 x 8190"},
+  };
+  for (const auto& c : cases) {
+    QString reason;
+    EXPECT_TRUE(platform::read_picture(write(dir, c.name, c.bytes), QImage::Format_RGB32, reason).isNull()) << c.name;
+    EXPECT_EQ(reason.toStdString(),
+              QStringLiteral("the picture is %1 pixels in a file of %2 bytes: above 16777216 pixels, a picture needs a "
+                             "byte of its file for every 1024 pixels; give a smaller picture, or one less compressed")
+                  .arg(c.size)
+                  .arg(c.bytes.size())
+                  .toStdString())
+        << c.name;
+  }
+  ASSERT_EQ(rle(4, 2).size(), 120);
+  // At 4096 x 4096 and below, any file may back its picture.
+  QString reason;
+  const QImage img = platform::read_picture(
+      write(dir, "dense.png", test_files::png_file(4096, 4096, 1, 0, test_files::zlib_zeros(4096 * 513))),
+      QImage::Format_RGB32, reason);
+  EXPECT_EQ(img.size(), QSize(4096, 4096)) << reason.toStdString();
+}
+
+TEST(PictureLimits, AnXBitmapCutShortIsRefusedAndAWholeOneRead) {
+  QTemporaryDir dir;
+  const QByteArray header = "#define a_width 10\n#define a_height 3\nstatic char a_bits[] = {\n";
+  // Two bytes a row (ten pixels), three rows: the second pixel of row 1 and
+  // the tenth of row 2 set, least significant bit first.
+  const QByteArray whole = header + "0x00, 0x00,\n0x02, 0x00,\n0x00, 0x02 };\n";
+  const QByteArray cut = header + "0x00, 0x00,\n0x02, 0x00,\n0x00 };\n";
+  const QByteArray huge = "#define a_width 8000\n#define a_height 8000\nstatic char a_bits[] = {\n0x00, 0x00 };\n";
+  QString reason;
+  const QImage img = platform::read_picture(write(dir, "whole.xbm", whole), QImage::Format_RGB32, reason);
+  ASSERT_EQ(img.size(), QSize(10, 3)) << reason.toStdString();
+  EXPECT_EQ(img.pixel(1, 1), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(0, 1), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(9, 2), qRgb(0, 0, 0));
+  for (const auto& [name, bytes, expected] :
+       {std::tuple{"cut.xbm", cut, "it defines 10 x 3 pixels, 6 bytes, and holds 5"},
+        std::tuple{"huge.xbm", huge, "it defines 8000 x 8000 pixels, 8000000 bytes, and holds 2"}}) {
+    EXPECT_TRUE(platform::read_picture(write(dir, name, bytes), QImage::Format_RGB32, reason).isNull()) << name;
+    EXPECT_EQ(reason.toStdString(), std::string("the file is cut short: ") + expected) << name;
   }
 }

@@ -150,6 +150,19 @@ TEST_F(Picture, AJpegOfMoreScansThanTheMostIsRefusedBeforeItIsDecoded) {
   QString reason;
   EXPECT_TRUE(read("scans.jpg", jpeg.chopped(2) + scans + "\xFF\xD9", reason).isNull());
   EXPECT_EQ(reason.toStdString(), "the picture has more than 1000 scans, the most that is read");
+  // Fewer scans of a larger picture: its frame's header says 4000 x 4000
+  // (16 M pixels, so that the file need not back them), and the 135th scan
+  // passes 2^31 pixels' passes.
+  QByteArray large = jpeg;
+  const qsizetype sof = large.indexOf("\xFF\xC0");
+  ASSERT_GT(sof, 0);
+  qToBigEndian<quint16>(4000, large.data() + sof + 5);
+  qToBigEndian<quint16>(4000, large.data() + sof + 7);
+  large = large.chopped(2) + scans.left(200 * empty_scan.size()) + "\xFF\xD9";
+  EXPECT_TRUE(read("large_scans.jpg", large, reason).isNull());
+  EXPECT_EQ(reason.toStdString(),
+            "the picture's 135 scans of 4000 x 4000 pixels pass over more than 2147483648 pixels, the most that is "
+            "read: save it with fewer scans (not progressive) or smaller");
 }
 
 TEST_F(Picture, PipesAndDirectoriesAreRefusedWithoutWaiting) {
