@@ -32,6 +32,7 @@
 #include "platform/application.h"
 #include "render/color_ramp.h"
 #include "render/render_pass.h"
+#include "render/scaled_inputs.h"
 #include "render/source_raster.h"
 #include "render/style/layers.h"
 #include "render/style/style_pass.h"
@@ -151,6 +152,33 @@ void BM_Field(benchmark::State& state) {
   keep_best("field " + name(state.range(0)), ns / double(state.iterations()));
 }
 
+// The cases whose cost once grew with an effect's size, each beside its
+// twin with the effect at its smallest: a 1024 x 1024 square mask at
+// --scale 8 (an 8192 x 8192 picture) with the shadow blurred by range(0).
+void BM_ShadowBlur(benchmark::State& state) {
+  static const st::coverage_raster square = [] {
+    st::coverage_raster c;
+    c.width = c.height = 1024, c.scale = 1;
+    c.pixels.assign(std::size_t(c.width) * std::size_t(c.height), 0);
+    for (int y = 256; y < 768; ++y)
+      for (int x = 256; x < 768; ++x) c.pixels[std::size_t(y) * 1024 + std::size_t(x)] = 255;
+    return render::magnified(c, 8);
+  }();
+  st::style_inputs in = get(true).style;
+  in.coverage = &square;
+  in.shadowing = true;
+  in.style = settings::style_params{};
+  in.style.shadow_blur = int(state.range(0)) * 8;
+  double ns = 0;
+  for (auto _ : state) {
+    st::style_output out;
+    out.want_argb = false;
+    render::no_progress p;
+    ns += timed_ns([&] { st::style_pass(in, p, out); });
+  }
+  keep_best("shadow blur " + std::to_string(state.range(0)), ns / double(state.iterations()));
+}
+
 // The title's outline from the font, which the style pass takes as the
 // classic pass takes the drawn source raster.
 void BM_TextOutline(benchmark::State& state) {
@@ -231,6 +259,7 @@ BENCHMARK(BM_TextOutline)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benc
 BENCHMARK(BM_Classic)->ArgNames({"mask", "threads"})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Field)->ArgName("mask")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShadowBlur)->ArgName("blur")->Arg(1)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -282,6 +311,7 @@ int main(int argc, char** argv) {
   print_ratio("mask, every effect / classic", "style mask", "classic mask", "<= 3");
   print_ratio("  of which the distance field", "field mask", "classic mask", "");
   print_ratio("mask, every effect / classic, both on every core", "style mask, every core", "classic mask, every core", "");
+  print_ratio("square mask at --scale 8, Shadow Blur 100 / Blur 1", "shadow blur 100", "shadow blur 1", "<= 2");
   std::printf("%-52s %6.2f  (%ld / %ld MiB)  goal <= 2\n", "peak memory, mask: style / classic",
               double(style_kib) / double(classic_kib), style_kib / 1024, classic_kib / 1024);
   std::printf("digests: title %016llx, mask %016llx\n", static_cast<unsigned long long>(digest(get(false).out.rgb)),

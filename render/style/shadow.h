@@ -4,10 +4,9 @@
 // Blur 0 keeps the classic diffusion ramp: a covered pixel casts the ramp's
 // opacity at its depth, clamp((delta + strokes - 1/2) / B, 0, 1) with B the
 // diffusion width (1 when B is 0); the shadow is sharp.
-// Blur above 0: the coverage blurred by a separable Gaussian with
-// sigma = Blur / 2 (the CSS and Skia convention: blur radius = 2 sigma), cut
-// at 3 sigma, times Shadow Opacity. The weights are integers summing to 2^16
-// and the sums are integers, so every machine gives the same bytes.
+// Blur above 0: the coverage blurred by a Gaussian of sigma = Blur / 2 (the
+// CSS and Skia convention: blur radius = 2 sigma; blur.h says how, and how
+// close to the true Gaussian), times Shadow Opacity.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +20,11 @@ namespace render::style {
 class shadow_map {
  public:
   // cast: each output pixel's casting opacity in 0..65535, rows of width.
-  // Blurs it when blur > 0, serving progress once per row in each pass,
-  // then keeps it for row(). false when progress says stop.
+  // Blurs it when blur > 0, on up to threads threads, serving progress as
+  // gaussian_blur does, then keeps it for row(). false when progress says
+  // stop.
   bool build(std::vector<std::uint16_t> cast, int width, int height, int blur, int opacity, int dx, int dy,
-             progress& p);
+             int threads, progress& p);
 
   // The opacity (0..1) of a level as kept (0..65535).
   double level(std::uint16_t raw) const { return raw * scale_; }
@@ -50,10 +50,6 @@ class shadow_map {
   int width_ = 0, height_ = 0, dx_ = 0, dy_ = 0;
   double scale_ = 0;
 };
-
-// The Gaussian kernel of sigma = blur / 2, radius ceil(3 sigma): integer
-// weights, symmetric, summing to exactly 65536.
-std::vector<std::uint32_t> blur_kernel(int blur);
 
 // The shadow's offset, and how far the blur spreads it.
 int shadow_offset_x(const settings::style_params& p, int shadow_x);

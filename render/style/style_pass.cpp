@@ -92,7 +92,7 @@ bool cast_shadow(const style_inputs& in, const layers& lay, const signed_distanc
   };
   if (!for_each_row(h, in.threads, p, cast_row)) return false;
   return shadow.build(std::move(cast), w, h, sp.shadow_blur, sp.shadow_opacity, shadow_offset_x(sp, in.shadow_x),
-                      shadow_offset_y(sp, in.shadow_y), p);
+                      shadow_offset_y(sp, in.shadow_y), in.threads, p);
 }
 
 // A zone's value for the last key it was asked for (the shadow's level

@@ -85,8 +85,8 @@ struct style_result {
 // Runs the pass. It serves progress about once per row's worth of work in
 // every stage, and at the start of every output row: per raster row while
 // the outline is traced, per row of the distance field's two sweeps, of the
-// shadow's casting and of both passes of its blur, of the letters'
-// box for the gradient, then per output row (on several threads, the rows
+// shadow's casting and of its blur's row pass, per strip of its column pass
+// (blur.h), of the letters' box for the gradient, then per output row (on several threads, the rows
 // of each block of rows before the block: rows.h). When serve() says false it
 // returns stopped at once, leaving the output rows done so far (the rest
 // transparent, and the background colour in rgb). No letters, an empty

@@ -1,0 +1,96 @@
+// The blur against the true Gaussian: the edge of a half-plane blurred is
+// an erf, a pixel blurred is the Gaussian's bell with its whole mass.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "render/progress.h"
+#include "render/style/blur.h"
+
+namespace {
+
+using render::style::blur_reach;
+using render::style::gaussian_blur;
+
+std::vector<std::uint16_t> blurred(std::vector<std::uint16_t> plane, int width, int height, double sigma,
+                                   int threads = 1) {
+  render::no_progress p;
+  EXPECT_TRUE(gaussian_blur(plane.data(), width, height, sigma, threads, p));
+  return plane;
+}
+
+TEST(Blur, AHalfPlanesEdgeIsTheErfOfTheTrueGaussian) {
+  // Full to the left of x = e (tall and wide enough that the middle row
+  // sees no other edge): at the pixel centre x + 1/2 the level is
+  // Phi((e - x - 1/2) / sigma). The sampled kernel (sigma <= 16/3) within
+  // 0.3 % of the step for sigma 2 and more; the boxes within 1 %.
+  struct blur_case {
+    double sigma, tolerance;
+  };
+  const blur_case cases[] = {{2, 0.003}, {5, 0.003}, {5.5, 0.01}, {12.5, 0.01}, {60, 0.01}};
+  for (const blur_case& c : cases) {
+    SCOPED_TRACE(c.sigma);
+    const int reach = blur_reach(c.sigma), e = 2 * reach + 5, width = 2 * e, height = 2 * reach + 3;
+    std::vector<std::uint16_t> plane(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < e; ++x) plane[std::size_t(y) * width + x] = 65535;
+    const auto out = blurred(plane, width, height, c.sigma);
+    const std::uint16_t* middle = out.data() + std::size_t(height / 2) * width;
+    double worst = 0;
+    for (int x = e - reach - 1; x <= e + reach; ++x) {
+      const double t = (e - (x + 0.5)) / c.sigma;
+      const double expected = 0.5 * std::erfc(-t / std::sqrt(2.0));
+      worst = std::max(worst, std::fabs(middle[x] / 65535.0 - expected));
+    }
+    EXPECT_LE(worst, c.tolerance);
+    // Far from the edge, a constant stays itself exactly.
+    EXPECT_EQ(middle[e - reach - 1], 65535);
+    EXPECT_EQ(middle[e + reach], 0);
+  }
+}
+
+TEST(Blur, APixelSpreadsToTheBellWithItsWholeMass) {
+  // One full pixel: 65535 spread as 65535 / (2 pi sigma^2) exp(-r^2 / 2
+  // sigma^2), the boxes within 6.3 % of the peak a side (13 % both ways)
+  // and a level of rounding, its mass kept to within 1 %, and mirrored left
+  // to right and top to bottom.
+  for (double sigma : {4.0, 9.0, 14.0}) {
+    SCOPED_TRACE(sigma);
+    const int r = blur_reach(sigma), n = 2 * r + 1;
+    std::vector<std::uint16_t> plane(std::size_t(n) * n);
+    plane[std::size_t(r) * n + r] = 65535;
+    const auto out = blurred(plane, n, n, sigma);
+    const double peak = 65535 / (2 * M_PI * sigma * sigma);
+    double mass = 0, worst = 0;
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        const double v = out[std::size_t(y) * n + x], d2 = double(x - r) * (x - r) + double(y - r) * (y - r);
+        mass += v;
+        worst = std::max(worst, std::fabs(v - peak * std::exp(-d2 / (2 * sigma * sigma))));
+        EXPECT_EQ(v, out[std::size_t(y) * n + (n - 1 - x)]);
+        EXPECT_EQ(v, out[std::size_t(n - 1 - y) * n + x]);
+      }
+    EXPECT_LE(worst, 0.13 * peak + 1);
+    EXPECT_NEAR(mass, 65535, 0.01 * 65535);
+  }
+}
+
+TEST(Blur, SameBytesOnAnyNumberOfThreads) {
+  // An asymmetric pattern, wider than a strip of columns, by both methods.
+  const int width = 150, height = 97;
+  std::vector<std::uint16_t> plane(std::size_t(width) * height);
+  std::uint32_t seed = 12345;
+  for (auto& v : plane) {
+    seed = seed * 1103515245 + 12345;
+    v = (seed >> 16) % 5 == 0 ? std::uint16_t(seed & 0xFFFF) : 0;
+  }
+  for (double sigma : {3.0, 17.5}) {
+    SCOPED_TRACE(sigma);
+    const auto one = blurred(plane, width, height, sigma, 1);
+    for (int threads : {2, 3, 8}) EXPECT_EQ(blurred(plane, width, height, sigma, threads), one) << threads;
+  }
+}
+
+}  // namespace
