@@ -25,16 +25,14 @@
 using settings::style_params;
 using settings::style_row;
 
-// An effect: the keys whose names start with one of its prefixes, and the
-// keys that switch it (a value of 0 is off). Switched off, it keeps their
-// values to put back when switched on; a switch that never held a value
-// gets fallback, so that switching on always shows something. An entry
-// without switches (the text's layout) is always on and has no check box.
+// An effect: one group of the key table (settings::style_groups()), its
+// keys and the keys that switch it (a value of 0 is off). Switched off, it
+// keeps their values to put back when switched on; a switch that never held
+// a value gets the group's fallback, so that switching on always shows
+// something. A group without switches (the text's layout) is always on and
+// has no check box.
 struct style_dialog::effect {
-  const char* name;
-  std::vector<const char*> prefixes;
-  std::vector<const char*> switches;
-  int fallback;
+  const settings::style_group* group;
   std::vector<const style_row*> rows, switch_rows;
   std::vector<int> kept;
 };
@@ -52,9 +50,7 @@ struct style_dialog::key_widgets {
 
 namespace {
 
-bool starts_with(const char* key, const char* prefix) { return QLatin1String(key).startsWith(QLatin1String(prefix)); }
-
-bool is_colour(const style_row& r) { return QLatin1String(r.key).contains(QLatin1String("Colr")); }
+bool is_colour(const style_row& r) { return r.kind == settings::style_kind::colour; }
 
 // "Stroke 1 Colr Value" gives "stroke_1_colr_value".
 QString object_name(const style_row& r) { return QString::fromLatin1(r.key).toLower().replace(' ', '_'); }
@@ -86,10 +82,6 @@ int angle_of_dial(int dial) {
   return a;
 }
 
-const char* const bevel_styles[] = {"None", "Inner bevel", "Outer bevel", "Emboss", "Pillow emboss"};
-const char* const bevel_techniques[] = {"Smooth", "Chisel hard", "Chisel soft"};
-const char* const alignments[] = {"Left", "Centre", "Right"};
-
 }  // namespace
 
 style_dialog::style_dialog(QWidget* parent) : QDialog(parent) {
@@ -97,28 +89,15 @@ style_dialog::style_dialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Style"));
   setModal(false);
 
-  effects_ = {
-      {"Smooth edges", {"Smooth"}, {"Smooth"}, 1, {}, {}, {}},
-      {"Strokes",
-       {"Stroke "},
-       {"Stroke 1 Width", "Stroke 2 Width", "Stroke 3 Width", "Stroke 4 Width"},
-       3, {}, {}, {}},
-      {"Outer glow", {"Outer Glow"}, {"Outer Glow Size"}, 10, {}, {}, {}},
-      {"Inner glow", {"Inner Glow"}, {"Inner Glow Size"}, 6, {}, {}, {}},
-      {"Blurred shadow", {"Shadow "}, {"Shadow Blur"}, 4, {}, {}, {}},
-      {"Bevel & emboss", {"Bevel ", "Light ", "Highlight ", "Shade "}, {"Bevel Style"}, 1, {}, {}, {}},
-      {"Gradient fill", {"Inside Gradient"}, {"Inside Gradient"}, 1, {}, {}, {}},
-      {"Text layout", {"Align", "Line Spacing", "Letter Spacing"}, {}, 0, {}, {}, {}},
-  };
-  for (const style_row& r : settings::style_rows()) {
-    for (effect& e : effects_) {
-      const bool mine = std::any_of(e.prefixes.begin(), e.prefixes.end(), [&](const char* p) { return starts_with(r.key, p); });
-      if (!mine) continue;
+  for (const settings::style_group& g : settings::style_groups()) {
+    effect e{&g, {}, {}, {}};
+    for (const style_row& r : settings::style_rows()) {
+      if (r.group != g.group) continue;
       e.rows.push_back(&r);
-      for (const char* s : e.switches)
+      for (const char* s : g.switches)
         if (QLatin1String(r.key) == QLatin1String(s)) e.switch_rows.push_back(&r);
-      break;
     }
+    effects_.push_back(std::move(e));
   }
   for (effect& e : effects_) e.kept.assign(e.switch_rows.size(), 0);
 
@@ -127,8 +106,8 @@ style_dialog::style_dialog(QWidget* parent) : QDialog(parent) {
   pages_ = new QStackedWidget(this);
   pages_->setObjectName(QStringLiteral("effect_pages"));
   for (effect& e : effects_) {
-    auto* item = new QListWidgetItem(QString::fromLatin1(e.name), list_);
-    if (e.switches.empty()) {
+    auto* item = new QListWidgetItem(QString::fromLatin1(e.group->caption), list_);
+    if (e.switch_rows.empty()) {
       item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     } else {
       item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -169,7 +148,7 @@ style_dialog::~style_dialog() = default;
 
 void style_dialog::build_page(effect& e) {
   // A group box reads "&" as the mark of a shortcut key: doubled, it shows.
-  auto* page = new QGroupBox(QString::fromLatin1(e.name).replace(QLatin1Char('&'), QLatin1String("&&")), pages_);
+  auto* page = new QGroupBox(QString::fromLatin1(e.group->caption).replace(QLatin1Char('&'), QLatin1String("&&")), pages_);
   auto* form = new QFormLayout(page);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   for (const style_row* r : e.rows) add_key(page, form, *r);
@@ -182,7 +161,6 @@ void style_dialog::add_key(QWidget* page, QFormLayout* form, const style_row& ro
   key_widgets k;
   k.row = &row;
   const QString name = object_name(row);
-  const QLatin1String key(row.key);
   if (is_colour(row)) {
     k.colour = new QPushButton(page);
     k.colour->setObjectName(name + QStringLiteral("_button"));
@@ -195,21 +173,15 @@ void style_dialog::add_key(QWidget* page, QFormLayout* form, const style_row& ro
       set_key(row, platform::from_qcolor(dlg.selectedColor()));
     });
     form->addRow(caption(row), k.colour);
-  } else if (key == QLatin1String("Bevel Style") || key == QLatin1String("Bevel Technique") ||
-             key == QLatin1String("Align")) {
+  } else if (row.kind == settings::style_kind::choice) {
     k.combo = new QComboBox(page);
     k.combo->setObjectName(name + QStringLiteral("_combo"));
-    if (key == QLatin1String("Bevel Style"))
-      for (const char* s : bevel_styles) k.combo->addItem(QString::fromLatin1(s));
-    else if (key == QLatin1String("Align"))
-      for (const char* s : alignments) k.combo->addItem(QString::fromLatin1(s));
-    else
-      for (const char* s : bevel_techniques) k.combo->addItem(QString::fromLatin1(s));
+    for (const char* s : row.choices) k.combo->addItem(QString::fromLatin1(s));
     connect(k.combo, &QComboBox::currentIndexChanged, this, [this, &row](int i) {
       if (i >= 0) set_key(row, i);
     });
     form->addRow(caption(row), k.combo);
-  } else if (row.min == 0 && row.max == 1) {
+  } else if (row.kind == settings::style_kind::toggle) {
     k.check = new QCheckBox(QStringLiteral("On"), page);
     k.check->setObjectName(name + QStringLiteral("_check"));
     connect(k.check, &QCheckBox::toggled, this, [this, &row](bool on) { set_key(row, on ? 1 : 0); });
@@ -221,7 +193,7 @@ void style_dialog::add_key(QWidget* page, QFormLayout* form, const style_row& ro
     k.spin = new QSpinBox(field);
     k.spin->setObjectName(name + QStringLiteral("_spin"));
     k.spin->setRange(row.min, row.max);
-    if (key == QLatin1String("Light Angle")) {
+    if (row.kind == settings::style_kind::direction) {
       // The dial points where the light comes from.
       k.dial = new QDial(field);
       k.dial->setObjectName(name + QStringLiteral("_dial"));
@@ -275,7 +247,7 @@ void style_dialog::set_key(const style_row& row, int v) {
   if (showing_) return;
   v = is_colour(row) ? v : std::clamp(v, row.min, row.max);
   if (row.value(values_) == v) return;
-  row.member(values_) = v;
+  row.set(values_, v);
   changed();
 }
 
@@ -292,19 +264,19 @@ bool style_dialog::effect_on(const effect& e) const {
 // back, or the fallback when none was kept.
 void style_dialog::switch_effect(std::size_t index, bool on) {
   effect& e = effects_[index];
-  if (e.switches.empty() || on == effect_on(e)) return;
+  if (e.switch_rows.empty() || on == effect_on(e)) return;
   if (!on) {
     for (std::size_t i = 0; i < e.switch_rows.size(); ++i) {
       e.kept[i] = e.switch_rows[i]->value(values_);
-      e.switch_rows[i]->member(values_) = 0;
+      e.switch_rows[i]->set(values_, 0);
     }
   } else {
     bool any = false;
     for (std::size_t i = 0; i < e.switch_rows.size(); ++i) {
-      e.switch_rows[i]->member(values_) = e.kept[i];
+      e.switch_rows[i]->set(values_, e.kept[i]);
       any = any || e.kept[i] != 0;
     }
-    if (!any) e.switch_rows.front()->member(values_) = e.fallback;
+    if (!any) e.switch_rows.front()->set(values_, e.group->fallback);
   }
   list_->setCurrentRow(int(index));
   changed();
@@ -317,7 +289,7 @@ void style_dialog::reset_selected() {
   bool any = false;
   for (const style_row* r : e.rows) {
     any = any || r->value(values_) != r->fallback;
-    r->member(values_) = r->fallback;
+    r->set(values_, r->fallback);
   }
   std::fill(e.kept.begin(), e.kept.end(), 0);
   if (any) changed();
@@ -340,7 +312,7 @@ void style_dialog::show_values() {
     }
   }
   for (std::size_t i = 0; i < effects_.size(); ++i)
-    if (!effects_[i].switches.empty())
+    if (!effects_[i].switch_rows.empty())
       list_->item(int(i))->setCheckState(effect_on(effects_[i]) ? Qt::Checked : Qt::Unchecked);
   showing_ = false;
 }

@@ -77,7 +77,7 @@ struct scene : bench::scene {
       sp.stroke_width[1] = 2, sp.stroke_color[1] = 0xFFFFFF;
       sp.outer_glow_size = 12;
       sp.shadow_blur = 8;
-      sp.bevel_style = 1, sp.bevel_size = 6;
+      sp.bevel_style = settings::bevel_style::inner, sp.bevel_size = 6;
     }
     style = render::style_inputs_of(params, sp, inside, outside);
     if (mask)

@@ -8,14 +8,9 @@ namespace render {
 
 settings::style_params scaled_style(const settings::style_params& p, int n) {
   settings::style_params s = p;
-  for (int& w : s.stroke_width) w *= n;
-  s.outer_glow_size *= n;
-  s.inner_glow_size *= n;
-  s.shadow_blur *= n;
-  s.shadow_dx *= n;
-  s.shadow_dy *= n;
-  s.bevel_size *= n;
-  s.bevel_soften *= n;
+  for (const settings::style_row& row : settings::style_rows())
+    if (row.unit == settings::style_unit::px && row.scaling == settings::style_scaling::style)
+      row.set(s, row.value(s) * n);
   return s;
 }
 

@@ -19,9 +19,11 @@
 
 namespace render {
 
-// Every length of the style parameters times n: the stroke widths, the
-// glows' sizes, the shadow's blur and extra offset, the bevel's size and
-// soften. Percentages (spread, depth), angles, colours and opacities stay.
+// Every length of the style parameters times n: each key of the table in
+// pixels (settings::style_unit::px) that the style scales (the stroke
+// widths, the glows' sizes, the shadow's blur and extra offset, the bevel's
+// size and soften; the letter spacing is scaled with the text's outline).
+// Percentages (spread, depth), angles, colours and opacities stay.
 settings::style_params scaled_style(const settings::style_params& p, int n);
 
 // The canvas with each pixel repeated over n x n pixels (n >= 1).

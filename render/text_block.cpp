@@ -43,8 +43,8 @@ text_block lay_out_text(const QString& title, const platform::font_spec& font, c
     block.lines.push_back({text, {0, capped(qint64(pitch) * qint64(block.lines.size()))}, w});
   }
   for (text_line& line : block.lines) {
-    if (layout.align == 0) continue;
-    line.cell.setX(layout.align == 2 ? width - line.width : width / 2 - line.width / 2);
+    if (layout.align == settings::text_align::left) continue;
+    line.cell.setX(layout.align == settings::text_align::right ? width - line.width : width / 2 - line.width / 2);
   }
   block.size = QSize(width, capped(line_height + qint64(pitch) * (lines.size() - 1)));
   return block;

@@ -28,7 +28,7 @@
 namespace render {
 
 struct text_layout {
-  int align = 1;           // 0 left, 1 centre, 2 right
+  settings::text_align align = settings::text_align::centre;
   int line_spacing = 100;  // % of the font's line height
   int letter_spacing = 0;  // pixels after each character
 

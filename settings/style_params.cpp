@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 
 #include "platform/ini_file.h"
 
@@ -11,52 +12,77 @@ namespace {
 
 constexpr int any = INT_MIN, all = INT_MAX;  // the range of a colour
 
-#define TITLORA_MEMBER(m) [](style_params& p) -> int& { return p.m; }
+#define TITLORA_MEMBER(m) \
+  [](const style_params& p) { return int(p.m); }, [](style_params& p, int v) { p.m = std::remove_reference_t<decltype(p.m)>(v); }
+
+using enum style_unit;
+using enum style_kind;
+using enum effect_group;
+
+const char* const bevel_styles[] = {"None", "Inner bevel", "Outer bevel", "Emboss", "Pillow emboss"};
+const char* const bevel_techniques[] = {"Smooth", "Chisel hard", "Chisel soft"};
+const char* const alignments[] = {"Left", "Centre", "Right"};
 
 // The one order in which the keys are read and written.
 const style_row rows[] = {
-    {"Smooth", 0, 1, 0, TITLORA_MEMBER(smooth)},
-    {"Stroke 1 Width", 0, 100, 0, TITLORA_MEMBER(stroke_width[0])},
-    {"Stroke 1 Colr Value", any, all, 0, TITLORA_MEMBER(stroke_color[0])},
-    {"Stroke 2 Width", 0, 100, 0, TITLORA_MEMBER(stroke_width[1])},
-    {"Stroke 2 Colr Value", any, all, 0, TITLORA_MEMBER(stroke_color[1])},
-    {"Stroke 3 Width", 0, 100, 0, TITLORA_MEMBER(stroke_width[2])},
-    {"Stroke 3 Colr Value", any, all, 0, TITLORA_MEMBER(stroke_color[2])},
-    {"Stroke 4 Width", 0, 100, 0, TITLORA_MEMBER(stroke_width[3])},
-    {"Stroke 4 Colr Value", any, all, 0, TITLORA_MEMBER(stroke_color[3])},
-    {"Outer Glow Size", 0, 100, 0, TITLORA_MEMBER(outer_glow_size)},
-    {"Outer Glow Spread", 0, 100, 0, TITLORA_MEMBER(outer_glow_spread)},
-    {"Outer Glow Colr Value", any, all, 0xFFFFFF, TITLORA_MEMBER(outer_glow_color)},
-    {"Outer Glow Opacity", 0, 100, 75, TITLORA_MEMBER(outer_glow_opacity)},
-    {"Inner Glow Size", 0, 100, 0, TITLORA_MEMBER(inner_glow_size)},
-    {"Inner Glow Spread", 0, 100, 0, TITLORA_MEMBER(inner_glow_spread)},
-    {"Inner Glow Colr Value", any, all, 0xFFFFFF, TITLORA_MEMBER(inner_glow_color)},
-    {"Inner Glow Opacity", 0, 100, 75, TITLORA_MEMBER(inner_glow_opacity)},
-    {"Shadow Blur", 0, 100, 0, TITLORA_MEMBER(shadow_blur)},
-    {"Shadow Opacity", 0, 100, 100, TITLORA_MEMBER(shadow_opacity)},
-    {"Shadow Dx", -100, 100, 0, TITLORA_MEMBER(shadow_dx)},
-    {"Shadow Dy", -100, 100, 0, TITLORA_MEMBER(shadow_dy)},
-    {"Bevel Style", 0, 4, 0, TITLORA_MEMBER(bevel_style)},
-    {"Bevel Technique", 0, 2, 0, TITLORA_MEMBER(bevel_technique)},
-    {"Bevel Size", 1, 100, 5, TITLORA_MEMBER(bevel_size)},
-    {"Bevel Depth", 1, 1000, 100, TITLORA_MEMBER(bevel_depth)},
-    {"Bevel Soften", 0, 16, 0, TITLORA_MEMBER(bevel_soften)},
-    {"Light Angle", -180, 180, 120, TITLORA_MEMBER(light_angle)},
-    {"Light Altitude", 0, 90, 30, TITLORA_MEMBER(light_altitude)},
-    {"Highlight Colr Value", any, all, 0xFFFFFF, TITLORA_MEMBER(highlight_color)},
-    {"Highlight Opacity", 0, 100, 75, TITLORA_MEMBER(highlight_opacity)},
-    {"Shade Colr Value", any, all, 0, TITLORA_MEMBER(shade_color)},
-    {"Shade Opacity", 0, 100, 75, TITLORA_MEMBER(shade_opacity)},
-    {"Inside Gradient", 0, 1, 0, TITLORA_MEMBER(inside_gradient)},
-    {"Inside Gradient Colr 1", any, all, 0x00D7FF, TITLORA_MEMBER(inside_gradient_color_1)},
-    {"Inside Gradient Colr 2", any, all, 0x0045FF, TITLORA_MEMBER(inside_gradient_color_2)},
-    {"Inside Gradient Angle", -180, 180, 90, TITLORA_MEMBER(inside_gradient_angle)},
-    {"Align", 0, 2, 1, TITLORA_MEMBER(align)},
-    {"Line Spacing", 50, 300, 100, TITLORA_MEMBER(line_spacing)},
-    {"Letter Spacing", -20, 100, 0, TITLORA_MEMBER(letter_spacing)},
+    {"Smooth", 0, 1, 0, none, toggle, edges, TITLORA_MEMBER(smooth)},
+    {"Stroke 1 Width", 0, 100, 0, px, number, strokes, TITLORA_MEMBER(stroke_width[0])},
+    {"Stroke 1 Colr Value", any, all, 0, none, colour, strokes, TITLORA_MEMBER(stroke_color[0])},
+    {"Stroke 2 Width", 0, 100, 0, px, number, strokes, TITLORA_MEMBER(stroke_width[1])},
+    {"Stroke 2 Colr Value", any, all, 0, none, colour, strokes, TITLORA_MEMBER(stroke_color[1])},
+    {"Stroke 3 Width", 0, 100, 0, px, number, strokes, TITLORA_MEMBER(stroke_width[2])},
+    {"Stroke 3 Colr Value", any, all, 0, none, colour, strokes, TITLORA_MEMBER(stroke_color[2])},
+    {"Stroke 4 Width", 0, 100, 0, px, number, strokes, TITLORA_MEMBER(stroke_width[3])},
+    {"Stroke 4 Colr Value", any, all, 0, none, colour, strokes, TITLORA_MEMBER(stroke_color[3])},
+    {"Outer Glow Size", 0, 100, 0, px, number, outer_glow, TITLORA_MEMBER(outer_glow_size)},
+    {"Outer Glow Spread", 0, 100, 0, percent, number, outer_glow, TITLORA_MEMBER(outer_glow_spread)},
+    {"Outer Glow Colr Value", any, all, 0xFFFFFF, none, colour, outer_glow, TITLORA_MEMBER(outer_glow_color)},
+    {"Outer Glow Opacity", 0, 100, 75, percent, number, outer_glow, TITLORA_MEMBER(outer_glow_opacity)},
+    {"Inner Glow Size", 0, 100, 0, px, number, inner_glow, TITLORA_MEMBER(inner_glow_size)},
+    {"Inner Glow Spread", 0, 100, 0, percent, number, inner_glow, TITLORA_MEMBER(inner_glow_spread)},
+    {"Inner Glow Colr Value", any, all, 0xFFFFFF, none, colour, inner_glow, TITLORA_MEMBER(inner_glow_color)},
+    {"Inner Glow Opacity", 0, 100, 75, percent, number, inner_glow, TITLORA_MEMBER(inner_glow_opacity)},
+    {"Shadow Blur", 0, 100, 0, px, number, shadow, TITLORA_MEMBER(shadow_blur)},
+    {"Shadow Opacity", 0, 100, 100, percent, number, shadow, TITLORA_MEMBER(shadow_opacity)},
+    {"Shadow Dx", -100, 100, 0, px, number, shadow, TITLORA_MEMBER(shadow_dx)},
+    {"Shadow Dy", -100, 100, 0, px, number, shadow, TITLORA_MEMBER(shadow_dy)},
+    {"Bevel Style", 0, 4, 0, none, choice, bevel, TITLORA_MEMBER(bevel_style), bevel_styles},
+    {"Bevel Technique", 0, 2, 0, none, choice, bevel, TITLORA_MEMBER(bevel_technique), bevel_techniques},
+    {"Bevel Size", 1, 100, 5, px, number, bevel, TITLORA_MEMBER(bevel_size)},
+    {"Bevel Depth", 1, 1000, 100, percent, number, bevel, TITLORA_MEMBER(bevel_depth)},
+    {"Bevel Soften", 0, 16, 0, px, number, bevel, TITLORA_MEMBER(bevel_soften)},
+    {"Light Angle", -180, 180, 120, degrees, direction, bevel, TITLORA_MEMBER(light_angle)},
+    {"Light Altitude", 0, 90, 30, degrees, number, bevel, TITLORA_MEMBER(light_altitude)},
+    {"Highlight Colr Value", any, all, 0xFFFFFF, none, colour, bevel, TITLORA_MEMBER(highlight_color)},
+    {"Highlight Opacity", 0, 100, 75, percent, number, bevel, TITLORA_MEMBER(highlight_opacity)},
+    {"Shade Colr Value", any, all, 0, none, colour, bevel, TITLORA_MEMBER(shade_color)},
+    {"Shade Opacity", 0, 100, 75, percent, number, bevel, TITLORA_MEMBER(shade_opacity)},
+    {"Inside Gradient", 0, 1, 0, none, toggle, gradient, TITLORA_MEMBER(inside_gradient)},
+    {"Inside Gradient Colr 1", any, all, 0x00D7FF, none, colour, gradient, TITLORA_MEMBER(inside_gradient_color_1)},
+    {"Inside Gradient Colr 2", any, all, 0x0045FF, none, colour, gradient, TITLORA_MEMBER(inside_gradient_color_2)},
+    {"Inside Gradient Angle", -180, 180, 90, degrees, number, gradient, TITLORA_MEMBER(inside_gradient_angle)},
+    {"Align", 0, 2, 1, none, choice, layout, TITLORA_MEMBER(align), alignments},
+    {"Line Spacing", 50, 300, 100, percent, number, layout, TITLORA_MEMBER(line_spacing)},
+    {"Letter Spacing", -20, 100, 0, px, number, layout, TITLORA_MEMBER(letter_spacing), {}, style_scaling::layout},
 };
 
 #undef TITLORA_MEMBER
+
+const char* const stroke_switches[] = {"Stroke 1 Width", "Stroke 2 Width", "Stroke 3 Width", "Stroke 4 Width"};
+const char* const smooth_switch[] = {"Smooth"}, *const outer_glow_switch[] = {"Outer Glow Size"},
+                  *const inner_glow_switch[] = {"Inner Glow Size"}, *const shadow_switch[] = {"Shadow Blur"},
+                  *const bevel_switch[] = {"Bevel Style"}, *const gradient_switch[] = {"Inside Gradient"};
+
+const style_group groups[] = {
+    {edges, "Smooth edges", smooth_switch, 1},
+    {strokes, "Strokes", stroke_switches, 3},
+    {outer_glow, "Outer glow", outer_glow_switch, 10},
+    {inner_glow, "Inner glow", inner_glow_switch, 6},
+    {shadow, "Blurred shadow", shadow_switch, 4},
+    {bevel, "Bevel & emboss", bevel_switch, 1},
+    {gradient, "Gradient fill", gradient_switch, 1},
+    {layout, "Text layout", {}, 0},
+};
 
 }  // namespace
 
@@ -64,11 +90,13 @@ bool at_defaults(const style_params& p) { return p == style_params{}; }
 
 std::span<const style_row> style_rows() { return rows; }
 
+std::span<const style_group> style_groups() { return groups; }
+
 void read_style_params(style_params& p, const std::function<std::optional<QString>(const QString& key)>& lookup) {
   for (const style_row& row : rows) {
     const std::optional<QString> text = lookup(QString::fromLatin1(row.key));
     const int v = text ? platform::parse_ini_integer(*text, row.fallback) : row.fallback;
-    row.member(p) = std::clamp(v, row.min, row.max);
+    row.set(p, std::clamp(v, row.min, row.max));
   }
 }
 

@@ -17,6 +17,11 @@
 
 namespace settings {
 
+// The numbered choices, as the settings file writes them.
+enum class bevel_style : int { none, inner, outer, emboss, pillow_emboss };
+enum class bevel_technique : int { smooth, chisel_hard, chisel_soft };
+enum class text_align : int { left, centre, right };  // within the block of lines
+
 struct style_params {
   int smooth = 0;  // 1: antialiased edges
   int stroke_width[4] = {0, 0, 0, 0};  // strokes 1..4, stacking outward; 0 off
@@ -36,8 +41,8 @@ struct style_params {
   int shadow_opacity = 100;
   int shadow_dx = 0, shadow_dy = 0;  // added to Shadow X / Shadow Y
 
-  int bevel_style = 0;      // 0 none, 1 inner, 2 outer, 3 emboss, 4 pillow emboss
-  int bevel_technique = 0;  // 0 smooth, 1 chisel hard, 2 chisel soft
+  settings::bevel_style bevel_style = bevel_style::none;
+  settings::bevel_technique bevel_technique = bevel_technique::smooth;
   int bevel_size = 5;
   int bevel_depth = 100;
   int bevel_soften = 0;
@@ -54,7 +59,7 @@ struct style_params {
   int inside_gradient_angle = 90;  // 90: Colr 1 at the top, Colr 2 at the bottom
 
   // How the lines of the title are laid out.
-  int align = 1;            // 0 left, 1 centre, 2 right, within the block of lines
+  text_align align = text_align::centre;
   int line_spacing = 100;   // % of the font's line height from one line to the next
   int letter_spacing = 0;   // pixels added after each character
 
@@ -65,20 +70,62 @@ struct style_params {
 // the classic pass.
 bool at_defaults(const style_params& p);
 
+// What a key's number stands for.
+enum class style_unit : std::uint8_t {
+  none,     // a count, a switch, a choice or a colour
+  px,       // output pixels: --scale multiplies it
+  percent,  // of another length, or an opacity
+  degrees,
+};
+// How the Style dialog edits it.
+enum class style_kind : std::uint8_t {
+  number,     // a slider and a spin box
+  direction,  // a dial and a spin box (degrees, 0 from the right, counter-clockwise)
+  toggle,     // 0 or 1, a check box
+  choice,     // one of its choices' captions, 0 up
+  colour,     // a bgr_color, a colour button
+};
+// The effect a key belongs to: its page in the Style dialog (style_groups()).
+enum class effect_group : std::uint8_t { edges, strokes, outer_glow, inner_glow, shadow, bevel, gradient, layout };
+// What multiplies a px key by n for titlora-render --scale n: the style's
+// own scaling (render::scaled_style), or the text's outline, laid out and
+// then drawn n times larger.
+enum class style_scaling : std::uint8_t { style, layout };
+
 // One key of the section: its name exactly as in the settings file, its
-// range and default, and the member it holds (a function, so that one
-// element of the stroke arrays can be a row too). Colours span the whole int
-// range.
+// range and default, its unit, kind and group, and the member it holds
+// (functions, so that one element of the stroke arrays can be a row too,
+// and a choice be held as its enum). Colours span the whole int range.
 struct style_row {
   const char* key;
   int min, max, fallback;
-  int& (*member)(style_params&);
+  style_unit unit;
+  style_kind kind;
+  effect_group group;
+  int (*get)(const style_params&);
+  void (*set)(style_params&, int);
+  std::span<const char* const> choices = {};  // a choice's captions, for 0 up
+  style_scaling scaling = style_scaling::style;   // a px key's
 
-  int value(const style_params& p) const { return member(const_cast<style_params&>(p)); }
+  int value(const style_params& p) const { return get(p); }
 };
 
 // Every key, in the order the settings file writes them.
 std::span<const style_row> style_rows();
+
+// One page of the Style dialog: its caption in the list of effects, and
+// the keys that switch it (0 is off; the first is set to fallback when the
+// effect is switched on with nothing kept). A group without switches (the
+// text's layout) is always on.
+struct style_group {
+  effect_group group;
+  const char* caption;
+  std::span<const char* const> switches;
+  int fallback;
+};
+
+// Every group, in the order the dialog lists them.
+std::span<const style_group> style_groups();
 
 inline const char* const style_section = "Style Params";
 

@@ -5,17 +5,19 @@
 
 namespace render::style {
 
+using settings::bevel_style;
+
 namespace {
 
 constexpr double table_step = 1.0 / 32;
 constexpr double fine_steps = 256;
 
 // The rise over one slope at v in 0..1.
-double profile(int technique, double v) {
+double profile(settings::bevel_technique technique, double v) {
   if (v < 0 || v > 1) return 0.0;
   switch (technique) {
-    case 1: return 1.0;
-    case 2: {
+    case settings::bevel_technique::chisel_hard: return 1.0;
+    case settings::bevel_technique::chisel_soft: {
       const double t = 2 * v - 1;
       return 1.5 * (1 - t * t);
     }
@@ -26,7 +28,7 @@ double profile(int technique, double v) {
 }  // namespace
 
 bevel::bevel(const settings::style_params& p)
-    : on_(p.bevel_style >= 1 && p.bevel_style <= 4),
+    : on_(int(p.bevel_style) >= 1 && int(p.bevel_style) <= 4),
       style_(p.bevel_style),
       technique_(p.bevel_technique),
       size_(std::max(p.bevel_size, 1)),
@@ -34,8 +36,8 @@ bevel::bevel(const settings::style_params& p)
       inv_size_(1 / size_) {
   if (!on_) return;
   switch (style_) {
-    case 1: low_ = 0, high_ = size_, ridges_ = {0, size_}; break;
-    case 2: low_ = -size_, high_ = 0, ridges_ = {-size_, 0}; break;
+    case bevel_style::inner: low_ = 0, high_ = size_, ridges_ = {0, size_}; break;
+    case bevel_style::outer: low_ = -size_, high_ = 0, ridges_ = {-size_, 0}; break;
     default: low_ = -size_ / 2, high_ = size_ / 2, ridges_ = {low_, 0, high_}; break;
   }
   const double ce = det_cos_deg(p.light_altitude), se = det_sin_deg(p.light_altitude);
@@ -75,7 +77,7 @@ bevel::bevel(const settings::style_params& p)
   }
   // The slope and the normal's length every 1/256 pixel, where the slope is
   // continuous (everywhere but a pillow's unsoftened middle).
-  if (!(style_ == 4 && p.bevel_soften == 0)) {
+  if (!(style_ == bevel_style::pillow_emboss && p.bevel_soften == 0)) {
     const std::size_t n = std::size_t(std::ceil((high_ - low_) * fine_steps)) + 2;
     fine_.resize(2 * n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -87,10 +89,10 @@ bevel::bevel(const settings::style_params& p)
 
 double bevel::raw_slope(double delta) const {
   switch (style_) {
-    case 1: return depth_ * profile(technique_, delta * inv_size_);
-    case 2: return depth_ * profile(technique_, (delta + size_) * inv_size_);
-    case 3: return depth_ * profile(technique_, (delta + size_ / 2) * inv_size_);
-    case 4: {
+    case bevel_style::inner: return depth_ * profile(technique_, delta * inv_size_);
+    case bevel_style::outer: return depth_ * profile(technique_, (delta + size_) * inv_size_);
+    case bevel_style::emboss: return depth_ * profile(technique_, (delta + size_ / 2) * inv_size_);
+    case bevel_style::pillow_emboss: {
       const double w = size_ / 2;
       if (delta >= 0) return depth_ * profile(technique_, delta / w);
       return -depth_ * profile(technique_, -delta / w);

@@ -49,7 +49,8 @@ class bevel {
   double raw_slope(double delta) const;
 
   bool on_ = false;
-  int style_ = 0, technique_ = 0;
+  settings::bevel_style style_ = settings::bevel_style::none;
+  settings::bevel_technique technique_ = settings::bevel_technique::smooth;
   double size_ = 0, depth_ = 1, inv_size_ = 1;
   double low_ = 0, high_ = 0;
   std::vector<double> ridges_;

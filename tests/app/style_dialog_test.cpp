@@ -231,7 +231,7 @@ TEST_F(style_dialog_test, EachEffectSwitchesOffAndBackOn) {
       {"Outer glow", "outer_glow_size_spin", 12, [](const style_params& p) { return p.outer_glow_size; }},
       {"Inner glow", "inner_glow_size_spin", 7, [](const style_params& p) { return p.inner_glow_size; }},
       {"Blurred shadow", "shadow_blur_spin", 9, [](const style_params& p) { return p.shadow_blur; }},
-      {"Bevel & emboss", "bevel_style_combo", 4, [](const style_params& p) { return p.bevel_style; }},
+      {"Bevel & emboss", "bevel_style_combo", 4, [](const style_params& p) { return int(p.bevel_style); }},
       {"Gradient fill", "inside_gradient_check", 1, [](const style_params& p) { return p.inside_gradient; }},
   };
   for (const row& r : rows) {
@@ -367,7 +367,7 @@ TEST_F(style_dialog_test, TextLayoutMovesTheLinesOfTheSourceStrip) {
   in_dialog<QSpinBox>("letter_spacing_spin")->setValue(6);
   settle();
   EXPECT_FALSE(drawn_as({}));
-  EXPECT_TRUE(drawn_as({0, 100, 6}));
+  EXPECT_TRUE(drawn_as({settings::text_align::left, 100, 6}));
   click("cancel_button");
   settle();
   EXPECT_TRUE(drawn_as({}));

@@ -129,7 +129,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
        [](style_inputs& in) {
          settings::style_params& p = in.style;
          p.stroke_width[0] = 2, p.stroke_width[1] = 3, p.stroke_color[1] = 0x3344FF;
-         p.outer_glow_size = 12, p.inner_glow_size = 5, p.shadow_blur = 8, p.bevel_style = 4, p.bevel_size = 6;
+         p.outer_glow_size = 12, p.inner_glow_size = 5, p.shadow_blur = 8, p.bevel_style = settings::bevel_style::pillow_emboss, p.bevel_size = 6;
          p.bevel_soften = 3, p.inside_gradient = 1;
          in.shadowing = true, in.shadow_x = 4, in.shadow_y = 4;
        },
@@ -142,7 +142,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          p.smooth = 0;
          p.stroke_width[0] = 2, p.stroke_color[0] = 0x00A0FF;
          p.outer_glow_size = 6, p.outer_glow_spread = 50, p.outer_glow_color = 0x40FF40;
-         p.bevel_style = 1, p.bevel_technique = 1, p.bevel_size = 4, p.light_angle = 45;
+         p.bevel_style = settings::bevel_style::inner, p.bevel_technique = settings::bevel_technique::chisel_hard, p.bevel_size = 4, p.light_angle = 45;
          in.shadowing = true, in.shadow_x = 3, in.shadow_y = 2, in.diffusion_width = 3;
          in.outside_width = 1, in.transition_width = 2, in.outside.color = 0x0000FF;
        },
@@ -152,7 +152,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
        [] { return raster_of(f_and_disc(44.3, 24.6, 9.5), 64, 48, 3); },
        [](style_inputs& in) {
          settings::style_params& p = in.style;
-         p.bevel_style = 3, p.bevel_technique = 2, p.bevel_size = 5, p.light_angle = -150, p.light_altitude = 50;
+         p.bevel_style = settings::bevel_style::emboss, p.bevel_technique = settings::bevel_technique::chisel_soft, p.bevel_size = 5, p.light_angle = -150, p.light_altitude = 50;
          p.inner_glow_size = 4, p.inner_glow_spread = 25, p.inner_glow_color = 0x2020FF;
          p.stroke_width[2] = 3, p.stroke_color[2] = 0xFF00FF;
          in.inside = {0x808080, &stripes(), 5, 3};
@@ -179,7 +179,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
        [](style_inputs& in) {
          settings::style_params& p = in.style;
          for (int i = 0; i < 4; ++i) p.stroke_width[i] = i + 1, p.stroke_color[i] = 0x101010 * std::int32_t(3 * i + 2);
-         p.bevel_style = 2, p.bevel_size = 7, p.bevel_depth = 250, p.shade_color = 0x400000;
+         p.bevel_style = settings::bevel_style::outer, p.bevel_size = 7, p.bevel_depth = 250, p.shade_color = 0x400000;
          p.shadow_blur = 5, p.shadow_opacity = 60, p.shadow_dx = -9, p.shadow_dy = -6;
          in.shadowing = true;
          in.background_color = 0x30A0A0;
@@ -219,7 +219,7 @@ TEST(StyleBytes, PolygonRendersKeepTheirDigestOnAnyThreadCount) {
   settings::style_params& p = in.style;
   p.smooth = 1;
   p.stroke_width[0] = 2, p.stroke_width[1] = 1, p.stroke_color[1] = 0x3344FF;
-  p.outer_glow_size = 7, p.inner_glow_size = 3, p.shadow_blur = 4, p.bevel_style = 1, p.bevel_size = 4;
+  p.outer_glow_size = 7, p.inner_glow_size = 3, p.shadow_blur = 4, p.bevel_style = settings::bevel_style::inner, p.bevel_size = 4;
   p.inside_gradient = 1;
   in.shadowing = true, in.shadow_x = 3, in.shadow_y = 3;
   expect_digest_on_any_thread_count(in, "star_box_polygons", 0xf20462fefbd1a111ull);

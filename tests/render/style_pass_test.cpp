@@ -223,7 +223,7 @@ TEST(StylePass, BevelLightFromUpperLeftLightsThoseSlopesAndShadesTheOthers) {
     SCOPED_TRACE(angle);
     style_inputs in = fixture::plain_inputs(cov);
     in.inside.color = in.outside.color = 0x808080;
-    in.style.bevel_style = 1, in.style.bevel_technique = 1, in.style.bevel_size = 6;
+    in.style.bevel_style = settings::bevel_style::inner, in.style.bevel_technique = settings::bevel_technique::chisel_hard, in.style.bevel_size = 6;
     in.style.light_angle = angle;
     const style_output out = run(in);
     const double plateau = red(at(out, 40, 39));
@@ -239,19 +239,21 @@ TEST(StylePass, BevelStylesRaiseAndSinkTheirSlopes) {
   // Grey letters in a grey stroke 8 wide, light from the upper left. Each
   // style's slope, inside (delta 1..3) and outside (delta -3..-1): +1 lit
   // on the upper left (rising inward), -1 shaded there, 0 flat.
+  using settings::bevel_style, settings::bevel_technique;
   struct style_case {
-    int style, technique;
+    bevel_style style;
+    bevel_technique technique;
     int inner, outer;
   };
   const style_case cases[] = {
-      {1, 0, +1, 0},   // inner bevel, smooth: 0..6 inside
-      {2, 1, 0, +1},   // outer bevel, chisel hard: -6..0, over the stroke
-      {3, 2, +1, +1},  // emboss, chisel soft: -3..3
-      {4, 0, +1, -1},  // pillow: the outer half sunk
+      {bevel_style::inner, bevel_technique::smooth, +1, 0},          // 0..6 inside
+      {bevel_style::outer, bevel_technique::chisel_hard, 0, +1},     // -6..0, over the stroke
+      {bevel_style::emboss, bevel_technique::chisel_soft, +1, +1},   // -3..3
+      {bevel_style::pillow_emboss, bevel_technique::smooth, +1, -1}, // the outer half sunk
   };
   const auto cov = fixture::coverage_of(fixture::disc(40.3, 39.6, 25), 80, 80, 4);
   for (const style_case& sc : cases) {
-    SCOPED_TRACE(sc.style);
+    SCOPED_TRACE(int(sc.style));
     style_inputs in = fixture::plain_inputs(cov);
     in.inside.color = in.outside.color = 0x808080;
     in.style.stroke_width[0] = 8, in.style.stroke_color[0] = 0x808080;
@@ -273,7 +275,7 @@ TEST(StylePass, BevelShadeFollowsTheLightingFormula) {
   // 1/2 + (1 - 0.7071) / (1 - 0.7071) / 2 = 1: screened by 1 * 75% towards white.
   bar_scene s;
   s.in.inside.color = s.in.outside.color = 0x404040;  // 64
-  s.in.style.bevel_style = 1, s.in.style.bevel_technique = 1, s.in.style.bevel_size = 6;
+  s.in.style.bevel_style = settings::bevel_style::inner, s.in.style.bevel_technique = settings::bevel_technique::chisel_hard, s.in.style.bevel_size = 6;
   s.in.style.light_angle = -90, s.in.style.light_altitude = 45;
   const style_output out = run(s.in);
   // Row 37 (delta 2.5) on the lower slope: 64 + 0.75 (255 - 64) = 207.25.
@@ -351,7 +353,7 @@ TEST(StylePass, ZonesAsFloatBoundsAgreeWithTheTable) {
   style_inputs plain = fixture::plain_inputs(none), stroked = plain, every = plain;
   stroked.style.stroke_width[0] = 3, stroked.shadowing = true, stroked.outside_width = 2, stroked.transition_width = 5;
   settings::style_params& p = every.style;
-  p.stroke_width[0] = 2, p.stroke_width[1] = 3, p.outer_glow_size = 12, p.inner_glow_size = 5, p.bevel_style = 1;
+  p.stroke_width[0] = 2, p.stroke_width[1] = 3, p.outer_glow_size = 12, p.inner_glow_size = 5, p.bevel_style = settings::bevel_style::inner;
   every.shadowing = true;
   const float inf = std::numeric_limits<float>::infinity();
   for (const style_inputs* in : {&plain, &stroked, &every}) {
@@ -379,7 +381,7 @@ TEST(StylePass, SameBytesTwiceWithEveryEffect) {
   style_inputs in = fixture::plain_inputs(cov);
   settings::style_params& p = in.style;
   p.stroke_width[0] = 2, p.stroke_width[1] = 3, p.stroke_color[1] = 0x3344FF;
-  p.outer_glow_size = 12, p.inner_glow_size = 5, p.shadow_blur = 8, p.bevel_style = 4, p.bevel_size = 6;
+  p.outer_glow_size = 12, p.inner_glow_size = 5, p.shadow_blur = 8, p.bevel_style = settings::bevel_style::pillow_emboss, p.bevel_size = 6;
   p.bevel_soften = 3, p.inside_gradient = 1;
   in.shadowing = true, in.shadow_x = 4, in.shadow_y = 4;
   const style_output a = run(in), b = run(in);

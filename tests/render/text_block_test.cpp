@@ -63,15 +63,15 @@ TEST(TextBlock, TheMonospacedFontMeasuresAsAssumed) {
   probe.font = mono();
   ASSERT_EQ(probe.text_width(QStringLiteral("IIII")), 4 * advance);
   ASSERT_EQ(probe.text_height(QStringLiteral("X")), line_height);
-  const render::text_block b = render::lay_out_text(QStringLiteral("IIII\nII"), mono(), {2, 150, 5});
+  const render::text_block b = render::lay_out_text(QStringLiteral("IIII\nII"), mono(), {settings::text_align::right, 150, 5});
   EXPECT_EQ(b.size, QSize(4 * advance + 3 * 5, line_height + 69));
   // "II" is 2 advances and one spacing wide, at the block's right.
   EXPECT_EQ(b.lines[1].cell, QPoint((4 * advance + 3 * 5) - (2 * advance + 5), 69));
   // Spacing closer than the letters are wide leaves a line of no width.
-  EXPECT_EQ(render::lay_out_text(QStringLiteral("IIII"), mono(), {1, 100, -20}).size.width(), 4 * advance - 3 * 20);
+  EXPECT_EQ(render::lay_out_text(QStringLiteral("IIII"), mono(), {settings::text_align::centre, 100, -20}).size.width(), 4 * advance - 3 * 20);
   platform::font_spec small = mono();
   small.size = 6;
-  EXPECT_EQ(render::lay_out_text(QStringLiteral("IIII"), small, {1, 100, -20}).size.width(), 0);
+  EXPECT_EQ(render::lay_out_text(QStringLiteral("IIII"), small, {settings::text_align::centre, 100, -20}).size.width(), 0);
 }
 
 // The shorter line stands at the left, centre or right of the longer one;
@@ -81,14 +81,15 @@ TEST(TextBlock, AlignPutsTheShorterLineLeftCentreOrRight) {
   const std::vector<ink_box> one = coverage_runs(QStringLiteral("IIII"), {});
   ASSERT_EQ(one.size(), 1u);
   const struct {
-    int align, shift;  // the second line's ink left of the first's, in pixels
-  } cases[] = {{0, 0}, {1, advance}, {2, 2 * advance}};
+    settings::text_align align;
+    int shift;  // the second line's ink left of the first's, in pixels
+  } cases[] = {{settings::text_align::left, 0}, {settings::text_align::centre, advance}, {settings::text_align::right, 2 * advance}};
   for (const auto& c : cases) {
     const std::vector<ink_box> two = coverage_runs(QStringLiteral("IIII\nII"), {c.align, 100, 0});
-    ASSERT_EQ(two.size(), 2u) << c.align;
-    EXPECT_EQ(two[0].left, one[0].left) << c.align;
+    ASSERT_EQ(two.size(), 2u) << int(c.align);
+    EXPECT_EQ(two[0].left, one[0].left) << int(c.align);
     EXPECT_EQ(two[0].width(), one[0].width());
-    EXPECT_EQ(two[1].left - two[0].left, k * c.shift) << c.align;
+    EXPECT_EQ(two[1].left - two[0].left, k * c.shift) << int(c.align);
     EXPECT_EQ(two[0].top, one[0].top - k * line_height / 2);
     EXPECT_EQ(two[1].top - two[0].top, k * line_height);
   }
@@ -99,14 +100,14 @@ TEST(TextBlock, AlignPutsTheShorterLineLeftCentreOrRight) {
 TEST(TextBlock, LetterAndLineSpacing) {
   const ink_box plain = coverage_runs(QStringLiteral("IIII"), {}, 560).at(0);
   for (int spacing : {10, -5, 100}) {
-    const ink_box spaced = coverage_runs(QStringLiteral("IIII"), {1, 100, spacing}, 560).at(0);
+    const ink_box spaced = coverage_runs(QStringLiteral("IIII"), {settings::text_align::centre, 100, spacing}, 560).at(0);
     EXPECT_EQ(spaced.width() - plain.width(), k * 3 * spacing) << spacing;
     // The block's halving truncates: 96 + 3 * spacing pixels, halved.
     EXPECT_EQ(spaced.left - plain.left, k * (48 - (96 + 3 * spacing) / 2)) << spacing;
   }
   for (const auto& [percent, pitch] : std::vector<std::pair<int, int>>{{50, 23}, {150, 69}, {300, 138}}) {
-    const std::vector<ink_box> one = coverage_runs(QStringLiteral("I"), {1, percent, 0}, 240, 400);
-    const std::vector<ink_box> three = coverage_runs(QStringLiteral("I\nI\nI"), {1, percent, 0}, 240, 400);
+    const std::vector<ink_box> one = coverage_runs(QStringLiteral("I"), {settings::text_align::centre, percent, 0}, 240, 400);
+    const std::vector<ink_box> three = coverage_runs(QStringLiteral("I\nI\nI"), {settings::text_align::centre, percent, 0}, 240, 400);
     ASSERT_EQ(one.size(), 1u);
     const int height = three.back().bottom - three.front().top + 1;
     EXPECT_EQ(height - (one[0].bottom - one[0].top + 1), k * 2 * pitch) << percent;
@@ -117,7 +118,7 @@ TEST(TextBlock, LetterAndLineSpacing) {
 // the coverage has it, to the pixel; a block taller than the strip is too
 // big for both.
 TEST(TextBlock, SourceRasterDrawsTheBlockAndRefusesOneTooTall) {
-  const text_layout layout{2, 150, 7};
+  const text_layout layout{settings::text_align::right, 150, 7};
   const QString title = QStringLiteral("IIII\n\nII");  // an empty line between
   platform::canvas source(240, 260, platform::colors::white);
   ASSERT_TRUE(render::paint_source_raster(source, title, mono(), layout));

@@ -111,7 +111,7 @@ TEST(look_history, PutBackRestoresTheCoupledWidthsExactly) {
     m.model.trans.set_position(c.t);
     m.model.outside.set_position(c.o);
     m.model.inside_bmp.set_checked(true);
-    m.style.bevel_style = 2;
+    m.style.bevel_style = settings::bevel_style::outer;
     settings::put_look(want, m.model, m.style);
     EXPECT_EQ(settings::look_of(m.model, m.style), want) << c.max << "," << c.t << "," << c.o;
     EXPECT_EQ(m.model.trans.max(), c.want_max - 1);

@@ -119,7 +119,7 @@ TEST_F(Presets, ApplyingEqualsLoadingTheFileWithThePresetOverIt) {
     EXPECT_EQ(window.window.left, 40);
     EXPECT_TRUE(window.crop_to_title);
     // The lines' layout is the text's.
-    EXPECT_EQ(window.style.align, 2);
+    EXPECT_EQ(window.style.align, settings::text_align::right);
     EXPECT_EQ(window.style.letter_spacing, 5);
     EXPECT_TRUE(window.live_preview);
   }

@@ -1,5 +1,6 @@
 // The [Style Params] table: defaults, the read rules (clamping, bad integers,
 // missing keys), and a write read back.
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -25,18 +26,21 @@ TEST(StyleParams, DefaultsAreAtDefaultsAndAnyChangeIsNot) {
   for (const settings::style_row& row : settings::style_rows()) {
     style_params p;
     EXPECT_EQ(row.value(p), row.fallback) << row.key;
-    row.member(p) = row.fallback == row.max ? row.fallback - 1 : row.fallback + 1;
+    row.set(p, row.fallback == row.max ? row.fallback - 1 : row.fallback + 1);
     EXPECT_FALSE(settings::at_defaults(p)) << row.key;
   }
 }
 
 TEST(StyleParams, TableHasEveryKeyOnceWithDistinctMembers) {
   std::set<QString> keys;
-  std::set<const int*> members;
-  style_params p;
-  for (const settings::style_row& row : settings::style_rows()) {
+  const auto rows = settings::style_rows();
+  for (const settings::style_row& row : rows) {
     EXPECT_TRUE(keys.insert(QString::fromLatin1(row.key)).second) << row.key;
-    EXPECT_TRUE(members.insert(&row.member(p)).second) << row.key;
+    // Setting a row's member changes its value and no other row's.
+    style_params p;
+    row.set(p, row.fallback == row.max ? row.fallback - 1 : row.fallback + 1);
+    for (const settings::style_row& other : rows)
+      EXPECT_EQ(other.value(p) != other.fallback, &other == &row) << row.key << " and " << other.key;
   }
   EXPECT_EQ(keys.size(), 39u);
   for (const char* key : {"Smooth", "Stroke 4 Colr Value", "Outer Glow Colr Value", "Inner Glow Opacity",
@@ -44,6 +48,35 @@ TEST(StyleParams, TableHasEveryKeyOnceWithDistinctMembers) {
                           "Inside Gradient Colr 2", "Inside Gradient Angle", "Align", "Line Spacing",
                           "Letter Spacing"})
     EXPECT_TRUE(keys.count(QString::fromLatin1(key))) << key;
+}
+
+// Each row's unit, kind and group agree with its range and its page: a
+// choice has a caption for each value, a toggle is 0 or 1, a colour spans
+// every int, a direction is in degrees; every group has a page, and each
+// page's switches are keys of its group.
+TEST(StyleParams, RowsCarryUnitsKindsAndGroupsThatFitTheirRanges) {
+  using settings::style_kind, settings::style_unit;
+  std::set<settings::effect_group> paged;
+  for (const settings::style_group& g : settings::style_groups()) {
+    EXPECT_TRUE(paged.insert(g.group).second) << g.caption;
+    for (const char* s : g.switches) {
+      const auto rows = settings::style_rows();
+      const auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return QLatin1String(r.key) == QLatin1String(s); });
+      ASSERT_NE(it, rows.end()) << s;
+      EXPECT_EQ(it->group, g.group) << s;
+    }
+  }
+  for (const settings::style_row& row : settings::style_rows()) {
+    SCOPED_TRACE(row.key);
+    EXPECT_TRUE(paged.count(row.group));
+    EXPECT_EQ(row.kind == style_kind::colour, QLatin1String(row.key).contains(QLatin1String("Colr")));
+    if (row.kind == style_kind::choice) EXPECT_EQ(row.choices.size(), std::size_t(row.max + 1));
+    else EXPECT_TRUE(row.choices.empty());
+    if (row.kind == style_kind::toggle) EXPECT_TRUE(row.min == 0 && row.max == 1);
+    if (row.kind == style_kind::colour || row.kind == style_kind::choice || row.kind == style_kind::toggle)
+      EXPECT_EQ(row.unit, style_unit::none);
+    if (row.kind == style_kind::direction) EXPECT_EQ(row.unit, style_unit::degrees);
+  }
 }
 
 TEST(StyleParams, ReadClampsRangesAndGivesDefaultsForBadIntegers) {
@@ -78,13 +111,13 @@ TEST(StyleParams, ReadClampsRangesAndGivesDefaultsForBadIntegers) {
   EXPECT_EQ(p.shadow_dy, 0);
   EXPECT_EQ(p.shade_color, -1);
   EXPECT_EQ(p.inner_glow_size, 0);
-  EXPECT_EQ(p.align, 2);
+  EXPECT_EQ(p.align, settings::text_align::right);
   EXPECT_EQ(p.line_spacing, 50);
   EXPECT_EQ(p.letter_spacing, -20);
   // The far ends of the layout's ranges.
   const std::map<QString, QString> far = {{"Align", "-1"}, {"Line Spacing", "301"}, {"Letter Spacing", "101"}};
   settings::read_style_params(p, lookup_in(far));
-  EXPECT_EQ(p.align, 0);
+  EXPECT_EQ(p.align, settings::text_align::left);
   EXPECT_EQ(p.line_spacing, 300);
   EXPECT_EQ(p.letter_spacing, 100);
 }
