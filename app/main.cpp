@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "platform/application.h"
+#include "platform/standard_streams.h"
 #include "titlora_version.h"
 
 namespace {
@@ -32,22 +33,27 @@ const char* const help_text =
     "\n"
     "To render titles without a window, use titlora-render.\n";
 
+// The help or the version on standard output: 0, or 1 when it cannot take
+// them whole.
+int print(const QByteArray& text) {
+  QString reason;
+  if (platform::write_standard_output(text, reason)) return 0;
+  std::fprintf(stderr, "titlora: cannot write to standard output: %s\n", reason.toLocal8Bit().constData());
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::prepare_process();
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(help_text, stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("titlora %s\n", titlora::version);
-      return 0;
-    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return print(help_text);
+    if (std::strcmp(argv[i], "--version") == 0) return print("titlora " + QByteArray(titlora::version) + '\n');
+    const QByteArray shown = platform::escape_controls(argv[i]);
     if (argv[i][0] == '-' && argv[i][1] != '\0')
-      std::fprintf(stderr, "titlora: unrecognized option '%s'\n", argv[i]);
+      std::fprintf(stderr, "titlora: unrecognized option '%s'\n", shown.constData());
     else
-      std::fprintf(stderr, "titlora: unexpected argument '%s': the program takes no file arguments\n", argv[i]);
+      std::fprintf(stderr, "titlora: unexpected argument '%s': the program takes no file arguments\n", shown.constData());
     std::fputs("Try 'titlora --help' for more information.\n", stderr);
     return 2;
   }

@@ -1,22 +1,20 @@
 #include "cli/image_output.h"
 
-#include <cstdio>
-
 #include "platform/error.h"
 #include "platform/image_encoder.h"
 #include "platform/save_file.h"
+#include "platform/standard_streams.h"
 
 namespace cli {
 
 void write_image(const QImage& image, const QString& file, image_kind kind, int threads, bool sync) {
   const QByteArray encoded = kind == image_kind::bmp ? platform::encode_bmp(image) : platform::encode_png(image, threads);
+  QString reason;
   if (file == u"-") {
-    if (std::fwrite(encoded.constData(), 1, std::size_t(encoded.size()), stdout) != std::size_t(encoded.size()) ||
-        std::fflush(stdout) != 0)
-      throw platform::error(QStringLiteral("cannot write the image to standard output"));
+    if (!platform::write_standard_output(encoded, reason))
+      throw platform::error(QStringLiteral("cannot write the image to standard output: %1").arg(reason));
     return;
   }
-  QString reason;
   if (!platform::replace_file(file, encoded, reason,
                               sync ? platform::durability::synced : platform::durability::unsynced))
     throw platform::error(QStringLiteral("cannot write %1: %2").arg(file, reason));

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,6 +24,8 @@
 #include "platform/bands.h"
 #include "platform/error.h"
 #include "platform/local_file.h"
+#include "platform/save_file.h"
+#include "render/model_inputs.h"
 
 namespace cli {
 
@@ -96,35 +100,54 @@ job job_of(int line, const QJsonObject& fields) {
   return j;
 }
 
-QByteArray read_jobs_file(const QString& file) {
-  if (file == u"-") {
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly)) throw platform::error(QStringLiteral("cannot read the jobs from standard input"));
-    return in.readAll();
-  }
-  platform::require_readable_file(QStringLiteral("jobs file"), file);
-  QString reason;
-  const int fd = platform::open_regular_file(file, reason);
+// The name of the jobs file in messages.
+QString jobs_name(const QString& file) { return file == u"-" ? QStringLiteral("standard input") : file; }
+
+// The jobs of the file, read a line at a time: a line longer than
+// max_job_line stops the reading (standard input or a device could be
+// endless), and so does a line that is not a JSON object.
+std::vector<job> read_jobs(const QString& file) {
   QFile in;
-  if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-    throw platform::error(QStringLiteral("cannot read jobs file %1: %2").arg(file, reason));
-  return in.readAll();
+  if (file == u"-") {
+    // By its descriptor: read through the C library's stream, a line would
+    // end at its first NUL.
+    if (!in.open(STDIN_FILENO, QIODevice::ReadOnly)) throw platform::error(QStringLiteral("cannot read the jobs from standard input"));
+  } else {
+    platform::require_readable_file(QStringLiteral("jobs file"), file);
+    QString reason;
+    const int fd = platform::open_regular_file(file, reason);
+    if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+      throw platform::error(QStringLiteral("cannot read jobs file %1: %2").arg(file, reason));
+  }
+  std::vector<job> jobs;
+  for (int line = 1;; ++line) {
+    const QByteArray raw = in.readLine(max_job_line + 2);
+    if (raw.isEmpty()) break;
+    if (raw.size() - raw.endsWith('\n') > max_job_line)
+      throw bad_jobs(QStringLiteral("%1 line %2 is longer than %3 bytes (1 MiB), the most a job may take: "
+                                    "shorten its text or its fields")
+                         .arg(jobs_name(file))
+                         .arg(line)
+                         .arg(max_job_line));
+    if (raw.trimmed().isEmpty()) continue;
+    QJsonParseError e{};
+    const QJsonDocument doc = QJsonDocument::fromJson(raw, &e);
+    if (e.error != QJsonParseError::NoError || !doc.isObject())
+      throw bad_jobs(QStringLiteral("%1 line %2 is not a JSON object%3")
+                         .arg(jobs_name(file))
+                         .arg(line)
+                         .arg(e.error != QJsonParseError::NoError ? QStringLiteral(": ") + e.errorString() : QString()));
+    jobs.push_back(job_of(line, doc.object()));
+  }
+  if (in.error() != QFileDevice::NoError)
+    throw platform::error(QStringLiteral("cannot read jobs file %1: %2").arg(jobs_name(file), in.errorString()));
+  return jobs;
 }
 
 // The JSON text of a value, as one line.
 QByteArray json_text(const QString& s) {
   const QByteArray array = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
   return array.mid(1, array.size() - 2);
-}
-
-void print_outcome(const job& j, const outcome& o) {
-  QByteArray line = "{\"line\": " + QByteArray::number(j.line);
-  if (o.ok)
-    line += ", \"output\": " + json_text(j.output) + ", \"ok\": true, \"ms\": " + QByteArray::number(o.ms, 'f', 1);
-  else
-    line += ", \"ok\": false, \"error\": " + json_text(o.error);
-  line += "}\n";
-  std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
 }
 
 void show_progress(int done, int total, double seconds) {
@@ -134,39 +157,101 @@ void show_progress(int done, int total, double seconds) {
   std::fflush(stderr);
 }
 
+// The fill bitmaps a job reads; none when its settings cannot be loaded,
+// which the job reports when it runs.
+QStringList fill_bitmaps(const render_options& o) {
+  QStringList used;
+  try {
+    settings::settings_values values;
+    load_effective_settings(o, values);
+    for (const render::fill_area area : {render::fill_area::inside, render::fill_area::outside}) {
+      const render::fill_spec fill = render::fill_of(values.model, area);
+      if (!fill.plain) used << fill.bitmap;
+    }
+  } catch (const std::exception&) {
+  }
+  return used;
+}
+
+// The jobs' own files, checked before any job runs: each output must be a
+// file of its own, and no job may read what another writes, since which
+// comes first depends on the workers. A job that cannot run as given (a
+// field or an option it cannot use) is left to fail with its error line.
+void check_files(const render_options& options, std::vector<job>& jobs) {
+  // Each pass parses the jobs' options afresh: a million jobs' options
+  // held at once would take gigabytes.
+  const auto each_job = [&](const auto& visit) {
+    for (job& j : jobs) {
+      if (!j.error.isEmpty()) continue;
+      render_options o;
+      try {
+        o = parse_options(options.common_args + j.args);
+      } catch (const std::exception&) {
+        continue;  // the job reports it when it runs
+      }
+      visit(j, o);
+    }
+  };
+  struct written {
+    int line;
+    QString name;
+  };
+  QHash<QByteArray, written> writers;
+  for (job& j : jobs)
+    if (j.error.isEmpty() && j.output == u"-")
+      j.error = QStringLiteral("\"output\" cannot be - here: standard output carries the report lines");
+  each_job([&](const job& j, const render_options&) {
+    const QByteArray key = platform::file_key(j.output);
+    if (const auto first = writers.constFind(key); first != writers.cend())
+      throw bad_jobs((first->name == j.output ? QStringLiteral("lines %1 and %2 both write %3: nothing was written")
+                                              : QStringLiteral("lines %1 and %2 both write %3 (the same file as %4): "
+                                                               "nothing was written"))
+                         .arg(first->line)
+                         .arg(j.line)
+                         .arg(j.output, first->name));
+    writers.insert(key, {j.line, j.output});
+  });
+  // The fill bitmaps come from the settings file, the preset and the fill
+  // lines; jobs that share those share their bitmaps, found once.
+  QHash<QString, QStringList> bitmaps_of;
+  each_job([&](const job& j, const render_options& o) {
+    QStringList reads{o.mask, o.settings_file};
+    if (!o.preset.isEmpty()) reads << user_presets_file();
+    QString fills = o.settings_file + u'\n' + o.preset;
+    for (const set_line& s : o.settings)
+      if (s.section.compare(u"Fill Params", Qt::CaseInsensitive) == 0) fills += u'\n' + s.key + u'=' + s.value;
+    auto found = bitmaps_of.find(fills);
+    if (found == bitmaps_of.end()) found = bitmaps_of.insert(fills, fill_bitmaps(o));
+    reads += *found;
+    for (const QString& file : reads) {
+      if (file.isEmpty()) continue;
+      const auto writer = writers.constFind(platform::file_key(file));
+      if (writer != writers.cend() && writer->line != j.line)
+        throw bad_jobs(QStringLiteral("line %1 reads %2, which line %3 writes: the picture would depend on "
+                                      "which job runs first; nothing was written")
+                           .arg(j.line)
+                           .arg(file)
+                           .arg(writer->line));
+    }
+  });
+}
+
+// Writes the report line; false when standard output takes it not whole.
+bool print_outcome(const job& j, const outcome& o) {
+  QByteArray line = "{\"line\": " + QByteArray::number(j.line);
+  if (o.ok)
+    line += ", \"output\": " + json_text(j.output) + ", \"ok\": true, \"ms\": " + QByteArray::number(o.ms, 'f', 1);
+  else
+    line += ", \"ok\": false, \"error\": " + json_text(o.error);
+  line += "}\n";
+  return std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout) == std::size_t(line.size());
+}
+
 }  // namespace
 
 int run_jobs(const render_options& options) {
-  const QByteArray text = read_jobs_file(options.jobs_file);
-  std::vector<job> jobs;
-  int line = 0;
-  for (const QByteArray& raw : text.split('\n')) {
-    ++line;
-    if (raw.trimmed().isEmpty()) continue;
-    QJsonParseError e{};
-    const QJsonDocument doc = QJsonDocument::fromJson(raw, &e);
-    if (e.error != QJsonParseError::NoError || !doc.isObject())
-      throw bad_jobs(QStringLiteral("%1 line %2 is not a JSON object%3")
-                            .arg(options.jobs_file == u"-" ? QStringLiteral("standard input") : options.jobs_file)
-                            .arg(line)
-                            .arg(e.error != QJsonParseError::NoError ? QStringLiteral(": ") + e.errorString()
-                                                                      : QString()));
-    jobs.push_back(job_of(line, doc.object()));
-  }
-
-  // Two jobs writing one file would leave the last one's picture under the
-  // first one's report: refused before anything is written.
-  QHash<QByteArray, int> first_of;
-  for (const job& j : jobs) {
-    if (j.output.isEmpty() || j.output == u"-") continue;
-    const QByteArray where = platform::local_file_name(QDir::cleanPath(QFileInfo(j.output).absoluteFilePath()));
-    if (first_of.contains(where))
-      throw bad_jobs(QStringLiteral("lines %1 and %2 both write %3: nothing was written")
-                         .arg(first_of[where])
-                         .arg(j.line)
-                         .arg(j.output));
-    first_of.insert(where, j.line);
-  }
+  std::vector<job> jobs = read_jobs(options.jobs_file);
+  check_files(options, jobs);
 
   const int total = int(jobs.size());
   const int cores = platform::every_core();
@@ -178,7 +263,7 @@ int run_jobs(const render_options& options) {
   std::vector<outcome> outcomes(jobs.size());
   std::mutex m;
   std::condition_variable finished;
-  std::atomic<int> next = 0;
+  std::atomic<int> next = 0, done = 0;
   const auto start = std::chrono::steady_clock::now();
   const auto work = [&] {
     for (int i = next++; i < total; i = next++) {
@@ -200,34 +285,46 @@ int run_jobs(const render_options& options) {
       o.done = true;
       {
         const std::lock_guard<std::mutex> lock(m);
-        outcomes[std::size_t(i)] = o;
+        outcomes[std::size_t(i)] = std::move(o);
       }
+      ++done;
       finished.notify_one();
     }
   };
+  // As many workers as the system lets us start; with none, this thread
+  // does the work before it reports.
   std::vector<std::thread> pool;
-  for (int w = 0; w < workers; ++w) pool.emplace_back(work);
+  for (int w = 0; w < workers; ++w) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (pool.empty()) work();
 
-  // Reports in the order of the lines, as soon as each is known.
-  bool all_ok = true;
-  int done = 0, shown = -1;
-  for (int i = 0; i < total; ++i) {
+  // Reports in the order of the lines, as soon as each is known. When
+  // standard output takes no more, no job is started after the one running.
+  bool all_ok = true, reported = true;
+  int shown = -1, lost_at = 0;
+  for (int i = 0; i < total && reported; ++i) {
     outcome o;
     {
       std::unique_lock<std::mutex> lock(m);
       finished.wait(lock, [&] { return outcomes[std::size_t(i)].done; });
-      o = outcomes[std::size_t(i)];
-      done = 0;
-      for (const outcome& x : outcomes) done += x.done;
+      o = std::move(outcomes[std::size_t(i)]);
     }
-    print_outcome(jobs[std::size_t(i)], o);
+    if (!(reported = print_outcome(jobs[std::size_t(i)], o))) lost_at = errno;
     all_ok = all_ok && o.ok;
     if (progress && done != shown)
       show_progress(shown = done, total, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+  if (!reported) next = total;
   for (std::thread& t : pool) t.join();
   if (progress) std::fputc('\n', stderr);
-  std::fflush(stdout);
+  if (!reported || std::fflush(stdout) != 0)
+    throw platform::error(QStringLiteral("cannot write the jobs' report to standard output: %1")
+                              .arg(platform::system_words(reported ? errno : lost_at)));
   return all_ok ? 0 : 1;
 }
 

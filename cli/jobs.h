@@ -13,9 +13,12 @@
 // Standard output gets one JSON line a job, in the order of the lines:
 // {"line": N, "output": "...", "ok": true, "ms": T} or {"line": N, "ok":
 // false, "error": "..."}. Exit status: 0 when every job was written, 1 when
-// any failed (the others are still written), 2 before anything is written
-// for a line that is not a JSON object or two jobs naming one output (the
-// message names the lines).
+// any failed (the others are still written) or the report could not be
+// written, 2 before anything is written for a line that is not a JSON
+// object or is longer than max_job_line, two jobs writing one file (by
+// whatever names), or a job reading a file that another writes (the
+// message names the lines). A job writing to standard output ("-"), which
+// carries the report, fails with its error line.
 #pragma once
 
 #include <stdexcept>
@@ -28,8 +31,11 @@ namespace cli {
 // usage text): what() names the line.
 class bad_jobs : public std::runtime_error {
  public:
-  explicit bad_jobs(const QString& message) : std::runtime_error(message.toStdString()) {}
+  explicit bad_jobs(const QString& message) : std::runtime_error(platform::message_bytes(message).toStdString()) {}
 };
+
+// The longest line of a jobs file, in bytes.
+inline constexpr qsizetype max_job_line = qsizetype{1} << 20;
 
 int run_jobs(const render_options& options);
 

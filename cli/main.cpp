@@ -19,28 +19,11 @@
 #include "platform/bands.h"
 #include "platform/error.h"
 #include "platform/local_file.h"
+#include "platform/standard_streams.h"
 #include "settings/settings_file.h"
 #include "titlora_version.h"
 
 namespace {
-
-// The settings as text, each control character (U+0000 to U+001F but the
-// line feed that ends a line, and U+007F) as "\xHH": a NUL would end the
-// output early and a carriage return or an escape sequence would change
-// what a terminal shows. A backslash is printed as it is, so that names of
-// files in Windows form read as written.
-QString escape_controls(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    if ((u < 0x20 && u != u'\n') || u == 0x7F)
-      out += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
-    else
-      out += c;
-  }
-  return out;
-}
 
 // A byte of an argument that is not UTF-8 belongs in a file name; in a
 // text or a setting it stands for U+FFFD, as it did before file names kept
@@ -52,24 +35,28 @@ QString as_text(const QString& s) {
 
 void check_input(const QString& what, const QString& file) { platform::require_readable_file(what, file); }
 
+void print(const QByteArray& text, const char* what) {
+  QString reason;
+  if (!platform::write_standard_output(text, reason))
+    throw platform::error(QStringLiteral("cannot write %1 to standard output: %2").arg(QString::fromUtf8(what), reason));
+}
+
 int run(const cli::render_options& options) {
   // Every input is checked before it is opened: a pipe or a device would
   // hold the open until someone writes to it.
   if (!options.settings_file.isEmpty()) check_input(QStringLiteral("settings file"), options.settings_file);
   if (options.list_presets) {
-    const QByteArray names = escape_controls(settings::preset_names(cli::user_presets_file()).join(u'\n') + u'\n').toUtf8();
-    if (std::fwrite(names.constData(), 1, size_t(names.size()), stdout) != size_t(names.size()) ||
-        std::fflush(stdout) != 0)
-      throw platform::error(QStringLiteral("cannot write the presets' names to standard output"));
+    print(platform::escape_controls((settings::preset_names(cli::user_presets_file()).join(u'\n') + u'\n').toUtf8()),
+          "the presets' names");
     return 0;
   }
   settings::settings_values holders;
   cli::load_effective_settings(options, holders);
   if (options.print_settings) {
-    const QByteArray text = escape_controls(settings::settings_text(holders)).toUtf8();
-    if (std::fwrite(text.constData(), 1, size_t(text.size()), stdout) != size_t(text.size()) ||
-        std::fflush(stdout) != 0)
-      throw platform::error(QStringLiteral("cannot write the settings to standard output"));
+    // A NUL would end the output early and a carriage return or an escape
+    // sequence would change what a terminal shows; a backslash is printed
+    // as it is, so that names of files in Windows form read as written.
+    print(platform::escape_controls(settings::settings_text(holders).toUtf8()), "the settings");
     return 0;
   }
   if (!options.jobs_file.isEmpty()) return cli::run_jobs(options);
@@ -77,7 +64,12 @@ int run(const cli::render_options& options) {
   return 0;
 }
 
-void say(const char* message) { std::fprintf(stderr, "titlora-render: %s\n", message); }
+// A message on standard error, its control characters written as
+// --print-settings writes them: a name given with an escape sequence in it
+// must not change what the terminal shows.
+void say(const char* message) {
+  std::fprintf(stderr, "titlora-render: %s\n", platform::escape_controls(message).constData());
+}
 
 // The program reports its own errors; Qt's notes about its environment
 // (a missing runtime directory and the like) are not the user's business.
@@ -89,6 +81,7 @@ void quiet_notes(QtMsgType type, const QMessageLogContext&, const QString& messa
 
 // The one place where errors become messages and exit codes.
 int main(int argc, char** argv) {
+  platform::prepare_process();
   QStringList args;
   for (int i = 1; i < argc; ++i) args << platform::file_name_from_local(QByteArray(argv[i]));
   cli::render_options options;
@@ -105,13 +98,17 @@ int main(int argc, char** argv) {
     s.key = as_text(s.key);
     s.value = as_text(s.value);
   }
-  if (options.help) {
-    std::fputs(cli::usage_text, stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("titlora-render %s\n", titlora::version);
-    return 0;
+  if (options.help || options.version) {
+    QString reason;
+    if (platform::write_standard_output(options.help ? QByteArray(cli::usage_text)
+                                                     : "titlora-render " + QByteArray(titlora::version) + '\n',
+                                        reason))
+      return 0;
+    say(platform::message_bytes(QStringLiteral("cannot write %1 to standard output: %2")
+                                    .arg(options.help ? QStringLiteral("the usage text") : QStringLiteral("the version"),
+                                         reason))
+            .constData());
+    return 1;
   }
 
   // No display: Qt's offscreen platform serves fonts and images alike.

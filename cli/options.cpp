@@ -165,7 +165,7 @@ class parser {
     inline_value_.reset();
     if (arg != "--jobs" && arg != "-j" && arg != "--progress") return false;
     if (args_[i_].startsWith(QStringLiteral("--")) && args_[i_].contains(u'=')) inline_value_ = args_[i_].section(u'=', 1);
-    if (arg == "--jobs") o.jobs_file = value(arg);
+    if (arg == "--jobs") o.jobs_file = file_value(arg);
     else if (arg == "-j") o.workers = parse_count(arg, value(arg), 1, 1024);
     else flag(arg, o.progress);
     return true;
@@ -179,14 +179,14 @@ class parser {
       inline_value_ = arg.mid(eq + 1);
       arg = arg.left(eq);
     }
-    if (arg == "--settings") o.settings_file = value(arg);
+    if (arg == "--settings") o.settings_file = file_value(arg);
     else if (arg == "--set") o.settings.push_back(parse_setting(value(arg)));
     else if (arg == "--text") o.settings.push_back({QStringLiteral("Font Params"), QStringLiteral("Text"), title_setting(value(arg))});
     else if (arg == "--preset") {
       o.preset = value(arg);
       if (o.preset.isEmpty()) throw usage_error(QStringLiteral("--preset needs a name: --list-presets lists them"));
     } else if (arg == "--list-presets") flag(arg, o.list_presets);
-    else if (arg == "--mask") o.mask = value(arg);
+    else if (arg == "--mask") o.mask = file_value(arg);
     else if (arg == "--mask-scale") o.mask_scale = parse_count(arg, value(arg), 1, 16);
     else if (arg == "--scale") o.scale = parse_count(arg, value(arg), 1, max_scale);
     else if (arg == "--strip") {
@@ -197,7 +197,7 @@ class parser {
     else if (arg == "--replay") flag(arg, o.replay);
     else if (arg == "--transparent") flag(arg, o.transparent);
     else if (arg == "--print-settings") flag(arg, o.print_settings);
-    else if (arg == "-o" || arg == "--output") o.output = value(arg);
+    else if (arg == "-o" || arg == "--output") o.output = file_value(arg);
     else if (arg == "--format") o.format = parse_format(arg, value(arg));
     else if (arg == "--threads") o.threads = parse_count(arg, value(arg), 1, 256);
     else if (arg == "--no-sync") {
@@ -214,6 +214,14 @@ class parser {
     if (inline_value_) return *inline_value_;
     if (i_ + 1 >= args_.size()) throw usage_error(QStringLiteral("%1 needs a value").arg(option));
     return args_[++i_];
+  }
+
+  // The value of an option that names a file.
+  QString file_value(const QString& option) {
+    const QString name = value(option);
+    if (const QString why = platform::unusable_file_name(name); !why.isEmpty())
+      throw usage_error(QStringLiteral("%1 %2: %3").arg(option, name, why));
+    return name;
   }
 
   void flag(const QString& option, bool& f) {

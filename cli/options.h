@@ -20,7 +20,7 @@ namespace cli {
 class usage_error : public std::runtime_error {
  public:
   explicit usage_error(const QString& message)
-      : std::runtime_error(platform::local_file_name(message).toStdString()) {}
+      : std::runtime_error(platform::message_bytes(message).toStdString()) {}
 };
 
 // One settings line given on the command line: KEY=VALUE in SECTION.

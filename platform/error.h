@@ -11,6 +11,10 @@ class QString;
 
 namespace platform {
 
+// The system's words for the error number e; a full disk, a quota or the
+// limit of file sizes (ENOSPC, EDQUOT, EFBIG) is "the disk is full".
+QString system_words(int e);
+
 class error : public std::runtime_error {
  public:
   explicit error(const char* message) : std::runtime_error(message) {}

@@ -77,12 +77,23 @@ QByteArray local_file_name(const QString& name) {
   return bytes;
 }
 
+QByteArray message_bytes(const QString& message) {
+  QByteArray bytes = local_file_name(message);
+  return bytes.replace('\0', "\\x00");
+}
+
+QString unusable_file_name(const QString& name) {
+  return name.contains(QChar(0)) ? QStringLiteral("its name holds a NUL character, which no file name can") : QString();
+}
+
 bool is_regular_file(const QString& path) {
+  if (path.contains(QChar(0))) return false;
   struct stat st {};
   return ::stat(local_file_name(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 int open_regular_file(const QString& path, QString& reason) {
+  if (reason = unusable_file_name(path); !reason.isEmpty()) return -1;
   const QByteArray name = local_file_name(path);
   // Opening a pipe for reading waits for a writer, and a device may wait for
   // anything; without blocking, the open returns at once and the kind of

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -17,6 +19,7 @@
 
 #include <QList>
 
+#include "platform/error.h"
 #include "platform/local_file.h"
 
 namespace platform {
@@ -29,16 +32,20 @@ sync_function current_sync = nullptr;
 // process's id made before then is another process's.
 const std::time_t process_start = std::time(nullptr);
 
-QString system_reason(int e) {
-  if (e == ENOSPC || e == EFBIG || e == EDQUOT) return QStringLiteral("the disk is full");
-  return QString::fromLocal8Bit(std::strerror(e));
-}
+QString system_reason(int e) { return system_words(e); }
 
-// The file a chain of links ends at (the path itself when it is no link, or
-// when the chain does not end within a sane depth).
-QByteArray follow_links(const QByteArray& path) {
+// The file a chain of links ends at: the path itself when it is no link,
+// or when the chain does not end within a sane depth. A link is followed
+// only when it belongs to the user running the program, the rule the
+// system applies to links in shared directories such as /tmp: a link that
+// someone else planted there must not turn a save into a write to a file
+// of theirs choosing. Any other link gives nothing.
+std::optional<QByteArray> follow_own_links(const QByteArray& path, bool any_owner = false) {
   QByteArray at = path;
   for (int depth = 0; depth < 40; ++depth) {
+    struct stat link {};
+    if (::lstat(at.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) return at;
+    if (!any_owner && link.st_uid != geteuid()) return std::nullopt;
     char target[4096];
     const ssize_t n = readlink(at.constData(), target, sizeof target);
     if (n < 0 || n == ssize_t(sizeof target)) return at;
@@ -50,6 +57,10 @@ QByteArray follow_links(const QByteArray& path) {
     at = next;
   }
   return path;
+}
+
+QString not_regular(const struct stat& st) {
+  return S_ISDIR(st.st_mode) ? QStringLiteral("it is a directory") : QStringLiteral("it is not a regular file");
 }
 
 struct temp_place {
@@ -137,13 +148,27 @@ bool write_all(int fd, const QByteArray& data, int& error) {
 void set_sync_function(sync_function sync) { current_sync = sync; }
 
 bool replace_file(const QString& path, const QByteArray& data, QString& reason, durability durable) {
-  const QByteArray target = follow_links(local_file_name(path));
+  if (reason = unusable_file_name(path); !reason.isEmpty()) return false;
+  const QByteArray name = local_file_name(path);
+  // The system's own view first: a link to a pipe, such as /dev/stdout,
+  // ends in no name of the file system that could be followed.
+  struct stat given {};
+  if (::stat(name.constData(), &given) == 0 && !S_ISREG(given.st_mode)) {
+    reason = not_regular(given);
+    return false;
+  }
+  const std::optional<QByteArray> followed = follow_own_links(name);
+  if (!followed) {
+    reason = QStringLiteral("it is a link that belongs to another user");
+    return false;
+  }
+  const QByteArray& target = *followed;
   // The new file would take the place of a directory's entry, a device or
   // a pipe, rather than write into it.
   struct stat old {};
   const bool exists = ::stat(target.constData(), &old) == 0;
   if (exists && !S_ISREG(old.st_mode)) {
-    reason = S_ISDIR(old.st_mode) ? QStringLiteral("it is a directory") : QStringLiteral("it is not a regular file");
+    reason = not_regular(old);
     return false;
   }
   // A file marked read-only is not replaced either, as it would not be
@@ -170,7 +195,13 @@ bool replace_file(const QString& path, const QByteArray& data, QString& reason, 
     return false;
   }
   int error = 0;
-  // The new file keeps the old one's permissions; a new one gets the umask's.
+  // The new file keeps the old one's owner, group and permissions (the
+  // superuser saving a user's file must not take it from them); a new one
+  // is the writer's, with the umask's permissions. Who may not give a file
+  // away keeps what the system allows: the group when it is one of theirs.
+  if (exists && (old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd, old.st_uid, old.st_gid) != 0)
+    (void)!fchown(fd, uid_t(-1), old.st_gid);
+  // After the owner, which clears the set-user and set-group bits.
   bool ok = !exists || fchmod(fd, old.st_mode & 07777) == 0 || (error = errno, false);
   ok = ok && write_all(fd, data, error);
   if (ok && durable == durability::synced && (current_sync ? current_sync(fd) : fdatasync(fd)) != 0) {
@@ -191,6 +222,21 @@ bool replace_file(const QString& path, const QByteArray& data, QString& reason, 
     reason = system_reason(error);
   }
   return ok;
+}
+
+QByteArray file_key(const QString& path) {
+  const QByteArray name = local_file_name(path);
+  struct stat st {};
+  if (!path.contains(QChar(0)) && ::stat(name.constData(), &st) == 0)
+    return "@" + QByteArray::number(qulonglong(st.st_dev)) + ':' + QByteArray::number(qulonglong(st.st_ino));
+  // Not there yet: the place a replace would create it.
+  const QByteArray target = follow_own_links(name, true).value_or(name);
+  const qsizetype slash = target.lastIndexOf('/');
+  const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+  char* real = ::realpath(dir.constData(), nullptr);
+  QByteArray key = real ? QByteArray(real) : dir;
+  std::free(real);
+  return key + '/' + target.mid(slash + 1);
 }
 
 }  // namespace platform

@@ -31,11 +31,22 @@ namespace platform {
 // something other than a regular file (a directory, a device, a pipe) is
 // left alone and refused ("it is a directory", "it is not a regular file"),
 // and so is a file this process may not write.
-// A link is followed: the file it names is replaced. unsynced skips the
-// sync, for scratch output that need not outlive a crash of the system.
+// A name holding a NUL is refused, as no file can have it. A link is
+// followed, and the file it names replaced (the link kept), only when the
+// link belongs to the user running the program; another's link is refused
+// ("it is a link that belongs to another user") and both are left alone.
+// The new file keeps the old one's owner, group and permissions where the
+// system lets this process give them. unsynced skips the sync, for scratch
+// output that need not outlive a crash of the system.
 enum class durability { synced, unsynced };
 bool replace_file(const QString& path, const QByteArray& data, QString& reason,
                   durability durable = durability::synced);
+
+// The file that path names, as a key that every name of it shares: its
+// device and inode when it exists (through links, hard links, "..");
+// otherwise the canonical path of the directory a replace would create it
+// in, followed by its name.
+QByteArray file_key(const QString& path);
 
 // The call that makes a written file's data durable: fdatasync unless a test
 // puts another in its place (nullptr puts fdatasync back). It returns 0, or

@@ -54,10 +54,16 @@ inline run_result run_in(const QString& dir, const QStringList& args) {
 // The window's program, beside titlora-render.
 inline QString window_program() { return QFileInfo(program()).absolutePath() + QStringLiteral("/titlora"); }
 
+// Where run_bytes sends standard output.
+// appended: at the end of stdout.txt, as it is.
+enum class out_to { file, appended, dev_full, closed };
+
 // Runs exe in dir with arguments as raw bytes (QProcess would make them
-// UTF-8), standard output and error to files there; gives the exit status,
-// or -1 for a program that did not exit by itself.
-inline int run_bytes(const QString& dir, const QString& exe, const QList<QByteArray>& args) {
+// UTF-8), standard output (unless out says otherwise) and error to files
+// there; gives the exit status, or -1 for a program that did not exit by
+// itself.
+inline int run_bytes(const QString& dir, const QString& exe, const QList<QByteArray>& args,
+                     out_to out_mode = out_to::file) {
   QList<QByteArray> words{QFile::encodeName(exe)};
   words += args;
   std::vector<char*> argv;
@@ -66,12 +72,19 @@ inline int run_bytes(const QString& dir, const QString& exe, const QList<QByteAr
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   const QByteArray out = QFile::encodeName(dir + "/stdout.txt"), err = QFile::encodeName(dir + "/stderr.txt");
-  posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (out_mode == out_to::file) posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (out_mode == out_to::appended) posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_APPEND, 0);
+  if (out_mode == out_to::dev_full) posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+  if (out_mode == out_to::closed) posix_spawn_file_actions_addclose(&actions, 1);
   posix_spawn_file_actions_addopen(&actions, 2, err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const QByteArray here = QFile::encodeName(QDir::currentPath());
   const bool moved = chdir(QFile::encodeName(dir).constData()) == 0;
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  write_failure::default_signals(attributes);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   if (moved) EXPECT_EQ(chdir(here.constData()), 0);
   posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(spawned, 0);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_fixture.h"
+#include "platform/write_failure.h"
 
 namespace {
 
@@ -124,6 +125,74 @@ TEST_F(HostileInput, PrintSettingsShowsControlCharactersEscapedAndEverythingAfte
   // Every line is there, the last key included.
   EXPECT_EQ(r.out.count('\n'), plain.out.count('\n'));
   EXPECT_EQ(r.out.section('\n', -2), plain.out.section('\n', -2));
+}
+
+// Output that goes nowhere is a failure, whichever program writes it and
+// however it fails: a full device, a stream that was closed (whose number
+// a picture's file must not take), a file past the size limit, which must
+// not kill the program with no word.
+TEST_F(HostileInput, EveryWriteToStandardOutputIsCheckedInBothPrograms) {
+  write_file("jobs.txt", "{\"output\": \"a.png\"}\n{\"output\": \"b.png\"}\n");
+  const QString window = cli_fixture::window_program(), renderer = cli_fixture::program();
+  const struct {
+    QString program;
+    QList<QByteArray> args;
+    const char* says;
+  } cases[] = {
+      {window, {"--help"}, "titlora: cannot write to standard output: "},
+      {window, {"--version"}, "titlora: cannot write to standard output: "},
+      {renderer, {"--help"}, "titlora-render: cannot write the usage text to standard output: "},
+      {renderer, {"--version"}, "titlora-render: cannot write the version to standard output: "},
+      {renderer, {"--print-settings"}, "titlora-render: cannot write the settings to standard output: "},
+      {renderer, {"--list-presets"}, "titlora-render: cannot write the presets' names to standard output: "},
+      {renderer, {"-o", "-"}, "titlora-render: cannot write the image to standard output: "},
+      {renderer, {"--jobs", "jobs.txt", "-j", "1"}, "titlora-render: cannot write the jobs' report to standard output: "},
+  };
+  using cli_fixture::out_to;
+  for (const auto& c : cases) {
+    const std::string name = (QFileInfo(c.program).fileName() + ' ' + c.args.join(' ')).toStdString();
+    const struct {
+      out_to to;
+      const char* reason;
+    } ways[] = {{out_to::dev_full, "the disk is full"}, {out_to::closed, "Bad file descriptor"}, {out_to::appended, "the disk is full"}};
+    for (const auto& way : ways) {
+      int code = 0;
+      if (way.to == out_to::appended) {
+        // Standard output already at the limit, standard error with room.
+        write_file("stdout.txt", QByteArray(256, '.'));
+        write_failure::full_disk full(256);
+        code = cli_fixture::run_bytes(dir_.path(), c.program, c.args, way.to);
+      } else {
+        code = cli_fixture::run_bytes(dir_.path(), c.program, c.args, way.to);
+      }
+      EXPECT_EQ(code, 1) << name << " to " << int(way.to);
+      EXPECT_EQ(read_file("stderr.txt").toStdString(), c.says + std::string(way.reason) + '\n') << name << " to " << int(way.to);
+    }
+  }
+  // No report line went into a picture through a closed stream's number.
+  for (const char* picture : {"a.png", "b.png"})
+    if (exists(picture)) EXPECT_FALSE(QImage(path(picture)).isNull()) << picture;
+}
+
+// A name is echoed on standard error as --print-settings prints it.
+TEST_F(HostileInput, ControlCharactersInNamesAreEscapedOnStandardError) {
+  const QString renderer = cli_fixture::program();
+  const struct {
+    QString program;
+    QList<QByteArray> args;
+    QByteArray says;
+  } cases[] = {
+      {renderer, {"--preset", "\x1b[31mX", "-o", "m.png"}, "titlora-render: no preset '\\x1b[31mX'"},
+      {renderer, {"--mask", "a\rb\x7f.png", "-o", "m.png"}, "titlora-render: cannot read mask a\\x0db\\x7f.png: no such file\n"},
+      {renderer, {"--set", "Font\x1b Params/Size=3", "-o", "m.png"}, "titlora-render: --set: no setting 'Font\\x1b Params/Size'"},
+      {cli_fixture::window_program(), {"--\x1b]0;owned\x07"}, "titlora: unrecognized option '--\\x1b]0;owned\\x07'\n"},
+  };
+  for (const auto& c : cases) {
+    cli_fixture::run_bytes(dir_.path(), c.program, c.args);
+    const QByteArray err = read_file("stderr.txt");
+    EXPECT_TRUE(err.startsWith(c.says)) << err.toStdString();
+    for (const char control : {'\x1b', '\r', '\x7f', '\x07'}) EXPECT_FALSE(err.contains(control)) << err.toStdString();
+  }
 }
 
 }  // namespace

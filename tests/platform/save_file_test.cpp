@@ -13,9 +13,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/error.h"
+#include "platform/ini_file.h"
 #include "platform/local_file.h"
 #include "test_files.h"
 
@@ -133,6 +136,87 @@ TEST_F(SaveFile, NamesThatAreNotUtf8StayTwoFiles) {
     EXPECT_EQ(f.readAll(), bytes);
     EXPECT_EQ(::unlink(name.constData()), 0);  // QTemporaryDir would not find it
   }
+}
+
+// Someone else's user: a file or a link of theirs can only be made by the
+// superuser, so without its rights these tests have nothing to try.
+constexpr uid_t other_user = 65534;
+constexpr gid_t other_group = 65534;
+
+TEST_F(SaveFile, TheNewFileKeepsTheOldOnesOwnerGroupAndMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file to another user";
+  put("theirs.png", "their picture");
+  const QByteArray name = QFile::encodeName(path("theirs.png"));
+  ASSERT_EQ(chown(name.constData(), other_user, other_group), 0);
+  ASSERT_EQ(chmod(name.constData(), 0640), 0);
+  QString reason;
+  ASSERT_TRUE(replace_file(path("theirs.png"), "a new picture", reason)) << reason.toStdString();
+  struct stat st {};
+  ASSERT_EQ(stat(name.constData(), &st), 0);
+  EXPECT_EQ(st.st_uid, other_user);
+  EXPECT_EQ(st.st_gid, other_group);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(test_files::contents(path("theirs.png")), "a new picture");
+}
+
+// A link in a shared directory may have been planted to make a save write a
+// file of the planter's choosing; one's own link (a dotfile kept elsewhere)
+// is followed, and stays a link.
+TEST_F(SaveFile, OnlyALinkOfTheUsersOwnIsFollowed) {
+  put("target.ini", "the target");
+  ASSERT_EQ(symlink("target.ini", QFile::encodeName(path("own.ini")).constData()), 0);
+  QString reason;
+  ASSERT_TRUE(replace_file(path("own.ini"), "through my link", reason)) << reason.toStdString();
+  EXPECT_EQ(test_files::contents(path("target.ini")), "through my link");
+  EXPECT_TRUE(QFileInfo(path("own.ini")).isSymLink());
+
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make a link of another user";
+  const QByteArray planted = QFile::encodeName(path("planted.ini"));
+  for (const char* to : {"target.ini", "own.ini", "missing.ini"}) {
+    ASSERT_EQ(symlink(to, planted.constData()), 0);
+    ASSERT_EQ(lchown(planted.constData(), other_user, other_group), 0);
+    EXPECT_FALSE(replace_file(path("planted.ini"), "through their link", reason)) << to;
+    EXPECT_EQ(reason, "it is a link that belongs to another user");
+    EXPECT_EQ(test_files::contents(path("target.ini")), "through my link");
+    EXPECT_FALSE(QFile::exists(path("missing.ini")));
+    // The settings and presets files say it as they say any failed save.
+    try {
+      platform::ini_file(path("planted.ini")).write_string("S", "k", "v");
+      ADD_FAILURE() << "written through " << to;
+    } catch (const platform::error& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to write to " + path("planted.ini").toStdString());
+    }
+    EXPECT_TRUE(QFileInfo(path("planted.ini")).isSymLink());
+    ASSERT_EQ(unlink(planted.constData()), 0);
+  }
+  EXPECT_EQ(entries(), (QStringList{"own.ini", "target.ini"}));
+}
+
+TEST_F(SaveFile, ANameHoldingANulIsRefused) {
+  put("v.txt", "the user's notes");
+  QString reason;
+  EXPECT_FALSE(replace_file(path("v.txt") + QChar(0) + ".png", "a picture", reason));
+  EXPECT_EQ(reason, "its name holds a NUL character, which no file name can");
+  EXPECT_EQ(test_files::contents(path("v.txt")), "the user's notes");
+  EXPECT_EQ(platform::open_regular_file(path("v.txt") + QChar(0) + ".png", reason), -1);
+  EXPECT_FALSE(platform::is_regular_file(path("v.txt") + QChar(0)));
+}
+
+TEST_F(SaveFile, EveryNameOfOneFileHasOneKey) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("real"));
+  ASSERT_EQ(symlink("real", QFile::encodeName(path("link")).constData()), 0);
+  put("real/a.png", "a");
+  ASSERT_EQ(::link(QFile::encodeName(path("real/a.png")).constData(), QFile::encodeName(path("hard.png")).constData()), 0);
+  using platform::file_key;
+  EXPECT_EQ(file_key(path("real/a.png")), file_key(path("link/a.png")));
+  EXPECT_EQ(file_key(path("real/a.png")), file_key(path("hard.png")));
+  EXPECT_EQ(file_key(path("real/a.png")), file_key(path("link/../real/./a.png")));
+  // Files yet to be made: by the place they would be made in.
+  EXPECT_EQ(file_key(path("real/new.png")), file_key(path("link/new.png")));
+  EXPECT_NE(file_key(path("real/new.png")), file_key(path("real/New.png")));
+  EXPECT_NE(file_key(path("real/a.png")), file_key(path("real/new.png")));
+  ASSERT_EQ(symlink("real/later.png", QFile::encodeName(path("dangling.png")).constData()), 0);
+  EXPECT_EQ(file_key(path("dangling.png")), file_key(path("real/later.png")));
 }
 
 TEST(LocalFileName, AnyBytesComeBackAsTheyWereAndUtf8ReadsAsText) {

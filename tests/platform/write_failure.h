@@ -3,9 +3,11 @@
 //
 // full_disk: while it lives, no file of this process (or of a program it
 // starts) can grow past a few bytes; a write beyond fails with EFBIG, as
-// with ENOSPC on a full disk, and SIGXFSZ is ignored so that the writer sees
-// the error instead of dying. Only the soft limit is lowered, so it can be
-// raised again without privileges.
+// with ENOSPC on a full disk. SIGXFSZ is ignored in this process, so that
+// the writer sees the error instead of dying, but a program started through
+// start_program (or with default_signals) gets the signal's default back:
+// that it ignores the signal itself is part of what is tested. Only the
+// soft limit is lowered, so it can be raised again without privileges.
 //
 // unwritable_dir: while it lives, dir can be read but no file can be
 // created in it. The superuser writes anywhere by its capability to
@@ -16,6 +18,8 @@
 #pragma once
 
 #include <csignal>
+
+#include <spawn.h>
 
 #include <linux/capability.h>
 #include <sys/prctl.h>
@@ -76,13 +80,25 @@ inline bool& override_dropped() {
 
 // Makes a program that p starts keep the permissions as this thread does:
 // while the override is dropped, the child drops it from the capabilities
-// any program it runs may have, between fork and exec.
+// any program it runs may have, between fork and exec. SIGXFSZ is put back
+// to its default (see full_disk).
 inline void start_program(QProcess& p) {
   p.setChildProcessModifier([] {
+    std::signal(SIGXFSZ, SIG_DFL);
     if (!override_dropped()) return;
     prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
     prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
   });
+}
+
+// For posix_spawn: the signals full_disk ignores, at their default in the
+// program started.
+inline void default_signals(posix_spawnattr_t& attributes) {
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 }
 
 class unwritable_dir {
