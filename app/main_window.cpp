@@ -133,6 +133,7 @@ void main_window::connect_controls() {
     settings_.live_preview = on;
     run_guarded([this, on] { render_->set_live_preview(on); });
   });
+  connect(render_, &render_controller::title_cut, too_wide_note_, &QWidget::setVisible);
   connect(undo_action_, &QAction::triggered, this, guarded([this] { undo_look(); }));
   connect(redo_action_, &QAction::triggered, this, guarded([this] { redo_look(); }));
   connect(index_action_, &QAction::triggered, this, guarded([this] { show_help(); }));

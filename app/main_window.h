@@ -166,6 +166,8 @@ class main_window : public platform::window_base {
   platform::line_edit* text_edit_;
   platform::push_button* multiline_button_;
   platform::paint_box* output_strip_;
+  // The line over the output strip while Live Preview shows a title cut.
+  QLabel* too_wide_note_;
   QMenu* file_menu_;
   QAction* save_as_action_;
   QAction* copy_action_;

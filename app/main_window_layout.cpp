@@ -158,6 +158,12 @@ void main_window::create_layout() {
   render_->lock_controls = [this](bool enabled) { set_locked_controls_enabled(enabled); };
   render_->close_window = [this] { close(); };
   render_->can_render_live = [this] { return isVisible(); };
+  too_wide_note_ = new QLabel(QStringLiteral("The title is wider than the window: enlarge it or reduce the font"), client);
+  too_wide_note_->setStyleSheet(QStringLiteral("QLabel { background: rgba(255, 255, 255, 190); color: #404040; "
+                                               "padding: 1px 4px; }"));
+  too_wide_note_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  too_wide_note_->adjustSize();
+  too_wide_note_->hide();
   typing_timer_ = new QTimer(this);
   typing_timer_->setSingleShot(true);
   typing_timer_->setInterval(150);
@@ -187,7 +193,7 @@ void main_window::create_layout() {
       {source_strip_, "source_strip"}, {bottom_panel_, "bottom_panel"},
       {render_button_, "render_button"}, {font_button_, "font_button"},
       {text_edit_, "text_edit"},       {multiline_button_, "multiline_button"},
-      {output_strip_, "output_strip"},
+      {output_strip_, "output_strip"}, {too_wide_note_, "too_wide_note"},
       {areas_box_, "areas_box"},       {shadows_box_, "shadows_box"},
       {typing_timer_, "typing_timer"},
   };
@@ -272,4 +278,6 @@ void main_window::dock() {
   source_strip_->setGeometry(0, controls_panel_->height(), cw, source_strip_->height());
   output_strip_->setGeometry(0, ch - output_strip_->height(), cw, output_strip_->height());
   bottom_panel_->setGeometry(0, bottom_panel_top_, cw, bottom_panel_->height());
+  too_wide_note_->move(output_strip_->x() + 4, output_strip_->y() + 2);
+  too_wide_note_->raise();
 }

@@ -56,7 +56,11 @@ void render_controller::toggle() {
 // Render takes the text in the box first, as Enter would; the strip is
 // painted 400 ms later, when the source raster has been drawn.
 void render_controller::start_render() {
+  user_pass_ = true;
   take_text();
+  // A title cut by Live Preview is drawn again as Render draws it: not at
+  // all, with the box.
+  if (too_big_ && source_cut_) parts_.source_strip->invalidate();
   begin_render_state();
   if (lock_controls) lock_controls(false);
   timer_->set_enabled(true);
@@ -76,6 +80,7 @@ void render_controller::end_render() {
   parts_.button->set_default(false);
   if (lock_controls) lock_controls(true);
   rendering_ = false;
+  user_pass_ = false;
 }
 
 void render_controller::tick() {
@@ -85,6 +90,16 @@ void render_controller::tick() {
 }
 
 void render_controller::stop() {
+  cache_.invalidate();
+  if (!rendering_) return;
+  end_render();
+  // Live Preview's picture of the new size: the pass starts again.
+  render_live();
+}
+
+// A pass that cannot go on as it is (a depth the cache cannot code, a title
+// too big, an error): stopped, and not started again by itself.
+void render_controller::stop_for_good() {
   cache_.invalidate();
   if (rendering_) end_render();
 }
@@ -108,20 +123,41 @@ void render_controller::set_live_preview(bool on) {
 // when the source raster is drawn, else after it, by the render timer. A
 // render the user started keeps its locked controls.
 void render_controller::render_live() {
-  if (!live_preview_ || closing_ || (can_render_live && !can_render_live())) return;
+  if (!live_preview_ || closing_ || holding_source_ || (can_render_live && !can_render_live())) return;
   take_text();
+  if (too_big_ && !source_cut_ && cuts_title()) parts_.source_strip->invalidate();
   cache_.invalidate();
   begin_render_state();
-  if (parts_.source_strip->paint_pending() || parts_.source_strip->painting() || holding_source_)
-    timer_->set_enabled(true);
+  // A user's Render armed meanwhile starts now, not at its tick.
+  timer_->set_enabled(false);
+  // The output strip's paint runs after the source strip's pending one.
+  if (parts_.source_strip->painting())
+    live_after_source_ = true;
   else
-    tick();
+    parts_.output_strip->invalidate();
 }
 
 void render_controller::set_holding_source(bool hold) {
   if (holding_source_ == hold) return;
   holding_source_ = hold;
-  if (!hold) parts_.source_strip->invalidate();
+  if (hold) return;
+  parts_.source_strip->invalidate();
+  render_live();
+}
+
+// Live Preview cuts a title too big to the strip; Render, the designed
+// way, does not.
+bool render_controller::cuts_title() const { return live_preview_ && !user_pass_; }
+
+void render_controller::show_too_big_box() {
+  if (too_big_box_open_) return;
+  // One box at a time: paints that arrive while it is open show no more.
+  too_big_box_open_ = true;
+  struct closed_t {
+    bool& flag;
+    ~closed_t() { flag = false; }
+  } closed{too_big_box_open_};
+  show_message(QString::fromLatin1(render::text_too_big_message), parts_.source_strip->window());
 }
 
 void render_controller::take_text() {
@@ -162,20 +198,29 @@ void render_controller::paint_source() {
     source.fill(colors::silver);
     return;
   }
-  if (render::paint_source_raster(source, values_.title(), strip_font(), strip_layout()) || too_big_box_open_)
-    return;
-  // One box at a time: paints that arrive while it is open show no more.
-  too_big_box_open_ = true;
-  struct closed_t {
-    bool& flag;
-    ~closed_t() { flag = false; }
-  } closed{too_big_box_open_};
-  show_message(QString::fromLatin1(render::text_too_big_message), parts_.source_strip->window());
+  render::text_layout layout = strip_layout();
+  layout.cut = cuts_title();
+  const bool fits = render::paint_source_raster(source, values_.title(), strip_font(), layout);
+  const bool was_cut = too_big_ && source_cut_;
+  too_big_ = !fits;
+  source_cut_ = layout.cut;
+  if (was_cut != (too_big_ && source_cut_)) emit title_cut(too_big_ && source_cut_);
+  if (live_after_source_) {
+    live_after_source_ = false;
+    parts_.output_strip->invalidate();
+  }
+  if (!fits && !layout.cut) show_too_big_box();
 }
 
 void render_controller::paint_output() {
   transparent_ = QImage();
   settings::effect_model& model = *values_.model;
+  // With Live Preview every paint renders (a new size, a new canvas);
+  // without, a paint outside a render shows the background alone.
+  if (!rendering_ && live_preview_ && !closing_ && !holding_source_ && (!can_render_live || can_render_live())) {
+    cache_.invalidate();
+    begin_render_state();
+  }
   if (!rendering_) {
     render::paint_output_background(parts_.output_strip->surface(), model.background_color);
     return;
@@ -196,12 +241,12 @@ void render_controller::paint_output() {
     emit pass_ended(r.status == render::pass_status::completed);
     // A stopped pass was ended by whoever stopped it.
     if (r.status == render::pass_status::completed) end_render();
-    if (r.status == render::pass_status::cache_broken) stop();
+    if (r.status == render::pass_status::cache_broken) stop_for_good();
   } catch (const std::exception& e) {
     // Reported once; the render is turned off rather than started again on
     // every paint.
     application::handle_exception(e.what());
-    stop();
+    stop_for_good();
   }
 }
 
@@ -233,9 +278,11 @@ void render_controller::paint_styled_output() {
   const platform::font_spec font = n > 1 ? model.font : strip_font();
   // Drawn larger alone, the text keeps its letters' spacing to its size.
   settings::style_params style = *values_.style;
-  if (n == 1) style.letter_spacing = strip_layout().letter_spacing;
+  render::text_layout layout = n > 1 ? render::layout_of(style) : strip_layout();
+  style.letter_spacing = layout.letter_spacing;
+  layout.cut = cuts_title();
   const render::style::style_result r = render::render_styled_text(
-      model, font, style, values_.title(), {strip.width() / n, strip.height() / n},
+      model, font, style, layout, values_.title(), {strip.width() / n, strip.height() / n},
       parts_.inside_swatch->surface(), parts_.outside_swatch->surface(), serving, out, fits, n,
       platform::every_core());
   out.rows_done = nullptr;
@@ -247,5 +294,5 @@ void render_controller::paint_styled_output() {
     throw error(QStringLiteral("The title's outline is too detailed for the styles."));
   emit pass_ended(r.status == render::style::style_status::completed && fits);
   if (r.status == render::style::style_status::completed && fits) end_render();
-  if (!fits) stop();
+  if (!fits) stop_for_good();
 }

@@ -13,9 +13,16 @@
 // (stop()), and is told when rows are shown and when a pass has ended.
 //
 // Render, the designed way, locks the controls that hold the pass's values
-// (through lock_controls) and starts the pass at the timer's tick. With
-// Live Preview on, every change renders again at once: a pass under way is
-// stopped and a new one started, and the controls stay enabled.
+// (through lock_controls) and starts the pass at the timer's tick; a title
+// too big for the strip brings up the "too big" box.
+//
+// Live Preview is ours: every change renders again at once, with no start
+// timer: a pass under way is stopped and a new one started, and the
+// controls stay enabled. Whatever stops a live pass from outside (a
+// resize, a maximise, the focus lost) starts it again, and any paint of
+// the output strip renders, so that the picture of the new size stays. A
+// title too big for the strip shows the part that fits, with no box: the
+// window is told through title_cut, and typing goes on undisturbed.
 #pragma once
 
 #include <functional>
@@ -103,6 +110,9 @@ class render_controller : public QObject {
   void rows_shown(int first, int end);
   // A pass returned; completed says whether it drew every row.
   void pass_ended(bool completed);
+  // The strips show the title cut to their edges (Live Preview's way with
+  // a title too big), or no longer do.
+  void title_cut(bool cut);
 
  private:
   class progress;
@@ -110,6 +120,9 @@ class render_controller : public QObject {
   void start_render();
   void end_render();
   void begin_render_state();
+  void stop_for_good();
+  bool cuts_title() const;
+  void show_too_big_box();
   void tick();
   void paint_source();
   void paint_output();
@@ -126,6 +139,14 @@ class render_controller : public QObject {
   bool live_preview_ = false;
   bool holding_source_ = false;
   bool too_big_box_open_ = false;
+  // The running render is the user's Render, with the controls locked.
+  bool user_pass_ = false;
+  // The title did not fit the source strip at its last paint, and that
+  // paint cut it to the strip.
+  bool too_big_ = false;
+  bool source_cut_ = false;
+  // A live pass waits for the source strip's paint under way.
+  bool live_after_source_ = false;
   // Counts the passes started: a pass whose number is no longer the
   // latest stops at its next pixel, as if the switch were cleared.
   unsigned generation_ = 0;

@@ -108,7 +108,7 @@ int canvas::text_height(const QString&) const {
   return std::max(QFontMetrics(to_qfont(font), &image_).height(), 0);
 }
 
-void canvas::text_out(int x, int y, const QString& s, int letter_spacing) {
+void canvas::text_out(int x, int y, const QString& s, int letter_spacing, bool background) {
   if (image_.isNull()) return;
   const QFont f = to_qfont(font, letter_spacing);
   const QFontMetrics fm(f, &image_);
@@ -118,7 +118,7 @@ void canvas::text_out(int x, int y, const QString& s, int letter_spacing) {
     QPainter p(&image_);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.fillRect(QRect(x, y, w, h), to_qcolor(brush.color));
+    if (background) p.fillRect(QRect(x, y, w, h), to_qcolor(brush.color));
     p.setFont(f);
     p.setPen(to_qcolor(font.color));
     p.drawText(QPoint(x, y + fm.ascent()), s);

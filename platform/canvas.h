@@ -78,8 +78,9 @@ class canvas {
   int text_width(const QString& s, int letter_spacing = 0) const;
   int text_height(const QString& s) const;
   // Draws s with the top-left of its text cell at (x, y): glyphs in the font
-  // colour on the cell's background in the brush colour.
-  void text_out(int x, int y, const QString& s, int letter_spacing = 0);
+  // colour on the cell's background in the brush colour; with background
+  // false, the glyphs alone over what the canvas holds.
+  void text_out(int x, int y, const QString& s, int letter_spacing = 0, bool background = true);
 
   // Paints a picture at its own size with its top-left at (x, y).
   void draw(int x, int y, const QImage& picture);

@@ -97,17 +97,19 @@ style::style_result render_styled_text(const settings::effect_model& model, cons
                                        const QString& text, QSize size, const platform::canvas& inside_swatch,
                                        const platform::canvas& outside_swatch, progress& progress,
                                        style::style_output& out, bool& fits, int scale, int threads) {
-  return render_styled_text(model, model.font, style, text, size, inside_swatch, outside_swatch, progress, out, fits,
+  return render_styled_text(model, model.font, style, layout_of(style), text, size, inside_swatch, outside_swatch,
+                            progress, out, fits,
                             scale, threads);
 }
 
 style::style_result render_styled_text(const settings::effect_model& model, const platform::font_spec& font,
-                                       const settings::style_params& style, const QString& text, QSize size,
+                                       const settings::style_params& style, const text_layout& layout,
+                                       const QString& text, QSize size,
                                        const platform::canvas& inside_swatch, const platform::canvas& outside_swatch,
                                        progress& progress, style::style_output& out, bool& fits, int scale,
                                        int threads) {
   const style::letter_outline letters =
-      style::text_outline(text, font, size.width(), size.height(), fits, scale, layout_of(style));
+      style::text_outline(text, font, size.width(), size.height(), fits, scale, layout);
   if (!fits) return {};
   style::style_inputs in = style_inputs_of(model, style, inside_swatch, outside_swatch);
   in.outline = &letters;

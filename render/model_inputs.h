@@ -8,6 +8,7 @@
 #include "render/render_pass.h"
 #include "render/style/style_pass.h"
 #include "render/swatch.h"
+#include "render/text_block.h"
 #include "settings/effect_model.h"
 
 namespace render {
@@ -52,10 +53,12 @@ style::style_result render_styled_text(const settings::effect_model& model, cons
                                        const QString& text, QSize size, const platform::canvas& inside_swatch,
                                        const platform::canvas& outside_swatch, progress& progress,
                                        style::style_output& out, bool& fits, int scale = 1, int threads = 1);
-// The same with the text in font rather than the model's: the window's
-// strips, at a screen's device pixels, draw it larger.
+// The same with the text in font rather than the model's, laid out by
+// layout rather than the style's keys: the window's strips, at a screen's
+// device pixels, draw it larger, and Live Preview cuts a title too big.
 style::style_result render_styled_text(const settings::effect_model& model, const platform::font_spec& font,
-                                       const settings::style_params& style, const QString& text, QSize size,
+                                       const settings::style_params& style, const text_layout& layout,
+                                       const QString& text, QSize size,
                                        const platform::canvas& inside_swatch, const platform::canvas& outside_swatch,
                                        progress& progress, style::style_output& out, bool& fits, int scale = 1,
                                        int threads = 1);

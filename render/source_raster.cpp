@@ -15,9 +15,8 @@ bool paint_source_raster(platform::canvas& canvas, const QString& s, const platf
   canvas.font.color = platform::colors::black;
   const text_block block = lay_out_text(s, canvas.font, layout);
   const std::optional<QPoint> origin = place_block(block, {w, h});
-  if (!origin) return false;
-  draw_block(canvas, *origin, block);
-  return true;
+  if (origin) draw_block(canvas, *origin, block);
+  return block_fits(block, {w, h});
 }
 
 }  // namespace render

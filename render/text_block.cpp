@@ -28,6 +28,7 @@ bool takes_style_pass(const settings::style_params& style, const QString& title)
 text_block lay_out_text(const QString& title, const platform::font_spec& font, const text_layout& layout) {
   text_block block;
   block.letter_spacing = layout.letter_spacing;
+  block.cut = layout.cut;
   platform::canvas probe(1, 1);
   probe.font = font;
   const int line_height = probe.text_height(QStringLiteral("X"));
@@ -50,16 +51,36 @@ text_block lay_out_text(const QString& title, const platform::font_spec& font, c
   return block;
 }
 
+namespace {
+
+QPoint centred(const text_block& block, QSize strip) {
+  return {strip.width() / 2 - block.size.width() / 2, strip.height() / 2 - block.size.height() / 2};
+}
+
+}  // namespace
+
+bool block_fits(const text_block& block, QSize strip) {
+  const QPoint p = centred(block, strip);
+  return p.x() >= 2 && p.y() >= 2;
+}
+
 std::optional<QPoint> place_block(const text_block& block, QSize strip) {
-  const int x = strip.width() / 2 - block.size.width() / 2;
-  const int y = strip.height() / 2 - block.size.height() / 2;
-  if (x < 2 || y < 2) return std::nullopt;
-  return QPoint(x, y);
+  if (!block.cut && !block_fits(block, strip)) return std::nullopt;
+  return centred(block, strip);
 }
 
 void draw_block(platform::canvas& canvas, QPoint origin, const text_block& block) {
+  if (block.lines.size() == 1) {
+    const text_line& line = block.lines.front();
+    canvas.text_out(origin.x() + line.cell.x(), origin.y() + line.cell.y(), line.text, block.letter_spacing);
+    return;
+  }
+  // Each line with its cell, a later cell covering the glyphs of the line
+  // above; then every line's glyphs again, over all the cells.
   for (const text_line& line : block.lines)
     canvas.text_out(origin.x() + line.cell.x(), origin.y() + line.cell.y(), line.text, block.letter_spacing);
+  for (const text_line& line : block.lines)
+    canvas.text_out(origin.x() + line.cell.x(), origin.y() + line.cell.y(), line.text, block.letter_spacing, false);
 }
 
 }  // namespace render

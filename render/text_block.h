@@ -31,6 +31,9 @@ struct text_layout {
   settings::text_align align = settings::text_align::centre;
   int line_spacing = 100;  // % of the font's line height
   int letter_spacing = 0;  // pixels after each character
+  // A block too big for its strip is placed all the same, centred, and cut
+  // by the strip's edges (Live Preview shows the part that fits).
+  bool cut = false;
 
   bool operator==(const text_layout&) const = default;
 };
@@ -52,17 +55,24 @@ struct text_block {
   std::vector<text_line> lines;
   QSize size;  // 0 x 0 when the font cannot be measured
   int letter_spacing = 0;
+  bool cut = false;  // text_layout::cut
 };
 
 // The title's lines in the font, laid out. Never fails.
 text_block lay_out_text(const QString& title, const platform::font_spec& font, const text_layout& layout);
 
+// Whether the block fits a strip of the given size: centred, it starts at
+// x = 2 and y = 2 or further in, as the source raster asks of a text.
+bool block_fits(const text_block& block, QSize strip);
+
 // The top-left of the block centred in a strip of the given size, each
-// halving truncating before the subtraction; nothing when the block would
-// start left of x = 2 or above y = 2, as the source raster refuses a text.
+// halving truncating before the subtraction; nothing when it does not fit,
+// unless the block is cut to the strip.
 std::optional<QPoint> place_block(const text_block& block, QSize strip);
 
 // Draws each line with canvas.text_out, the block's top-left at origin.
+// Each line's cell takes the brush colour before any line's glyphs are
+// drawn, so that lines closer than their cells' height all stay whole.
 void draw_block(platform::canvas& canvas, QPoint origin, const text_block& block);
 
 }  // namespace render

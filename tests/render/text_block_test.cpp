@@ -146,4 +146,41 @@ TEST(TextBlock, SourceRasterDrawsTheBlockAndRefusesOneTooTall) {
   EXPECT_TRUE(render::paint_source_raster(enough, QStringLiteral("I\nI\nI"), mono()));
 }
 
+// Lines closer than their cells' height are each drawn whole: at a line
+// spacing of 50 % the second line's cell overlaps the first line's, and
+// every "I" keeps its full height (the ink of one "I" alone).
+TEST(TextBlock, SourceRasterKeepsEveryLineWholeAtCloseLineSpacing) {
+  const auto black_runs = [](const platform::canvas& c) {
+    return ink_runs(c.width(), c.height(), [&](int x, int y) { return c.pixel(x, y) == platform::colors::black; });
+  };
+  platform::canvas one(240, 200, platform::colors::white);
+  ASSERT_TRUE(render::paint_source_raster(one, QStringLiteral("I"), mono()));
+  const std::vector<ink_box> alone = black_runs(one);
+  ASSERT_EQ(alone.size(), 1u);
+  const int stroke = alone[0].bottom - alone[0].top + 1;
+  // 23 rows apart, the second cell starts above where the first "I" ends,
+  // and the two strokes meet: one run of ink, with no rows cut from it.
+  platform::canvas two(240, 200, platform::colors::white);
+  ASSERT_TRUE(render::paint_source_raster(two, QStringLiteral("I\nI"), mono(), {settings::text_align::centre, 50, 0}));
+  const std::vector<ink_box> runs = black_runs(two);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].bottom - runs[0].top + 1, stroke + 23);
+}
+
+// Cut to the strip, a block too big is drawn all the same, centred, and
+// still reported as not fitting.
+TEST(TextBlock, ABlockCutToTheStripIsDrawnCentredAndStillDoesNotFit) {
+  platform::canvas narrow(60, 100, platform::colors::white);
+  text_layout cut;
+  cut.cut = true;
+  EXPECT_FALSE(render::paint_source_raster(narrow, QStringLiteral("IIIIII"), mono(), cut));
+  // Six "I" of 24 pixels centred in 60: the middle two "I" fill the strip.
+  int black = 0;
+  for (int x = 0; x < narrow.width(); ++x) black += narrow.pixel(x, 50) == platform::colors::black;
+  EXPECT_GT(black, 4);
+  platform::canvas refused(60, 100, platform::colors::white);
+  EXPECT_FALSE(render::paint_source_raster(refused, QStringLiteral("IIIIII"), mono()));
+  for (int x = 0; x < refused.width(); ++x) ASSERT_EQ(refused.pixel(x, 50), platform::colors::silver);
+}
+
 }  // namespace
