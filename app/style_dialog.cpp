@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -21,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "platform/color.h"
+#include "render/style/contour.h"
 
 using settings::style_params;
 using settings::style_row;
@@ -80,6 +83,35 @@ int angle_of_dial(int dial) {
   while (a > 180) a -= 360;
   while (a < -180) a += 360;
   return a;
+}
+
+bool is_contour(const style_row& r) { return QLatin1String(r.key).endsWith(QLatin1String(" Contour")); }
+
+// A small picture of a contour: f(x) from 0 to 1 left to right, 0 at the
+// bottom.
+QIcon contour_icon(int kind) {
+  constexpr int side = 24;
+  QPixmap p(side, side);
+  p.fill(Qt::white);
+  QPainter painter(&p);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPolygonF curve;
+  for (int i = 0; i <= 4 * side; ++i) {
+    const double x = i / (4.0 * side);
+    const double y = render::style::contour(render::style::contour_of(kind), x);
+    curve << QPointF(1 + x * (side - 2), side - 1 - y * (side - 2));
+  }
+  QPolygonF area = curve;
+  area << QPointF(side - 1, side - 1) << QPointF(1, side - 1);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0xB0, 0xC4, 0xDE));
+  painter.drawPolygon(area);
+  painter.setPen(QPen(Qt::black, 1.2));
+  painter.drawPolyline(curve);
+  painter.setPen(Qt::gray);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(0, 0, side - 1, side - 1);
+  return QIcon(p);
 }
 
 }  // namespace
@@ -176,7 +208,13 @@ void style_dialog::add_key(QWidget* page, QFormLayout* form, const style_row& ro
   } else if (row.kind == settings::style_kind::choice) {
     k.combo = new QComboBox(page);
     k.combo->setObjectName(name + QStringLiteral("_combo"));
-    for (const char* s : row.choices) k.combo->addItem(QString::fromLatin1(s));
+    if (is_contour(row)) {
+      k.combo->setIconSize(QSize(24, 24));
+      for (std::size_t i = 0; i < row.choices.size(); ++i)
+        k.combo->addItem(contour_icon(int(i)), QString::fromLatin1(row.choices[i]));
+    } else {
+      for (const char* s : row.choices) k.combo->addItem(QString::fromLatin1(s));
+    }
     connect(k.combo, &QComboBox::currentIndexChanged, this, [this, &row](int i) {
       if (i >= 0) set_key(row, i);
     });

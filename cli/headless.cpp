@@ -20,6 +20,7 @@
 #include "render/scaled_inputs.h"
 #include "render/source_raster.h"
 #include "render/text_block.h"
+#include "render/style/gradient.h"
 #include "render/style/signed_distance.h"
 #include "render/style/style_pass.h"
 #include "render/style/text_coverage.h"
@@ -158,6 +159,9 @@ void load_effective_settings(const render_options& options, settings::settings_v
   set_layout_placement(values);
   settings::load_settings(ini, values, screen_size());
   values.model.bring_bars_in_line();
+  std::vector<render::style::gradient_stop> stops;
+  const QString problem = render::style::parse_gradient_stops(values.style.gradient_stops, stops);
+  if (!problem.isEmpty()) throw usage_error(QStringLiteral("Style Params/Gradient Stops: %1").arg(problem));
 }
 
 // The ink of the block as the source raster draws it, relative to the

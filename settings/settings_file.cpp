@@ -195,7 +195,9 @@ void write_rows(platform::ini_writer& out, const h_t& h) {
     }
   }
   const QString section = QString::fromLatin1(style_section);
-  write_style_params(h.style, [&](const QString& key, int value) { out.write_integer(section, key, value); });
+  write_style_params(
+      h.style, [&](const QString& key, int value) { out.write_integer(section, key, value); },
+      [&](const QString& key, const QString& text) { out.write_string(section, key, text); });
 }
 
 }  // namespace
@@ -240,6 +242,8 @@ const QList<setting_key>& setting_keys() {
     for (const key_row& r : rows) k.push_back({QString::fromLatin1(r.section), QString::fromLatin1(r.key), r.kind});
     for (const style_row& r : style_rows())
       k.push_back({QString::fromLatin1(style_section), QString::fromLatin1(r.key), key_kind::integer});
+    for (const style_text_row& r : style_text_rows())
+      k.push_back({QString::fromLatin1(style_section), QString::fromLatin1(r.key), key_kind::text});
     return k;
   }();
   return keys;

@@ -1,8 +1,9 @@
 // The letters' fills: a plain colour, a tiled bitmap sampled as the classic
-// pass samples its swatch, or the inside gradient.
+// pass samples its swatch, or the gradient (gradient.h).
 #pragma once
 
 #include "platform/canvas.h"
+#include "render/style/gradient.h"
 #include "render/style/style_math.h"
 #include "settings/style_params.h"
 
@@ -15,21 +16,6 @@ struct fill_source {
   bgr_color color = 0;
   const platform::canvas* bitmap = nullptr;
   int tile_width = 1, tile_height = 1;  // 1 and up
-};
-
-// The inside gradient: Colr 1 at the side of the bounds the angle points to
-// (90: the top; 0: the right; y up), Colr 2 at the opposite side, linear in
-// between along the angle's direction.
-class gradient {
- public:
-  // bounds: the letters' box in output pixels (x0 <= x1, y0 <= y1).
-  gradient(const settings::style_params& p, double x0, double y0, double x1, double y1);
-  rgba at(double x, double y) const;
-
- private:
-  bgr_color c1_ = 0, c2_ = 0;
-  double ux_ = 0, uy_ = 0;      // the direction, image coordinates
-  double top_ = 0, range_ = 1;  // the largest projection, and its span
 };
 
 // The colour of an area's fill at output pixel (x, y).

@@ -78,8 +78,9 @@ TEST_F(style_dialog_test, EffectsMenuSitsBetweenFileAndHelpWithItsTwoItems) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   open_dialog();
   EXPECT_EQ(window().findChildren<style_dialog*>().size(), 1);
-  const QStringList names = {"Smooth edges", "Strokes", "Outer glow", "Inner glow", "Blurred shadow", "Bevel & emboss",
-                             "Gradient fill", "Text layout"};
+  const QStringList names = {"Smooth edges", "Strokes",        "Outer glow",    "Inner glow",
+                             "Blurred shadow", "Inner shadow", "Satin",         "Bevel & emboss",
+                             "Gradient fill",  "Gradient overlay", "Text layout"};
   auto* list = in_dialog<QListWidget>("effect_list");
   ASSERT_EQ(list->count(), names.size());
   for (int i = 0; i < list->count(); ++i) {
@@ -97,7 +98,15 @@ TEST_F(style_dialog_test, EffectsMenuSitsBetweenFileAndHelpWithItsTwoItems) {
   EXPECT_EQ(in_dialog<QComboBox>("bevel_technique_combo")->itemText(1), QStringLiteral("Chisel hard"));
   EXPECT_EQ(in_dialog<QComboBox>("align_combo")->itemText(2), QStringLiteral("Right"));
   // The layout is no effect to switch: its entry has no check box.
-  EXPECT_FALSE(list->item(7)->flags() & Qt::ItemIsUserCheckable);
+  EXPECT_FALSE(list->item(10)->flags() & Qt::ItemIsUserCheckable);
+  // Blend modes and contours are chosen from combo boxes, a contour by its
+  // picture.
+  EXPECT_EQ(in_dialog<QComboBox>("satin_blend_combo")->count(), 11);
+  EXPECT_EQ(in_dialog<QComboBox>("shade_blend_combo")->itemText(1), QStringLiteral("Multiply"));
+  EXPECT_EQ(in_dialog<QComboBox>("outer_glow_contour_combo")->itemText(5), QStringLiteral("Ring"));
+  EXPECT_FALSE(in_dialog<QComboBox>("outer_glow_contour_combo")->itemIcon(5).isNull());
+  EXPECT_EQ(in_dialog<QComboBox>("stroke_2_position_combo")->itemText(2), QStringLiteral("Inside"));
+  EXPECT_EQ(in_dialog<QComboBox>("gradient_style_combo")->itemText(4), QStringLiteral("Diamond"));
 }
 
 // Turn a stroke on, pick its colour, OK, Render: the picture changes, is the

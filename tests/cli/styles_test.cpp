@@ -51,6 +51,23 @@ TEST_F(Styles, KeysTakeTheOtherSectionsRulesAndPrint) {
   EXPECT_TRUE(bad.err.contains("did you mean 'Style Params/Stroke 1 Width'")) << bad.err.toStdString();
 }
 
+// The layer styles' keys, the stops among them, come through --set and
+// --settings and print; stops that do not parse stop the run with the stop
+// at fault named.
+TEST_F(Styles, LayerStyleKeysPrintAndBadGradientStopsAreNamed) {
+  write_file("layers.ini", "[Style Params]\nSatin Size=8\nStroke 2 Position=7\nGradient Stops= 0:0xFF, 100:0 \n");
+  const cli_fixture::run_result r =
+      run({"--settings", "layers.ini", "--set", "Style Params/Shade Blend=4", "--print-settings"});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  for (const char* line : {"Satin Size=8", "Stroke 2 Position=2", "Shade Blend=4", "Gradient Stops=0:0xFF, 100:0",
+                           "Highlight Blend=2", "Inner Shadow Blend=1", "Gradient Scale=100"})
+    EXPECT_TRUE(r.out.split('\n').contains(line)) << line << "\n" << r.out.toStdString();
+  const cli_fixture::run_result bad =
+      run({"--set", "Style Params/Gradient Stops=0:0,50:blue", "--text", "A", "-o", "out.png"});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_TRUE(bad.err.contains("Gradient Stops: stop 2 ('50:blue'): the colour must be a number")) << bad.err.toStdString();
+}
+
 // Every key at its default renders the classic picture; switching one on
 // changes it, and the strip grows by the stroke.
 TEST_F(Styles, OnlyAStyleSwitchedOnLeavesTheClassicPass) {

@@ -42,11 +42,15 @@ TEST(StyleParams, TableHasEveryKeyOnceWithDistinctMembers) {
     for (const settings::style_row& other : rows)
       EXPECT_EQ(other.value(p) != other.fallback, &other == &row) << row.key << " and " << other.key;
   }
-  EXPECT_EQ(keys.size(), 39u);
+  EXPECT_EQ(keys.size(), 76u);
   for (const char* key : {"Smooth", "Stroke 4 Colr Value", "Outer Glow Colr Value", "Inner Glow Opacity",
                           "Shadow Dy", "Bevel Soften", "Light Altitude", "Shade Colr Value",
                           "Inside Gradient Colr 2", "Inside Gradient Angle", "Align", "Line Spacing",
-                          "Letter Spacing"})
+                          "Letter Spacing", "Stroke 3 Position", "Stroke 4 Fill", "Outer Glow Contour",
+                          "Inner Glow Blend", "Shadow Contour", "Shadow Blend", "Inner Shadow Choke",
+                          "Inner Shadow Blend", "Satin Invert", "Bevel Contour", "Highlight Blend", "Shade Blend",
+                          "Gradient Style", "Gradient Scale", "Gradient Reverse", "Gradient Overlay Opacity",
+                          "Gradient Overlay Blend"})
     EXPECT_TRUE(keys.count(QString::fromLatin1(key))) << key;
 }
 
@@ -95,6 +99,10 @@ TEST(StyleParams, ReadClampsRangesAndGivesDefaultsForBadIntegers) {
       {"Align", "3"},                      // above 0..2
       {"Line Spacing", "49"},              // below 50..300
       {"Letter Spacing", "-21"},           // below -20..100
+      {"Stroke 2 Position", "3"},          // above 0..2
+      {"Gradient Scale", "5"},             // below 10..150
+      {"Shade Blend", "11"},               // above 0..10
+      {"Gradient Stops", "  0:0xFF, 100:0 "},  // a text: its ends' blanks dropped
   };
   style_params p;
   p.inner_glow_size = 9;  // missing key: the default, not what was there
@@ -114,6 +122,10 @@ TEST(StyleParams, ReadClampsRangesAndGivesDefaultsForBadIntegers) {
   EXPECT_EQ(p.align, settings::text_align::right);
   EXPECT_EQ(p.line_spacing, 50);
   EXPECT_EQ(p.letter_spacing, -20);
+  EXPECT_EQ(p.stroke_position[1], 2);
+  EXPECT_EQ(p.gradient_scale, 10);
+  EXPECT_EQ(p.shade_blend, 10);
+  EXPECT_EQ(p.gradient_stops, QStringLiteral("0:0xFF, 100:0"));
   // The far ends of the layout's ranges.
   const std::map<QString, QString> far = {{"Align", "-1"}, {"Line Spacing", "301"}, {"Letter Spacing", "101"}};
   settings::read_style_params(p, lookup_in(far));
@@ -129,15 +141,23 @@ TEST(StyleParams, WriteReadsBackInTableOrder) {
   p.stroke_color[0] = 0x123456;
   p.light_angle = -135;
   p.inside_gradient_color_2 = 0x0A0B0C;
+  p.stroke_position[2] = 1, p.satin_blend = 10, p.gradient_stops = QStringLiteral("0:255,100:0xFF0000");
   std::map<QString, QString> written;
   std::vector<QString> order;
-  settings::write_style_params(p, [&](const QString& key, int value) {
-    written[key] = QString::number(value);
-    order.push_back(key);
-  });
-  ASSERT_EQ(order.size(), settings::style_rows().size());
-  for (std::size_t i = 0; i < order.size(); ++i)
+  settings::write_style_params(
+      p,
+      [&](const QString& key, int value) {
+        written[key] = QString::number(value);
+        order.push_back(key);
+      },
+      [&](const QString& key, const QString& text) {
+        written[key] = text;
+        order.push_back(key);
+      });
+  ASSERT_EQ(order.size(), settings::style_rows().size() + 1);
+  for (std::size_t i = 0; i < settings::style_rows().size(); ++i)
     EXPECT_EQ(order[i], QString::fromLatin1(settings::style_rows()[i].key));
+  EXPECT_EQ(order.back(), QStringLiteral("Gradient Stops"));
   style_params back;
   settings::read_style_params(back, lookup_in(written));
   EXPECT_EQ(back, p);

@@ -1,0 +1,69 @@
+#include "render/style/blend.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace render::style {
+
+namespace {
+
+double multiply(double cb, double cs) { return cb * cs; }
+double screen(double cb, double cs) { return cb + cs - cb * cs; }
+double hard_light(double cb, double cs) { return cs <= 0.5 ? multiply(cb, 2 * cs) : screen(cb, 2 * cs - 1); }
+
+double soft_light(double cb, double cs) {
+  if (cs <= 0.5) return cb - (1 - 2 * cs) * cb * (1 - cb);
+  const double d = cb <= 0.25 ? ((16 * cb - 12) * cb + 4) * cb : std::sqrt(cb);
+  return cb + (2 * cs - 1) * (d - cb);
+}
+
+double color_dodge(double cb, double cs) {
+  if (cb <= 0) return 0;
+  if (cs >= 1) return 1;
+  return std::min(1.0, cb / (1 - cs));
+}
+
+}  // namespace
+
+blend_mode blend_of(int value) {
+  return value >= 0 && value < blend_mode_count ? blend_mode(value) : blend_mode::normal;
+}
+
+double blend_channel(blend_mode m, double cb, double cs) {
+  switch (m) {
+    case blend_mode::normal: return cs;
+    case blend_mode::multiply: return multiply(cb, cs);
+    case blend_mode::screen: return screen(cb, cs);
+    case blend_mode::overlay: return hard_light(cs, cb);
+    case blend_mode::soft_light: return soft_light(cb, cs);
+    case blend_mode::hard_light: return hard_light(cb, cs);
+    case blend_mode::color_dodge: return color_dodge(cb, cs);
+    case blend_mode::linear_dodge: return std::min(1.0, cb + cs);
+    case blend_mode::darken: return std::min(cb, cs);
+    case blend_mode::lighten: return std::max(cb, cs);
+    case blend_mode::difference: return std::fabs(cb - cs);
+  }
+  return cs;
+}
+
+rgba blend_over(blend_mode m, const rgba& c, double alpha, const rgba& below) {
+  if (m == blend_mode::normal) return (c * alpha).over(below);
+  const double ab = below.a;
+  // The backdrop's straight colour; a transparent one blends as normal.
+  const auto mixed = [&](double cs, double cb_pre) {
+    if (ab <= 0) return cs;
+    const double cb = std::clamp(cb_pre / ab / 255, 0.0, 1.0);
+    return (1 - ab) * cs + ab * 255 * blend_channel(m, cb, cs / 255);
+  };
+  const double k = 1 - alpha;
+  return {alpha * mixed(c.r, below.r) + k * below.r, alpha * mixed(c.g, below.g) + k * below.g,
+          alpha * mixed(c.b, below.b) + k * below.b, alpha + k * ab};
+}
+
+int blend_byte(blend_mode m, int backdrop, int source, int opacity) {
+  const rgba below{double(backdrop), double(backdrop), double(backdrop), 1.0};
+  const rgba c{double(source), double(source), double(source), 1.0};
+  return int(to_byte(blend_over(m, c, opacity / 100.0, below).r));
+}
+
+}  // namespace render::style

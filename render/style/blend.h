@@ -1,0 +1,62 @@
+// Blend modes: how a layer's colour combines with what lies beneath it, by
+// the separable modes of W3C Compositing and Blending Level 1, on 8-bit sRGB
+// channel values taken as Cb, Cs in 0..1 (backdrop, source):
+//
+//   normal        B = Cs
+//   multiply      B = Cb Cs
+//   screen        B = Cb + Cs - Cb Cs
+//   overlay       B = hard-light(Cs, Cb)            (the operands swapped)
+//   soft light    B = Cb - (1 - 2 Cs) Cb (1 - Cb)                Cs <= 1/2
+//                 B = Cb + (2 Cs - 1) (D(Cb) - Cb)               otherwise,
+//                 D(Cb) = ((16 Cb - 12) Cb + 4) Cb for Cb <= 1/4, else sqrt Cb
+//   hard light    B = multiply(Cb, 2 Cs)                         Cs <= 1/2
+//                 B = screen(Cb, 2 Cs - 1)                       otherwise
+//   colour dodge  B = 0 if Cb = 0; 1 if Cs = 1; else min(1, Cb / (1 - Cs))
+//   linear dodge  B = min(1, Cb + Cs)                (add; Level 2's plus-lighter)
+//   darken        B = min(Cb, Cs)
+//   lighten       B = max(Cb, Cs)
+//   difference    B = |Cb - Cs|
+//
+// Compositing (the same document's source-over with blending), with the
+// backdrop premultiplied (cb = Cb ab) and the source at opacity as:
+//   Cs' = (1 - ab) Cs + ab B(Cb, Cs)
+//   co  = as Cs' + (1 - as) cb,  ao = as + (1 - as) ab
+// For normal this is Porter-Duff "over" exactly, and blend_over() then takes
+// rgba::over itself, so normal layers keep their bytes.
+#pragma once
+
+#include "render/style/style_math.h"
+
+namespace render::style {
+
+// The modes in the order of the "... Blend" keys' values.
+enum class blend_mode : int {
+  normal = 0,
+  multiply = 1,
+  screen = 2,
+  overlay = 3,
+  soft_light = 4,
+  hard_light = 5,
+  color_dodge = 6,
+  linear_dodge = 7,
+  darken = 8,
+  lighten = 9,
+  difference = 10,
+};
+inline constexpr int blend_mode_count = 11;
+
+// The mode a key's value names; out of range gives normal.
+blend_mode blend_of(int value);
+
+// B(Cb, Cs) of one channel, both in 0..1.
+double blend_channel(blend_mode m, double cb, double cs);
+
+// The source colour c (straight, channels 0..255) at opacity alpha (0..1)
+// blended onto below (premultiplied), as above.
+rgba blend_over(blend_mode m, const rgba& c_straight, double alpha, const rgba& below);
+
+// One 8-bit channel of a source at opacity (0..100) over an opaque backdrop
+// channel, rounded: the formula on bytes, for checks by hand.
+int blend_byte(blend_mode m, int backdrop, int source, int opacity);
+
+}  // namespace render::style
