@@ -57,15 +57,24 @@ const char* const fresh_file =
     "Max Edge Width=13\nTransition Width=0\nOutside Width=1\nShadowing=1\nShadow X=4\nShadow Y=4\n"
     "Shadow Colr Value=8421504\nDiffusion=0\n\n"
     "[Font Params]\nText=Titlora!\nColr=0\nName=Arial\nSize=36\nBold=0\nItalic=0\nUnderline=0\nStrikeout=0\n\n"
-    "[Style Params]\nSmooth=0\nStroke 1 Width=0\nStroke 1 Colr Value=0\nStroke 2 Width=0\nStroke 2 Colr Value=0\n"
-    "Stroke 3 Width=0\nStroke 3 Colr Value=0\nStroke 4 Width=0\nStroke 4 Colr Value=0\nOuter Glow Size=0\n"
-    "Outer Glow Spread=0\nOuter Glow Colr Value=16777215\nOuter Glow Opacity=75\nInner Glow Size=0\n"
-    "Inner Glow Spread=0\nInner Glow Colr Value=16777215\nInner Glow Opacity=75\nShadow Blur=0\n"
-    "Shadow Opacity=100\nShadow Dx=0\nShadow Dy=0\nBevel Style=0\nBevel Technique=0\nBevel Size=5\n"
-    "Bevel Depth=100\nBevel Soften=0\nLight Angle=120\nLight Altitude=30\nHighlight Colr Value=16777215\n"
-    "Highlight Opacity=75\nShade Colr Value=0\nShade Opacity=75\nInside Gradient=0\n"
-    "Inside Gradient Colr 1=55295\nInside Gradient Colr 2=17919\nInside Gradient Angle=90\nAlign=1\n"
-    "Line Spacing=100\nLetter Spacing=0\n";
+    "[Style Params]\nSmooth=0\nStroke 1 Width=0\nStroke 1 Colr Value=0\nStroke 1 Position=0\n"
+    "Stroke 1 Fill=0\nStroke 2 Width=0\nStroke 2 Colr Value=0\nStroke 2 Position=0\nStroke 2 Fill=0\n"
+    "Stroke 3 Width=0\nStroke 3 Colr Value=0\nStroke 3 Position=0\nStroke 3 Fill=0\nStroke 4 Width=0\n"
+    "Stroke 4 Colr Value=0\nStroke 4 Position=0\nStroke 4 Fill=0\nOuter Glow Size=0\n"
+    "Outer Glow Spread=0\nOuter Glow Colr Value=16777215\nOuter Glow Opacity=75\nOuter Glow Contour=0\n"
+    "Outer Glow Blend=0\nInner Glow Size=0\nInner Glow Spread=0\nInner Glow Colr Value=16777215\n"
+    "Inner Glow Opacity=75\nInner Glow Contour=0\nInner Glow Blend=0\nShadow Blur=0\nShadow Opacity=100\n"
+    "Shadow Dx=0\nShadow Dy=0\nShadow Contour=0\nShadow Blend=0\nInner Shadow Size=0\n"
+    "Inner Shadow Choke=0\nInner Shadow Dx=4\nInner Shadow Dy=4\nInner Shadow Colr Value=0\n"
+    "Inner Shadow Opacity=75\nInner Shadow Blend=1\nSatin Size=0\nSatin Distance=10\nSatin Angle=45\n"
+    "Satin Colr Value=0\nSatin Opacity=50\nSatin Invert=0\nSatin Blend=1\nBevel Style=0\n"
+    "Bevel Technique=0\nBevel Size=5\nBevel Depth=100\nBevel Soften=0\nLight Angle=120\n"
+    "Light Altitude=30\nHighlight Colr Value=16777215\nHighlight Opacity=75\nShade Colr Value=0\n"
+    "Shade Opacity=75\nBevel Contour=0\nHighlight Blend=2\nShade Blend=1\nInside Gradient=0\n"
+    "Inside Gradient Colr 1=55295\nInside Gradient Colr 2=17919\nInside Gradient Angle=90\n"
+    "Gradient Style=0\nGradient Scale=100\nGradient Reverse=0\nGradient Overlay=0\n"
+    "Gradient Overlay Opacity=100\nGradient Overlay Blend=0\nAlign=1\nLine Spacing=100\n"
+    "Letter Spacing=0\nGradient Stops=\n";
 
 }  // namespace
 
