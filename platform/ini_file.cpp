@@ -159,67 +159,114 @@ ini_text::ini_text(const QByteArray& bytes) {
     if (line.endsWith('\r')) line.chop(1);
 }
 
-qsizetype ini_text::find_section(const QString& section) const {
+void ini_text::index() const {
+  if (indexed_) return;
+  QString current;  // folded
+  bool in_section = false, first_of_name = false;
   for (qsizetype i = 0; i < lines_.size(); ++i) {
     const ini_line l = classify(lines_[i]);
-    if (l.kind == line_kind::section && same_name(l.name, section)) return i;
+    ++lines_parsed_;
+    if (l.kind == line_kind::section) {
+      current = l.name.toCaseFolded(), in_section = true;
+      first_of_name = !sections_.contains(current);
+      if (first_of_name) sections_.insert(current, i);
+    } else if (in_section && l.kind == line_kind::key) {
+      const QString k = current + u'\n' + l.name.toCaseFolded();
+      if (!keys_.contains(k)) keys_.insert(k, place{i, -1});  // the first one counts
+      // After the section's last key, so that blank lines and comments
+      // that lead into the next section stay with it.
+      if (first_of_name) sections_[current] = i;
+    }
   }
-  return -1;
+  indexed_ = true;
 }
 
-qsizetype ini_text::find_key(const QString& section, const QString& key) const {
-  if (!keys_known_) {
-    keys_.clear();
-    QString current;
-    bool in_section = false;
-    for (qsizetype i = 0; i < lines_.size(); ++i) {
-      const ini_line l = classify(lines_[i]);
-      if (l.kind == line_kind::section) {
-        current = l.name, in_section = true;
-      } else if (in_section && l.kind == line_kind::key && !keys_.contains(key_of(current, l.name))) {
-        keys_.insert(key_of(current, l.name), i);  // the first one counts
-      }
-    }
-    keys_known_ = true;
-  }
-  return keys_.value(key_of(section, key), -1);
+QByteArray& ini_text::line_at(place p) { return p.added < 0 ? lines_[p.line] : added_[p.line][p.added]; }
+
+const QByteArray& ini_text::line_at(place p) const {
+  return p.added < 0 ? lines_[p.line] : added_.find(p.line)->at(p.added);
+}
+
+// True for an empty text or one whose last line is blank.
+bool ini_text::ends_blank() const {
+  if (lines_.isEmpty()) return true;
+  const auto after = added_.find(lines_.size() - 1);
+  const QByteArray& last = after != added_.end() && !after->isEmpty() ? after->back() : lines_.back();
+  return last.trimmed().isEmpty();
 }
 
 std::optional<QString> ini_text::value(const QString& section, const QString& key) const {
-  const qsizetype i = find_key(section, key);
-  if (i < 0) return std::nullopt;
-  return decode_value(classify(lines_[i]).value);
+  index();
+  const auto i = keys_.find(key_of(section, key));
+  if (i == keys_.end()) return std::nullopt;
+  ++lines_parsed_;
+  return decode_value(classify(line_at(*i)).value);
+}
+
+// A section's and a key's names that read back as themselves from the lines
+// a write makes of them.
+static bool plain_names(const QString& section, const QString& key) {
+  const auto round_trips = [](const QString& n) {
+    return n == n.trimmed() && !n.contains(u'\n') && !n.contains(u'\r') && from_utf8(n.toUtf8()) == n;
+  };
+  return round_trips(section) && round_trips(key) && !section.contains(u']') && !key.isEmpty() &&
+         !key.contains(u'=') && !key.startsWith(u';') && !key.startsWith(u'#') && !key.startsWith(u'[');
 }
 
 void ini_text::write_string(const QString& section, const QString& key, const QString& value) {
-  const QByteArray line = key.toUtf8() + '=' + encode_value(value);
-  if (const qsizetype i = find_key(section, key); i >= 0) {
-    lines_[i] = line;
+  if (!plain_names(section, key)) {
+    // The index would not know the line as a reader parses it: the text
+    // is parsed afresh with the line in (slow, but the program's own
+    // names are all plain).
+    write_plain(section, key, value);
+    const bool rewritable = rewritable_;
+    const qint64 parsed = lines_parsed_;
+    *this = ini_text(bytes());
+    rewritable_ = rewritable, lines_parsed_ = parsed;
     return;
   }
-  qsizetype s = find_section(section);
-  if (s < 0) {
-    if (!lines_.isEmpty() && !lines_.back().trimmed().isEmpty()) lines_.append(QByteArray());
+  write_plain(section, key, value);
+}
+
+void ini_text::write_plain(const QString& section, const QString& key, const QString& value) {
+  index();
+  const QByteArray line = key.toUtf8() + '=' + encode_value(value);
+  const QString name = key_of(section, key);
+  if (const auto i = keys_.find(name); i != keys_.end()) {
+    line_at(*i) = line;
+    return;
+  }
+  const QString folded = section.toCaseFolded();
+  const auto s = sections_.find(folded);
+  if (s == sections_.end()) {
+    if (!ends_blank()) lines_.append(QByteArray());
     lines_.append('[' + section.toUtf8() + ']');
     lines_.append(line);
-    keys_known_ = false;
+    sections_.insert(folded, lines_.size() - 1);
+    keys_.insert(name, place{lines_.size() - 1, -1});
     return;
   }
-  // After the section's last key, so that blank lines and comments that lead
-  // into the next section stay with it.
-  qsizetype last = s;
-  for (qsizetype i = s + 1; i < lines_.size(); ++i) {
-    const line_kind k = classify(lines_[i]).kind;
-    if (k == line_kind::section) break;
-    if (k == line_kind::key) last = i;
+  // After the section's last key: the text's last line takes its follower
+  // at the end of the text, any other line among the lines added after it.
+  const qsizetype after = *s;
+  if (after == lines_.size() - 1 && !added_.contains(after)) {
+    lines_.append(line);
+    *s = lines_.size() - 1;
+    keys_.insert(name, place{lines_.size() - 1, -1});
+    return;
   }
-  lines_.insert(last + 1, line);
-  keys_known_ = false;
+  QList<QByteArray>& group = added_[after];
+  group.append(line);
+  keys_.insert(name, place{after, group.size() - 1});
 }
 
 QByteArray ini_text::bytes() const {
   QByteArray out = bom_ ? utf8_bom : QByteArray();
-  for (const QByteArray& line : lines_) out += line + eol_;
+  for (qsizetype i = 0; i < lines_.size(); ++i) {
+    out += lines_[i] + eol_;
+    if (const auto after = added_.find(i); after != added_.end())
+      for (const QByteArray& line : *after) out += line + eol_;
+  }
   return out;
 }
 

@@ -68,19 +68,41 @@ class ini_text : public ini_writer {
   int read_integer(const QString& section, const QString& key, int fallback) const;
   bool read_bool(const QString& section, const QString& key, bool fallback) const;
 
+  // How many lines the lookups and writes have parsed so far: each line
+  // once, however many keys are read or written (the tests and benchmarks
+  // check that a write costs the same in a file of any size).
+  qint64 lines_parsed() const { return lines_parsed_; }
+
  private:
-  qsizetype find_key(const QString& section, const QString& key) const;
-  qsizetype find_section(const QString& section) const;
+  // A line: one of the text as read (added < 0), or the added-th of the
+  // lines added after it.
+  struct place {
+    qsizetype line = -1;
+    qsizetype added = -1;
+  };
+  void index() const;
+  void write_plain(const QString& section, const QString& key, const QString& value);
+  QByteArray& line_at(place p);
+  const QByteArray& line_at(place p) const;
+  bool ends_blank() const;
 
   QList<QByteArray> lines_;  // without their line ends
+  // Lines added inside the text, after the line they follow: a line is
+  // never inserted, so that every place in the index stays true. A new
+  // section and keys after the last line are appended to lines_.
+  QHash<qsizetype, QList<QByteArray>> added_;
   QByteArray eol_ = "\n";
   bool bom_ = false;
   bool rewritable_ = true;
-  // The line of the first key of each section and name, folded to lower
-  // case, made at the first lookup: a large file is read once, not once per
-  // key. Inserting a line drops it.
-  mutable QHash<QString, qsizetype> keys_;
-  mutable bool keys_known_ = false;
+  // The index, made at the first lookup and kept by every write, so that a
+  // large file is parsed once, not once per key: the first key of each
+  // section and name, and for the first section of each name the line
+  // after which its next key goes (its last key's, else its own), both
+  // under names folded to lower case.
+  mutable QHash<QString, place> keys_;
+  mutable QHash<QString, qsizetype> sections_;
+  mutable bool indexed_ = false;
+  mutable qint64 lines_parsed_ = 0;
 };
 
 // The file at path as a lookup reads it: its first 16 MiB, up to the last

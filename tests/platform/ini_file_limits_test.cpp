@@ -2,6 +2,8 @@
 // never end, and values no integer can hold.
 #include <sys/stat.h>
 
+#include <tuple>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,4 +106,53 @@ TEST_F(IniFileLimits, DevicesAndPipesAreNoSettingsFileAndAreNeverReplaced) {
   // Endless zeros, only read.
   const ini_file zeros(QStringLiteral("/dev/zero"));
   EXPECT_EQ(zeros.read_string("Font Params", "Text", "Titlora!"), "Titlora!");
+}
+
+// A text of n tiny sections, as a settings or presets file that has grown
+// by hand or by a tool: "[s0]\nk=1\n" and so on.
+QByteArray tiny_sections(int n) {
+  QByteArray text;
+  for (int i = 0; i < n; ++i) text += "[s" + QByteArray::number(i) + "]\nk=1\n";
+  return text;
+}
+
+// What a save does: the keys of sections the file lacks, one added to a
+// section in its middle, keys it has rewritten, and reads between.
+qint64 lines_parsed_by_a_save(int n) {
+  platform::ini_text text(tiny_sections(n));
+  for (const char* section : {"Window", "Fill Params", "Style Params"})
+    for (int k = 0; k < 40; ++k) text.write_integer(section, QStringLiteral("Key %1").arg(k), k);
+  text.write_string("s7", "new", "x");
+  for (int k = 0; k < 40; ++k) text.write_integer("Fill Params", QStringLiteral("Key %1").arg(k), -k);
+  for (int k = 0; k < 40; ++k) EXPECT_EQ(text.read_integer("Fill Params", QStringLiteral("Key %1").arg(k), 1), -k);
+  return text.lines_parsed();
+}
+
+TEST(IniTextWrites, CostTheSameInAFileOfAnySize) {
+  // Each line is parsed once for the index, and each read once more; a
+  // write parses nothing, wherever its key goes.
+  const qint64 small = lines_parsed_by_a_save(2000), large = lines_parsed_by_a_save(8000);
+  EXPECT_EQ(small, 2 * 2000 + 40);
+  EXPECT_EQ(large, 2 * 8000 + 40);
+}
+
+TEST(IniTextWrites, NewKeysGoAfterTheirSectionsLastKeyInAnyOrder) {
+  platform::ini_text text(QByteArray("[a]\nx=1\n; about b\n[b]\ny=2\n"));
+  text.write_string("c", "z", "3");   // a new section at the end
+  text.write_string("a", "x2", "4");  // after a's last key, before b's comment
+  text.write_string("d", "w", "5");
+  text.write_string("c", "z2", "6");  // after c's, before d
+  text.write_string("a", "x3", "7");
+  text.write_string("b", "y2", "8");  // b's last key was the text's last line
+  text.write_string("D", "W", "9");   // names match in any case
+  EXPECT_EQ(text.bytes().toStdString(),
+            "[a]\nx=1\nx2=4\nx3=7\n; about b\n[b]\ny=2\ny2=8\n\n[c]\nz=3\nz2=6\n\n[d]\nW=9\n");
+  // A text read afresh finds every key where the writes put it.
+  const platform::ini_text again(text.bytes());
+  for (const auto& [section, key, value] : {std::tuple{"a", "x3", "7"}, std::tuple{"c", "z2", "6"},
+                                           std::tuple{"b", "y2", "8"}, std::tuple{"d", "w", "9"}})
+    EXPECT_EQ(again.value(section, key).value_or("<none>").toStdString(), value) << section << "/" << key;
+  // A name that would not read back as itself: the text as a reader sees it.
+  text.write_string(" e ", "v", "1");
+  EXPECT_EQ(text.value("e", "v").value_or("<none>").toStdString(), "1");
 }
