@@ -195,7 +195,11 @@ void main_window::apply_placement(const settings::window_placement& p) {
   const int left = inner.left() - frame.left(), top = inner.top() - frame.top();
   const int right = frame.right() - inner.right(), bottom = frame.bottom() - inner.bottom();
   const int max_w = std::max(1, avail.width() - left - right), max_h = std::max(1, avail.height() - top - bottom);
-  const QSize least = minimumSizeHint().expandedTo(QSize(1, 1));
+  // The least size the window will have: the resize rule's client area
+  // with the menu around it, which it would grow to after the clamp.
+  const QSize least = minimumSizeHint()
+                          .expandedTo(least_client_size() + size() - QSize(client_width(), client_height()))
+                          .expandedTo(QSize(1, 1));
   const int w = std::clamp(p.width, std::min(least.width(), max_w), max_w);
   const int h = std::clamp(p.height, std::min(least.height(), max_h), max_h);
   const int x = std::clamp(p.left, avail.left() + left, avail.right() + 1 - right - w);
@@ -211,17 +215,22 @@ void main_window::end_wait_for_maximise() {
   render_->set_holding_source(false);
 }
 
+// The resize rule's minimum client area, from the shadow box's height h:
+// h * 5.2 and h * 2.5, rounded; h * 5.2 never ends in a half, and a half of
+// h * 2.5 goes to the even neighbour (277.5 gives 278).
+QSize main_window::least_client_size() const {
+  const int h = shadows_box_->height();
+  int h_min = h * 5 / 2;
+  if (h * 5 % 2 != 0 && h_min % 2 != 0) ++h_min;
+  return {(h * 52 + 5) / 10, h_min};
+}
+
 void main_window::resize_strips() {
   if (waiting_for_maximise_ && isVisible() && size() != size_before_maximise_) end_wait_for_maximise();
   if (!render_->closing()) stop_rendering();
-  const int h = shadows_box_->height();
-  // h * 5.2 and h * 2.5, rounded; h * 5.2 never ends in a half, and a half of
-  // h * 2.5 goes to the even neighbour (277.5 gives 278).
-  const int w_min = (h * 52 + 5) / 10;
-  int h_min = h * 5 / 2;
-  if (h * 5 % 2 != 0 && h_min % 2 != 0) ++h_min;
-  if (client_width() < w_min) set_client_width(w_min);
-  if (client_height() < h_min) set_client_height(h_min);
+  const QSize least = least_client_size();
+  if (client_width() < least.width()) set_client_width(least.width());
+  if (client_height() < least.height()) set_client_height(least.height());
   inside_swatch_->resize(areas_box_->width() - inside_swatch_->x() - 7, inside_swatch_->height());
   outside_swatch_->resize(areas_box_->width() - outside_swatch_->x() - 7, outside_swatch_->height());
   const int r = client_height() - areas_box_->height() - bottom_panel_->height();

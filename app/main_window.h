@@ -73,6 +73,7 @@ class main_window : public platform::window_base {
   void apply_placement(const settings::window_placement& p);
   settings::window_placement placement() const;
   void resize_strips();
+  QSize least_client_size() const;
   void end_wait_for_maximise();
   void ask_to_close(bool& can_close);
   bool save_settings_on_close();

@@ -68,6 +68,9 @@ TEST_F(window_test, StoredPlacesAndSizesAreBroughtOntoTheScreen) {
       "Size X=2147483647\nSize Y=2147483647\n",
       "X=-99999\nY=-99999\nSize X=640\nSize Y=420\n",
       "X=99999\nY=99999\nSize X=640\nSize Y=420\n",
+      // Placed by the stored size, the window would grow beyond the screen.
+      "X=99999\nY=99999\nSize X=0\nSize Y=0\n",
+      "X=0\nY=99999\nSize X=640\nSize Y=0\n",
   };
   for (const char* stored : cases) {
     SCOPED_TRACE(stored);
@@ -84,6 +87,10 @@ TEST_F(window_test, StoredPlacesAndSizesAreBroughtOntoTheScreen) {
     EXPECT_GT(source_strip()->height(), 0);
     EXPECT_EQ(output_strip()->height(), source_strip()->height());
     EXPECT_TRUE(w.isVisible());
+    // And the place saved is where it shows.
+    w.close();
+    const QByteArray ini = read_settings();
+    EXPECT_TRUE(ini.contains("\nY=" + QByteArray::number(w.geometry().y()) + "\n")) << ini.constData();
   }
 }
 
