@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,10 +21,50 @@
 
 namespace render::style {
 
+namespace {
+
+// The contours but those that repeat an earlier one point for point (the
+// same sides in the same order): a glyph drawn many times over at one place,
+// as stacked marks are. A repeat's sides lie on its first's, so the first's
+// pieces bound the filled region wherever the repeat's would (the winding,
+// which decides that, still counts every contour), and the crossings of
+// each repeat with every other, in number the square of the repeats, are
+// not looked for.
+std::vector<contour_span> distinct_contours(const std::vector<segment>& sides, const std::vector<contour_span>& spans) {
+  const auto bits = [](float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> seen;  // by a hash of the points: the kept ones
+  std::vector<contour_span> kept;
+  for (const contour_span& c : spans) {
+    std::uint64_t h = 1469598103934665603ull ^ (c.end - c.first);
+    for (std::size_t s = c.first; s < c.end; ++s)
+      h = ((h ^ bits(sides[s].x0)) * 1099511628211ull ^ bits(sides[s].y0)) * 1099511628211ull;
+    std::vector<std::size_t>& same = seen[h];
+    const auto repeats = [&](std::size_t k) {
+      const contour_span& o = kept[k];
+      if (o.end - o.first != c.end - c.first) return false;
+      for (std::size_t i = 0; i < c.end - c.first; ++i) {
+        const segment &a = sides[o.first + i], &b = sides[c.first + i];
+        if (a.x0 != b.x0 || a.y0 != b.y0) return false;
+      }
+      return true;
+    };
+    if (std::any_of(same.begin(), same.end(), repeats)) continue;
+    same.push_back(kept.size());
+    kept.push_back(c);
+  }
+  return kept;
+}
+
+}  // namespace
+
 // The polygons' sides (consecutive equal points are one), then the parts of
 // them that bound the filled region.
 bool signed_distance::take_contours(const letter_outline& outline, progress& p) {
-  std::vector<std::size_t> starts;
+  std::vector<contour_span> spans;
   std::size_t points = 0, total = 0;
   for (const std::vector<outline_point>& contour : outline.contours) total += contour.size();
   polygon_.clear();
@@ -46,14 +87,14 @@ bool signed_distance::take_contours(const letter_outline& outline, progress& p) 
       too_detailed_ = true;
       return false;
     }
-    starts.push_back(polygon_.size());
+    spans.push_back({polygon_.size(), polygon_.size() + m});
     for (std::size_t i = 0; i < m; ++i) {
       const std::size_t j = (i + 1) % m;
       polygon_.push_back({xs[i], ys[i], xs[j], ys[j]});
     }
   }
   if (!winding_.build(polygon_, width_, height_, p)) return false;
-  return keep_boundary(starts, p);
+  return keep_boundary(distinct_contours(polygon_, spans), p);
 }
 
 namespace {
@@ -84,14 +125,15 @@ struct box {
 // never compared. (A contour is taken not to cross itself, as a font's do
 // not.)
 std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segment>& sides,
-                                                          const std::vector<std::size_t>& starts) {
+                                                          const std::vector<contour_span>& spans) {
   std::vector<std::pair<std::int32_t, double>> found;
-  const std::size_t n = starts.size();
-  const auto end_of = [&](std::size_t c) { return c + 1 < n ? starts[c + 1] : sides.size(); };
+  const std::size_t n = spans.size();
+  const auto end_of = [&](std::size_t c) { return spans[c].end; };
   std::vector<box> boxes(n);
   for (std::size_t c = 0; c < n; ++c) {
-    box b{sides[starts[c]].x0, sides[starts[c]].y0, sides[starts[c]].x0, sides[starts[c]].y0};
-    for (std::size_t s = starts[c]; s < end_of(c); ++s) {
+    const segment& first = sides[spans[c].first];
+    box b{first.x0, first.y0, first.x0, first.y0};
+    for (std::size_t s = spans[c].first; s < end_of(c); ++s) {
       b.x0 = std::min(b.x0, double(sides[s].x0)), b.y0 = std::min(b.y0, double(sides[s].y0));
       b.x1 = std::max(b.x1, double(sides[s].x0)), b.y1 = std::max(b.y1, double(sides[s].y0));
     }
@@ -122,7 +164,7 @@ std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segm
       const box o{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
       const auto reaching = [&](std::size_t c, std::vector<std::int32_t>& out) {
         out.clear();
-        for (std::size_t s = starts[c]; s < end_of(c); ++s) {
+        for (std::size_t s = spans[c].first; s < end_of(c); ++s) {
           const segment& g = sides[s];
           if (std::min(g.x0, g.x1) <= o.x1 && o.x0 <= std::max(g.x0, g.x1) && std::min(g.y0, g.y1) <= o.y1 &&
               o.y0 <= std::max(g.y0, g.y1))
@@ -141,7 +183,7 @@ std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segm
       both_sides = in_a, both_sides.insert(both_sides.end(), in_b.begin(), in_b.end());
       const double size = std::max(1.0, std::sqrt((o.x1 - o.x0 + 1) * (o.y1 - o.y0 + 1) / double(1 << 20)));
       cells.build(sides, both_sides, o.x0, o.y0, o.x1, o.y1, size);
-      const auto first_b = std::int32_t(starts[cb]);
+      const auto first_b = std::int32_t(spans[cb].first);
       for (int cj = 0; cj < cells.rows(); ++cj)
         for (int ci = 0; ci < cells.columns(); ++ci)
           for (const std::int32_t* t = cells.begin(ci, cj); t != cells.end(ci, cj); ++t)
@@ -162,9 +204,9 @@ std::vector<std::pair<std::int32_t, double>> crossings_of(const std::vector<segm
 // it, and one test decides; one that others meet is decided piece by piece.
 // Runs of kept pieces that follow one another are linked; a contour kept
 // whole stays a closed loop.
-bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, progress& p) {
+bool signed_distance::keep_boundary(const std::vector<contour_span>& spans, progress& p) {
   segments_.clear(), next_.clear(), prev_.clear();
-  const std::vector<std::pair<std::int32_t, double>> cuts = crossings_of(polygon_, starts);
+  const std::vector<std::pair<std::int32_t, double>> cuts = crossings_of(polygon_, spans);
   struct piece {
     float x0, y0, x1, y1;
     int side;  // 1: kept as it runs, -1: kept turned round, 0: not outline
@@ -182,14 +224,14 @@ bool signed_distance::keep_boundary(const std::vector<std::size_t>& starts, prog
   // Two questions a contour, and two a piece where contours meet: a ray
   // across a row's sides answers a few of them quicker than filing the
   // sides by cells.
-  if (!cuts.empty() || starts.size() > 16) winding_.index_sides();
+  if (!cuts.empty() || spans.size() > 16) winding_.index_sides();
   std::vector<piece> pieces;
   std::size_t tested = 0;
   // Most sides are kept whole (as many again where contours cross).
   const std::size_t expected = polygon_.size() + cuts.size();
   segments_.reserve(expected), next_.reserve(expected), prev_.reserve(expected);
-  for (std::size_t c = 0; c < starts.size(); ++c) {
-    const std::size_t a = starts[c], b = c + 1 < starts.size() ? starts[c + 1] : polygon_.size();
+  for (std::size_t c = 0; c < spans.size(); ++c) {
+    const std::size_t a = spans[c].first, b = spans[c].end;
     pieces.clear();
     auto k = std::lower_bound(cuts.begin(), cuts.end(), std::pair<std::int32_t, double>(std::int32_t(a), -1.0));
     const bool met = k != cuts.end() && k->first < std::int32_t(b);

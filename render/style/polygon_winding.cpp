@@ -146,13 +146,17 @@ int polygon_winding::by_ray(double px, double py) const {
 // from q to p (counted in the cell where it is crossed, its end point
 // excluded so that two sides meeting there count once) adds one when p
 // lands on its left, (b - a) x (p - a) > 0, and takes one away otherwise.
-// When q lies on a side, or the way runs along one, the ray decides.
+// When q lies on a side, or the way runs along one, or q's winding is
+// saturated, the ray decides.
 int polygon_winding::at(double px, double py) const {
   if (!sides_) return 0;
   if (!indexed_ || !(px >= 0 && py >= 0 && px < width_ && py < height_)) return by_ray(px, py);
   const int cx = int(px), cy = int(py);
   const double qx = cx + 0.5, qy = cy + 0.5, rx = px - qx, ry = py - qy;
   int w = at_centre(cx, cy);
+  // A centre saturated (more than 127 contours over one another, as
+  // stacked marks are) says only that it is inside: the ray counts.
+  if (w == 127 || w == -127) return by_ray(px, py);
   if (rx == 0 && ry == 0) return w;
   const int i0 = cells_.column_of(std::min(px, qx)), i1 = cells_.column_of(std::max(px, qx));
   const int j0 = cells_.row_of(std::min(py, qy)), j1 = cells_.row_of(std::max(py, qy));

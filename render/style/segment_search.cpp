@@ -21,17 +21,20 @@ namespace {
 using namespace search;
 
 // Measures one segment at the pixel centres of its rows: each pixel takes
-// it where it is nearer than the pixel's best so far (squared), the first
-// at a tie. Without a branch, two pixels at a time where SSE2 is there:
+// it where it is nearer than the pixel's best so far (squared, as a float),
+// the first at a tie. Without a branch, two pixels at a time where SSE2 is there:
 // each lane by the same operations in the same order as the scalar loop,
 // so the same results. A span of one or two pixels (most rows of a segment
 // that runs along them) is one pair, the pixel beside it kept as it was.
 class span_measure {
  public:
-  span_measure(const segment_frame& f, std::int32_t s, int width) : f_(f), s_(s), width_(width) {
+  // lo, hi: the positions along it it takes pixels at (measured_ends).
+  span_measure(const segment_frame& f, std::int32_t s, int width, double lo, double hi)
+      : f_(f), s_(s), width_(width), lo_(lo), hi_(hi) {
 #if defined(__SSE2__)
     dx_ = _mm_set1_pd(f.dx), dy_ = _mm_set1_pd(f.dy), inv_ = _mm_set1_pd(f.inv_len2), ax_ = _mm_set1_pd(f.ax);
     ay_ = _mm_set1_pd(f.ay);
+    lov_ = _mm_set1_pd(lo), hiv_ = _mm_set1_pd(hi);
     id_ = _mm_set1_epi32(s);
 #endif
   }
@@ -77,11 +80,12 @@ class span_measure {
     std::int32_t* const na = on_a ? near + ia : scratch;
     std::int32_t* const nb = on_b ? near + ib : scratch + 1;
     __m128d t = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(ex0, dx_), _mm_mul_pd(ey0, dy_)), inv_);
+    const __m128d ends = _mm_and_pd(_mm_cmpgt_pd(t, lov_), _mm_cmplt_pd(t, hiv_));
     t = _mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), _mm_set1_pd(1.0));
     const __m128d ex = _mm_sub_pd(ex0, _mm_mul_pd(t, dx_)), ey = _mm_sub_pd(ey0, _mm_mul_pd(t, dy_));
     const __m128d d2 = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
     const __m128d old2 = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(pa), _mm_load_ss(pb)));
-    const __m128d nearer = _mm_cmplt_pd(d2, old2);
+    const __m128d nearer = _mm_and_pd(ends, _mm_cmplt_pd(d2, old2));
     const __m128 kept = _mm_cvtpd_ps(_mm_or_pd(_mm_and_pd(nearer, d2), _mm_andnot_pd(nearer, old2)));
     _mm_store_ss(pa, kept);
     _mm_store_ss(pb, _mm_shuffle_ps(kept, kept, _MM_SHUFFLE(1, 1, 1, 1)));
@@ -95,12 +99,13 @@ class span_measure {
   [[gnu::always_inline]] void one(int x, double ey0, double along_y, float* b2, std::int32_t* near) const {
     const double ex0 = x + 0.5 - f_.ax;
     double t = (ex0 * f_.dx + along_y) * f_.inv_len2;
+    const bool ends = t > lo_ && t < hi_;
     t = 0.0 < t ? t : 0.0;
     t = t < 1.0 ? t : 1.0;
     const double ex = ex0 - t * f_.dx, ey = ey0 - t * f_.dy;
     const double d2 = ex * ex + ey * ey;
     const double old2 = b2[x];
-    const bool nearer = d2 < old2;
+    const bool nearer = ends && d2 < old2;
     b2[x] = float(nearer ? d2 : old2);
     near[x] = nearer ? s_ : near[x];
   }
@@ -112,11 +117,12 @@ class span_measure {
                                    std::int32_t* near) const {
     const __m128d ex0 = _mm_sub_pd(_mm_add_pd(xs, _mm_set1_pd(0.5)), ax_);
     __m128d t = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(ex0, dx_), _mm_set1_pd(along_y)), inv_);
+    const __m128d ends = _mm_and_pd(_mm_cmpgt_pd(t, lov_), _mm_cmplt_pd(t, hiv_));
     t = _mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), _mm_set1_pd(1.0));
     const __m128d ex = _mm_sub_pd(ex0, _mm_mul_pd(t, dx_)), ey = _mm_sub_pd(_mm_set1_pd(ey0), _mm_mul_pd(t, dy_));
     const __m128d d2 = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
     const __m128d old2 = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b2))));
-    const __m128d nearer = _mm_and_pd(within, _mm_cmplt_pd(d2, old2));
+    const __m128d nearer = _mm_and_pd(_mm_and_pd(within, ends), _mm_cmplt_pd(d2, old2));
     const __m128d kept = _mm_or_pd(_mm_and_pd(nearer, d2), _mm_andnot_pd(nearer, old2));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(b2), _mm_castps_si128(_mm_cvtpd_ps(kept)));
     const __m128i take = _mm_shuffle_epi32(_mm_castpd_si128(nearer), _MM_SHUFFLE(2, 0, 2, 0));
@@ -125,29 +131,47 @@ class span_measure {
                      _mm_or_si128(_mm_and_si128(take, id_), _mm_andnot_si128(take, was)));
   }
 
-  __m128d dx_, dy_, inv_, ax_, ay_;
+  __m128d dx_, dy_, inv_, ax_, ay_, lov_, hiv_;
   __m128i id_;
 #endif
   const segment_frame& f_;
   std::int32_t s_;
   int width_;
+  double lo_, hi_;
 };
 
 }  // namespace
 
+// The tie rule at a vertex where two segments of the outline meet: the one
+// numbered lower measures the points whose nearest is that vertex (the
+// whole corner's wedge), the other leaves them (their nearest point on it
+// would be its end there). lo < t < hi along the segment (0 at its start,
+// 1 at its end, 0 for a point) where it takes pixels.
+void signed_distance::measured_ends(std::int32_t s, double& lo, double& hi) const {
+  const std::int32_t before = prev_[std::size_t(s)], after = next_[std::size_t(s)];
+  const segment& g = segments_[std::size_t(s)];
+  const bool point = g.x0 == g.x1 && g.y0 == g.y1;
+  lo = before >= 0 && before < s ? 0.0 : -std::numeric_limits<double>::infinity();
+  hi = after >= 0 && after < s ? (point ? 0.0 : 1.0) : std::numeric_limits<double>::infinity();
+}
+
 // Every segment measures the pixels it may be nearest to, within reach:
 // those beside it (the rectangle along it, reach to each side), and at each
-// end, on the outer side of the turn the outline makes there, the half of
-// the corner's wedge beside it (the points nearest to that vertex): for a
-// turn by theta, the part of the band beyond the end within reach *
-// sin(theta / 2) of it and on the near side of the corner's bisector, and
-// nearer to the vertex than to the two vertices back from it (on this
-// side): a point whose nearest is the vertex is nearer to it than to any
-// other point of the outline. A pixel within reach of the outline
-// therefore meets its nearest segment.
+// end, on the outer side of the turn the outline makes there, the corner's
+// wedge (the points nearest to that vertex, which both segments that meet
+// there measure, so that a pixel meets every segment at its least
+// distance): for a turn by theta, the part of the band beyond the end
+// within reach * sin(theta) of it (reach beyond a right angle, and the
+// wedge's part across the segment's line), nearer to the vertex than to
+// the two vertices back from it (on this side): a point whose nearest is
+// the vertex is nearer to it than to any other point of the outline. A
+// pixel within reach of the outline therefore meets every segment nearest
+// to it.
 // An end whose neighbour has no direction (a point), or where the outline
 // turns back, is given a whole reach, on both sides.
 bool signed_distance::search_segments(progress& p, float* best2, int threads) {
+  if (search_way_ == search_way::flood || (search_way_ == search_way::automatic && flood_pays()))
+    return flood_segments(p, best2);
   const double pad = 1.0 / 1024;  // rounding's margin
   const double r = reach_ + pad;
   // Across a segment, the inside lies towards -n, n = (-uy, ux) (the filled
@@ -177,11 +201,11 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
   };
   const auto corner = [&](const segment_frame& f, std::int32_t s, bool at_end, convex_area& area) {
     const std::int32_t other = at_end ? next_[std::size_t(s)] : prev_[std::size_t(s)];
+    if (other >= 0 && other < s) return false;  // the vertex is the other's to measure (measured_ends)
     const double way = at_end ? 1 : -1;  // along u beyond the end
     const double base = at_end ? f.len : 0;
     double e = reach_, out = 0;  // out: the outer side, -1 or +1 along n; 0 both
-    double side_reach = reach_;  // the outer side's
-    bool sharp = true;           // a turn by 120 degrees or more: no bisector's cut
+    double across = 0;           // how far the wedge reaches across to the inner side
     if (other >= 0 && f.inv_len2 > 0) {
       const segment_frame o = frame_at(other);
       if (o.inv_len2 > 0) {
@@ -189,23 +213,21 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
         const double bx = at_end ? o.ux : f.ux, by = at_end ? o.uy : f.uy;
         const double turn = ax * by - ay * bx;  // towards +n when positive
         if (turn != 0) out = turn > 0 ? -1 : 1;
-        side_reach = out > 0 ? reach_outside_ : out < 0 ? reach_inside_ : reach_;
-        e = side_reach * half_turn_sine(ax, ay, bx, by);
-        sharp = ax * bx + ay * by < -0.5;
+        const double side_reach = out > 0 ? reach_outside_ : out < 0 ? reach_inside_ : reach_;
+        // The wedge spans the turn theta from the normal: beyond the end
+        // by reach sin(theta) up to a right angle, by reach beyond it, and
+        // then back across the segment's line by -reach cos(theta).
+        const double sine = half_turn_sine(ax, ay, bx, by), cosine = 1 - 2 * sine * sine;
+        e = cosine >= 0 ? side_reach * (2 * sine * std::sqrt(1 - sine * sine)) : side_reach;
+        if (out != 0 && cosine < 0) across = side_reach * -cosine;
       }
     }
     if (e <= 0) return false;
-    const double alo = out > 0 ? -pad : -r_in, ahi = out < 0 ? pad : r_out;
+    const double alo = out > 0 ? -pad - across : -r_in, ahi = out < 0 ? pad + across : r_out;
     if (way > 0)
       rectangle(area, f, base - pad, base + e + pad, alo, ahi);
     else
       rectangle(area, f, base - e - pad, base + pad, alo, ahi);
-    if (!sharp && out != 0) {
-      // The bisector: beyond the end by at most tan(theta / 2) times the
-      // distance out, tan(theta / 2) = e / sqrt(reach^2 - e^2).
-      const double tangent = e / std::sqrt(side_reach * side_reach - e * e);
-      add_side(area, f, way, -tangent * out, way * base + pad);
-    }
     // The vertices one and two segments back from the corner (away from
     // it along the outline, on this side): a staircase's next step cuts the
     // wedge down to the part its own corner is nearest to.
@@ -242,7 +264,9 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
       rows_within(areas[k].ylo, areas[k].yhi, height_, from[k], to[k]);
       from[k] -= 1, to[k] += 1;
     }
-    const span_measure measure(f, s, width_);
+    double t_lo, t_hi;
+    measured_ends(s, t_lo, t_hi);
+    const span_measure measure(f, s, width_, t_lo, t_hi);
     // A block of rows' spans, then their pixels.
     constexpr int block = 32;
     int x0s[block], x1s[block];
@@ -283,7 +307,9 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     rows_within(ylo, yhi, height_, first, last);
     first = std::max(first, first_row), last = std::min(last, end_row - 1);
     const slab across = across_u(f, lo, hi), along = along_u(f, -r_in, r_out);
-    const span_measure measure(f, s, width_);
+    double t_lo, t_hi;
+    measured_ends(s, t_lo, t_hi);
+    const span_measure measure(f, s, width_, t_lo, t_hi);
 #if defined(__SSE2__)
     // Two rows at a time: their spans, then their first pixels as a pair,
     // their second ones where a row has two, and a longer span at once.
@@ -425,12 +451,17 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
         if (std::max(g.y0, g.y1) + beyond < b.first_row || std::min(g.y0, g.y1) - beyond > b.end_row) continue;
         const std::int32_t s = std::int32_t(i);
         const segment_frame& f = frames[i - c0];
-        // A mild turn's half wedge (mild_turn) lies beyond the end by at
-        // most a pixel, and within reach across: the rectangle itself, made
-        // that much longer, holds it. The flattened curves of text turn a
-        // little at every vertex.
+        // A mild turn's wedge lies beyond the end by at most twice
+        // mild_turn's (reach sin(theta) <= 2 reach sin(theta / 2), two
+        // pixels), and within reach across: the rectangle itself, made that
+        // much longer, holds it (at an end whose vertex the other segment
+        // measures, measured_ends, it needs nothing). The flattened curves
+        // of text turn a little at every vertex.
         const double e0 = start_turns[i - c0], e1 = end_turns[i - c0];
-        const double lo = -pad - std::max(e0, 0.0), hi = f.len + pad + std::max(e1, 0.0);
+        const std::int32_t before = prev_[i], after = next_[i];
+        const double grow0 = before >= 0 && before < s ? 0.0 : 2 * std::max(e0, 0.0);
+        const double grow1 = after >= 0 && after < s ? 0.0 : 2 * std::max(e1, 0.0);
+        const double lo = -pad - grow0, hi = f.len + pad + grow1;
         if (e0 >= 0 && e1 >= 0 && f.inv_ux != 0 && f.inv_uy != 0) {
           measure_rectangle(f, s, lo, hi, b.first_row, b.end_row);
           continue;

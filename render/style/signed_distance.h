@@ -59,6 +59,11 @@ struct coverage_raster {
   }
 };
 
+// A contour's sides among the polygons' sides: [first, end).
+struct contour_span {
+  std::size_t first = 0, end = 0;
+};
+
 // How far from the outline the field must be exact (>= 1 each).
 struct field_reach {
   double inside = 1, outside = 1;
@@ -115,6 +120,13 @@ class signed_distance {
   // the mask itself does. A pixel whose gradient would change with its new
   // delta keeps its own. Smooth = 1 asks for it.
   void match_coverage(bool on) { match_coverage_ = on; }
+  // How the search finds each pixel's nearest segment: by each segment's
+  // areas (segment_search.cpp), or by flooding from each segment's pixels
+  // (segment_search_flood.cpp), whose cost does not grow with the reach;
+  // automatic takes the one that costs less. The field is the same either
+  // way, bit for bit.
+  enum class search_way { automatic, areas, flood };
+  void search_by(search_way way) { search_way_ = way; }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -147,10 +159,13 @@ class signed_distance {
   bool take_mask_coverage(progress& p, int threads);  // match_coverage's work (raster_outline.cpp)
   std::int32_t walk(std::int32_t s, double px, double py, double& d) const;
   bool search_segments(progress& p, float* best2, int threads);  // false: stopped
+  bool flood_pays() const;
+  void measured_ends(std::int32_t s, double& lo, double& hi) const;  // segment_search.cpp
+  bool flood_segments(progress& p, float* best2);
   void smooth_normals();
   // The polygons' side of the build (outline_field.cpp).
   bool take_contours(const letter_outline& outline, progress& p);
-  bool keep_boundary(const std::vector<std::size_t>& starts, progress& p);
+  bool keep_boundary(const std::vector<contour_span>& spans, progress& p);
 
   const coverage_raster* coverage_ = nullptr;
   int width_ = 0, height_ = 0;
@@ -158,6 +173,7 @@ class signed_distance {
   int window_ = 4, scale_ = 1;
   bool too_detailed_ = false;
   bool match_coverage_ = false;
+  search_way search_way_ = search_way::automatic;
   std::vector<segment> segments_;
   std::vector<std::int32_t> next_, prev_;  // the neighbours along the outline, -1 none
   std::vector<std::int32_t> nearest_;  // per output pixel: its segment and side (see build)

@@ -133,7 +133,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          p.bevel_soften = 3, p.inside_gradient = 1;
          in.shadowing = true, in.shadow_x = 4, in.shadow_y = 4;
        },
-       0x4fb56b7dcc8e65bdull},
+       0xa8ed2bdc1a140b51ull},
       {"F and disc at scale 1, Smooth 0, chisel-hard inner bevel, ramp shadow",
        "f_disc_scale1_chisel",
        [] { return raster_of(f_and_disc(44.3, 24.6, 9.5), 64, 48, 1); },
@@ -160,7 +160,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          in.anchor_x = 2, in.anchor_y = 1;
          in.outside_width = 2, in.transition_width = 4, in.max_edge_width = 8;
        },
-       0x56559650613a0ee7ull},
+       0x352e9ba9c180623dull},
       {"F and disc at scale 2, the default title's style: one stroke, a rim, a hard shadow, tiled fills",
        "f_disc_scale2_default_title",
        [] { return raster_of(f_and_disc(44.3, 24.6, 9.5), 64, 48, 2); },
@@ -172,7 +172,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          in.shadowing = true, in.shadow_x = 2, in.shadow_y = 3;
          in.background_color = 0xC0C0C0;
        },
-       0x884e144af0c133ccull},
+       0x2fdf4bfbd5046df8ull},
       {"disc at scale 8, outer bevel, four strokes, shadow up and left",
        "disc_scale8_outer_bevel",
        [] { return raster_of(ring(30.55, 28.4, 0, 13.3), 64, 60, 8); },
@@ -184,7 +184,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          in.shadowing = true;
          in.background_color = 0x30A0A0;
        },
-       0x631e3666ee64627aull},
+       0x3e749175d2db9cfcull},
   };
   for (const scene& s : scenes) {
     SCOPED_TRACE(s.name);
@@ -222,7 +222,7 @@ TEST(StyleBytes, PolygonRendersKeepTheirDigestOnAnyThreadCount) {
   p.outer_glow_size = 7, p.inner_glow_size = 3, p.shadow_blur = 4, p.bevel_style = settings::bevel_style::inner, p.bevel_size = 4;
   p.inside_gradient = 1;
   in.shadowing = true, in.shadow_x = 3, in.shadow_y = 3;
-  expect_digest_on_any_thread_count(in, "star_box_polygons", 0xf20462fefbd1a111ull);
+  expect_digest_on_any_thread_count(in, "star_box_polygons", 0x9db47da6217a034aull);
 }
 
 }  // namespace

@@ -325,3 +325,95 @@ TEST(StyleField, PolygonsGiveTheExactDistanceToTheFilledRegionsBoundary) {
 }
 
 }  // namespace outline
+
+namespace {
+
+// Every pixel's delta, gradient and nearness, bit for bit.
+void expect_same_fields(const signed_distance& a, const signed_distance& b) {
+  ASSERT_EQ(a.width(), b.width());
+  ASSERT_EQ(a.height(), b.height());
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const auto f = a.at(x, y), g = b.at(x, y);
+      ASSERT_EQ(f.delta, g.delta) << x << "," << y;
+      ASSERT_EQ(f.near, g.near) << x << "," << y;
+      ASSERT_EQ(f.nx, g.nx) << x << "," << y;
+      ASSERT_EQ(f.ny, g.ny) << x << "," << y;
+    }
+}
+
+}  // namespace
+
+// Flooding from each segment finds the same field as measuring its areas,
+// bit for bit (the first of equidistant segments kept either way), on a
+// sharp and a smooth raster, on polygons that run off the picture, with
+// short, long and uneven reaches; and it finds each pixel's nearest
+// segment, as the areas do.
+TEST(StyleField, FloodingFindsTheSameFieldAsTheAreas) {
+  using way = signed_distance::search_way;
+  struct reach_case {
+    double inside, outside;
+  };
+  const reach_case reaches[] = {{3, 3}, {9, 9}, {2, 40}, {25, 1.5}};
+  const int w = 110, h = 70;
+  for (const bool sharp : {true, false}) {
+    auto cov = fixture::coverage_of(shapes_with_corners(), w, h, sharp ? 1 : 3);
+    if (sharp)
+      for (std::uint8_t& v : cov.pixels) v = v > 127 ? 255 : 0;
+    for (const reach_case& r : reaches) {
+      SCOPED_TRACE(testing::Message() << (sharp ? "sharp" : "smooth") << ", reach " << r.inside << " / " << r.outside);
+      signed_distance areas, flood;
+      areas.search_by(way::areas), flood.search_by(way::flood);
+      render::no_progress p;
+      ASSERT_TRUE(areas.build(cov, {r.inside, r.outside}, p, 3));
+      ASSERT_TRUE(flood.build(cov, {r.inside, r.outside}, p));
+      expect_same_fields(areas, flood);
+      if (r.inside == r.outside) {
+        const nearest_check c = check_nearest_segments(flood, r.inside);
+        EXPECT_EQ(c.wrong, 0) << "the first at " << c.x << "," << c.y;
+      }
+    }
+  }
+  // Polygons: a ring of 600 sides and a square that runs far off the
+  // picture's left and top.
+  render::style::letter_outline o;
+  o.width = 50, o.height = 40;
+  std::vector<render::style::outline_point> ring;
+  for (int i = 0; i < 600; ++i) {
+    const double t = 2 * 3.14159265358979323846 * i / 600;
+    ring.push_back({30.2 + 11.3 * std::cos(t), 21.9 + 11.3 * std::sin(t)});
+  }
+  o.contours = {ring, {{-30.5, -20.25}, {8.5, -20.25}, {8.5, 12.75}, {-30.5, 12.75}}};
+  for (const double reach : {4.0, 30.0}) {
+    SCOPED_TRACE(testing::Message() << "polygons, reach " << reach);
+    signed_distance areas, flood;
+    areas.search_by(way::areas), flood.search_by(way::flood);
+    render::no_progress p;
+    ASSERT_TRUE(areas.build(o, reach, p, 2));
+    ASSERT_TRUE(flood.build(o, reach, p));
+    expect_same_fields(areas, flood);
+    const nearest_check c = check_nearest_segments(flood, reach);
+    EXPECT_EQ(c.wrong, 0) << "the first at " << c.x << "," << c.y;
+  }
+}
+
+// A contour drawn 300 times over at one place (stacked marks), across
+// another: the outline and the field are the once-drawn contour's, bit for
+// bit, though the winding there runs past what a pixel's centre holds.
+TEST(StyleField, StackedCopiesOfAContourGiveItsOwnOutline) {
+  render::style::letter_outline once, stacked;
+  once.width = stacked.width = 40, once.height = stacked.height = 30;
+  const std::vector<render::style::outline_point> square = {{5.5, 5.25}, {24.75, 5.25}, {24.75, 22.5}, {5.5, 22.5}};
+  const std::vector<render::style::outline_point> mark = {{20.3, 12.1}, {33.6, 9.7}, {27.2, 25.4}};
+  once.contours = {square, mark};
+  stacked.contours = {square};
+  for (int i = 0; i < 300; ++i) stacked.contours.push_back(mark);
+  signed_distance a, b;
+  render::no_progress p;
+  ASSERT_TRUE(a.build(once, 6, p));
+  ASSERT_TRUE(b.build(stacked, 6, p));
+  EXPECT_EQ(a.segments().size(), b.segments().size());
+  expect_same_fields(a, b);
+  EXPECT_GT(b.at(29, 14).delta, 0);  // in the mark, beyond the square
+  EXPECT_LT(b.at(35, 20).delta, 0);  // beside it
+}
