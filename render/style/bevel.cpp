@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/style/contour.h"
+
 namespace render::style {
 
 using settings::bevel_style;
@@ -50,6 +52,8 @@ bevel::bevel(const settings::style_params& p)
   shade_unit_ = {shade_.r / 255, shade_.g / 255, shade_.b / 255, 1};
   highlight_opacity_ = p.highlight_opacity / 100.0;
   shade_opacity_ = p.shade_opacity / 100.0;
+  highlight_blend_ = blend_of(p.highlight_blend), shade_blend_ = blend_of(p.shade_blend);
+  const contour_kind shape = contour_of(p.bevel_contour);
 
   if (p.bevel_soften > 0) {
     // The slope blurred along delta: a sum over the raw slope every step,
@@ -77,13 +81,33 @@ bevel::bevel(const settings::style_params& p)
   }
   // The slope and the normal's length every 1/256 pixel, where the slope is
   // continuous (everywhere but a pillow's unsoftened middle).
-  if (!(style_ == bevel_style::pillow_emboss && p.bevel_soften == 0)) {
+  if (!(style_ == bevel_style::pillow_emboss && p.bevel_soften == 0) || shape != contour_kind::linear) {
     const std::size_t n = std::size_t(std::ceil((high_ - low_) * fine_steps)) + 2;
     fine_.resize(2 * n);
     for (std::size_t i = 0; i < n; ++i) {
       const double g = slope(std::min(low_ + double(i) / fine_steps, high_));
       fine_[2 * i] = g, fine_[2 * i + 1] = 1 / std::sqrt(g * g + 1.0);
     }
+    if (shape != contour_kind::linear) reshape(shape);
+  }
+}
+
+// The height h over the slopes (the slope's running integral, by the
+// trapezoid rule on the fine table) mapped through the contour: with u the
+// height's place between its least and greatest, h' = lo + (hi - lo) f(u),
+// whose slope is f'(u) times the slope (f' by central differences).
+void bevel::reshape(contour_kind k) {
+  const std::size_t n = fine_.size() / 2;
+  std::vector<double> h(n, 0.0);
+  for (std::size_t i = 1; i < n; ++i) h[i] = h[i - 1] + (fine_[2 * i - 2] + fine_[2 * i]) / 2 / fine_steps;
+  const auto [lo_it, hi_it] = std::minmax_element(h.begin(), h.end());
+  const double lo = *lo_it, range = *hi_it - *lo_it;
+  if (!(range > 0)) return;
+  constexpr double e = 1.0 / 1024;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double u = (h[i] - lo) / range, a = std::max(u - e, 0.0), b = std::min(u + e, 1.0);
+    const double g = fine_[2 * i] * (contour(k, b) - contour(k, a)) / (b - a);
+    fine_[2 * i] = g, fine_[2 * i + 1] = 1 / std::sqrt(g * g + 1.0);
   }
 }
 
@@ -134,7 +158,11 @@ rgba bevel::light(const rgba& c, double delta, double nx, double ny) const {
   else
     shade = 0.5 * s / lz_;
   rgba out = c;
-  if (shade > 0.5) {
+  if (shade > 0.5 && highlight_blend_ != blend_mode::screen) {
+    out = blend_atop(highlight_blend_, highlight_, 2 * (shade - 0.5) * highlight_opacity_, c);
+  } else if (shade < 0.5 && shade_blend_ != blend_mode::multiply) {
+    out = blend_atop(shade_blend_, shade_, 2 * (0.5 - shade) * shade_opacity_, c);
+  } else if (shade > 0.5) {
     // screen(c, H) = c + H - c H / 255, premultiplied: c + a H - c H / 255.
     const double k = 2 * (shade - 0.5) * highlight_opacity_;
     out.r = c.r + k * (c.a * highlight_.r - c.r * highlight_unit_.r);

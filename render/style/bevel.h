@@ -17,11 +17,17 @@
 // s = sin E (flat) to 1/2: s / sin E / 2 below, 1/2 + (s - sin E) / (1 - sin E)
 // / 2 above. Above 1/2 the pixel is screened towards the highlight colour by
 // 2 (shade - 1/2) Highlight Opacity; below, multiplied towards the shade
-// colour by 2 (1/2 - shade) Shade Opacity.
+// colour by 2 (1/2 - shade) Shade Opacity. Highlight Blend and Shade Blend
+// put other modes in place of screen and multiply (blend.h, kept to the
+// letters' coverage).
+// Bevel Contour reshapes the height over the slopes before it is lit
+// (bevel::reshape).
 #pragma once
 
 #include <vector>
 
+#include "render/style/blend.h"
+#include "render/style/contour.h"
 #include "render/style/style_math.h"
 #include "settings/style_params.h"
 
@@ -47,6 +53,7 @@ class bevel {
 
  private:
   double raw_slope(double delta) const;
+  void reshape(contour_kind k);
 
   bool on_ = false;
   settings::bevel_style style_ = settings::bevel_style::none;
@@ -58,6 +65,7 @@ class bevel {
   rgba highlight_, shade_;            // opaque colours
   rgba highlight_unit_, shade_unit_;  // the same over 255
   double highlight_opacity_ = 0, shade_opacity_ = 0;
+  blend_mode highlight_blend_ = blend_mode::screen, shade_blend_ = blend_mode::multiply;
   // With Soften: the blurred slope every 1/32 pixel from low_.
   std::vector<double> table_;
   // The slope and 1 / sqrt(slope^2 + 1), interleaved, every 1/256 pixel from

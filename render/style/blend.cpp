@@ -46,8 +46,7 @@ double blend_channel(blend_mode m, double cb, double cs) {
   return cs;
 }
 
-rgba blend_over(blend_mode m, const rgba& c, double alpha, const rgba& below) {
-  if (m == blend_mode::normal) return (c * alpha).over(below);
+rgba blend_over_mode(blend_mode m, const rgba& c, double alpha, const rgba& below) {
   const double ab = below.a;
   // The backdrop's straight colour; a transparent one blends as normal.
   const auto mixed = [&](double cs, double cb_pre) {
@@ -58,6 +57,16 @@ rgba blend_over(blend_mode m, const rgba& c, double alpha, const rgba& below) {
   const double k = 1 - alpha;
   return {alpha * mixed(c.r, below.r) + k * below.r, alpha * mixed(c.g, below.g) + k * below.g,
           alpha * mixed(c.b, below.b) + k * below.b, alpha + k * ab};
+}
+
+rgba blend_atop(blend_mode m, const rgba& c, double alpha, const rgba& below) {
+  const double ab = below.a;
+  if (ab <= 0) return below;
+  const auto mixed = [&](double cs, double cb_pre) {
+    const double cb = std::clamp(cb_pre / ab / 255, 0.0, 1.0);
+    return alpha * ab * 255 * blend_channel(m, cb, cs / 255) + (1 - alpha) * cb_pre;
+  };
+  return {mixed(c.r, below.r), mixed(c.g, below.g), mixed(c.b, below.b), ab};
 }
 
 int blend_byte(blend_mode m, int backdrop, int source, int opacity) {

@@ -53,7 +53,15 @@ double blend_channel(blend_mode m, double cb, double cs);
 
 // The source colour c (straight, channels 0..255) at opacity alpha (0..1)
 // blended onto below (premultiplied), as above.
-rgba blend_over(blend_mode m, const rgba& c_straight, double alpha, const rgba& below);
+rgba blend_over_mode(blend_mode m, const rgba& c_straight, double alpha, const rgba& below);
+inline rgba blend_over(blend_mode m, const rgba& c_straight, double alpha, const rgba& below) {
+  if (m == blend_mode::normal) return (c_straight * alpha).over(below);
+  return blend_over_mode(m, c_straight, alpha, below);
+}
+
+// The same with the source kept to the backdrop's coverage (source-atop):
+// co = as ab B(Cb, Cs) + (1 - as) cb, ao = ab. The bevel's lights.
+rgba blend_atop(blend_mode m, const rgba& c_straight, double alpha, const rgba& below);
 
 // One 8-bit channel of a source at opacity (0..100) over an opaque backdrop
 // channel, rounded: the formula on bytes, for checks by hand.

@@ -1,12 +1,13 @@
 #include "render/style/glow.h"
 
+#include "render/style/contour.h"
 #include "render/style/strokes.h"
 
 namespace render::style {
 
 namespace {
 
-glow make(int size, int spread, bgr_color color, int opacity) {
+glow make(int size, int spread, bgr_color color, int opacity, int contour_value) {
   glow g;
   g.on = size > 0 && opacity > 0;
   g.size = size;
@@ -14,20 +15,28 @@ glow make(int size, int spread, bgr_color color, int opacity) {
   g.opacity = opacity / 100.0;
   g.color = plain_color(color);
   if (g.size > g.spread) g.steps_per_pixel = (glow::fall_steps - 1) / (g.size - g.spread);
+  g.top = g.opacity;
+  const contour_kind k = contour_of(contour_value);
+  if (k != contour_kind::linear) {
+    g.top = g.opacity * contour(k, 1.0);
+    auto table = std::make_shared<std::vector<double>>(glow::fall_table());
+    for (double& v : *table) v = contour(k, v);
+    g.shaped = std::move(table);
+  }
   return g;
 }
 
 }  // namespace
 
 glow glow::outer(const settings::style_params& p) {
-  return make(p.outer_glow_size, p.outer_glow_spread, p.outer_glow_color, p.outer_glow_opacity);
+  return make(p.outer_glow_size, p.outer_glow_spread, p.outer_glow_color, p.outer_glow_opacity, p.outer_glow_contour);
 }
 
 glow glow::inner(const settings::style_params& p) {
-  return make(p.inner_glow_size, p.inner_glow_spread, p.inner_glow_color, p.inner_glow_opacity);
+  return make(p.inner_glow_size, p.inner_glow_spread, p.inner_glow_color, p.inner_glow_opacity, p.inner_glow_contour);
 }
 
-const std::vector<double>& glow::fall() {
+const std::vector<double>& glow::fall_table() {
   static const std::vector<double> table = [] {
     std::vector<double> t(fall_steps);
     const double tail = det_exp(-4.5);

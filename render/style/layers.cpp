@@ -1,5 +1,7 @@
 #include "render/style/layers.h"
 
+#include "render/style/inner_layers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -84,10 +86,18 @@ layers::delta_cell layers::zone_cell(std::size_t stretch, double delta) const {
   delta_cell z{};
   z.kind = pixel_kind::flat;
   if (stretch + 1 >= std::size_t(max_zones)) return z;
+  // A stroke of the gradient, and the letters under layers that read where
+  // the pixel lies, are of no zone: their values are not the key's alone.
+  const bool outward = delta < 0 && delta >= -strokes_.total(), inward = delta >= 0 && delta < strokes_.inward_total();
+  const stroke_fill fill = outward ? strokes_.out.fill[strokes_.index_at(delta)]
+                         : inward  ? strokes_.in.fill[strokes_.in.index_at(delta)]
+                                   : stroke_fill::color;
+  if ((outward || inward) && fill == stroke_fill::gradient) return z;
+  if (delta >= 0 && !inward && inner_extra_) return z;
   z.zone = static_cast<std::uint8_t>(stretch + 1);
   z.reads_shadow = delta < -strokes_.total();
   z.reads_outside = delta >= 0 && std::min(delta, cap_) < o_;
-  z.reads_inside = delta >= 0 && !z.reads_outside;
+  z.reads_inside = (delta >= 0 && !z.reads_outside) || ((outward || inward) && fill == stroke_fill::inside);
   return z;
 }
 
@@ -96,7 +106,7 @@ rgba layers::glow_pixel(double delta0, const pixel_context& c) const {
   static const double h = std::sqrt(h2);
   const double x = -strokes_.total() - delta0;
   const double alpha = outer_.alpha(x) * (1 - 2 * side) + (outer_.alpha(x + h) + outer_.alpha(x - h)) * side;
-  return (outer_color_ * alpha).over(c.shadow);
+  return blend_over(outer_blend_, outer_color_, alpha, c.shadow);
 }
 
 layers::layers(const style_inputs& in)
@@ -111,12 +121,31 @@ layers::layers(const style_inputs& in)
   const double w = strokes_.total();
   outer_color_ = rgba::opaque(outer_.color), inner_color_ = rgba::opaque(inner_.color);
   for (int i = 0; i < 4; ++i) stroke_colors_[i] = rgba::opaque(strokes_.color[i]);
+  for (int i = 0; i < 4; ++i) inward_colors_[i] = rgba::opaque(strokes_.in.color[i]);
+  const settings::style_params& sp = in.style;
+  outer_blend_ = blend_of(sp.outer_glow_blend), inner_blend_ = blend_of(sp.inner_glow_blend);
+  overlay_on_ = sp.gradient_overlay != 0 && sp.gradient_overlay_opacity > 0;
+  overlay_blend_ = blend_of(sp.gradient_overlay_blend), overlay_alpha_ = sp.gradient_overlay_opacity / 100.0;
+  const inner_layers places(sp);
+  satin_on_ = places.satin_on(), inner_shadow_on_ = places.inner_shadow_on();
+  satin_blend_ = blend_of(sp.satin_blend), satin_alpha_ = sp.satin_opacity / 100.0;
+  satin_color_ = rgba::opaque(plain_color(sp.satin_color));
+  inner_shadow_blend_ = blend_of(sp.inner_shadow_blend), inner_shadow_alpha_ = sp.inner_shadow_opacity / 100.0;
+  inner_shadow_color_ = rgba::opaque(plain_color(sp.inner_shadow_color));
+  inner_extra_ = overlay_on_ || satin_on_ || inner_shadow_on_;
+  reads_gradient_ = overlay_on_ || strokes_.any(stroke_fill::gradient);
+  reads_place_ = inner_extra_ || reads_gradient_;
+  // Outward strokes of the inside fill or the gradient read them outside.
+  if (strokes_.out.any(stroke_fill::gradient) || strokes_.out.any(stroke_fill::inside))
+    fills_from_ = -(strokes_.total() + 1);
   breaks_.push_back(0);
   for (int i = 1; i <= strokes_.count; ++i) breaks_.push_back(-strokes_.edge[i]);
+  for (int i = 1; i <= strokes_.in.count; ++i) breaks_.push_back(strokes_.in.edge[i]);
   if (o_ > 0) breaks_.push_back(std::min(o_, cap_));
   if (t_ > 0) breaks_.push_back(std::min(o_ + t_, cap_));
   if (t_ > 0) blend_lo_ = std::min(o_, cap_), blend_hi_ = std::min(o_ + t_, cap_);
-  double inside = std::max(o_ + t_, double(in.diffusion_width) + 1), outside = w;
+  double inside = std::max({o_ + t_, double(in.diffusion_width) + 1, strokes_.inward_total(), places.reach_inside()}),
+         outside = w;
   if (outer_.on) {
     breaks_.push_back(-w - outer_.spread);
     breaks_.push_back(-w - outer_.size);
@@ -150,9 +179,9 @@ layers::layers(const style_inputs& in)
   rgba v = c.shadow;
   const double w = strokes_.total();
   if (delta < -w) {
-    if (outer_.on) v = (outer_color_ * outer_.alpha(-w - delta)).over(v);
+    if (outer_.on) v = blend_over(outer_blend_, outer_color_, outer_.alpha(-w - delta), v);
   } else if (delta < 0) {
-    v = stroke_colors_[strokes_.index_at(delta)];
+    v = stroke_paint(strokes_.out, stroke_colors_, strokes_.index_at(delta), c);
   } else {
     // The fill reads delta capped at the deepest edge width, as the classic
     // depth is.
@@ -165,7 +194,12 @@ layers::layers(const style_inputs& in)
       v += c.inside * k;
     } else
       v = c.inside;
-    if (inner_.on) v = (inner_color_ * inner_.alpha(delta)).over(v);
+    if (inner_extra_) {
+      v = inner_layers_over(v, delta, c);
+    } else if (inner_.on) {
+      v = blend_over(inner_blend_, inner_color_, inner_.alpha(delta), v);
+    }
+    if (delta < strokes_.inward_total()) v = stroke_paint(strokes_.in, inward_colors_, strokes_.in.index_at(delta), c);
   }
   // Off its slopes the bevel lights nothing.
   if (bevel_.on() && delta >= bevel_.low() && delta <= bevel_.high()) v = bevel_.light(v, delta, c.nx, c.ny);
@@ -173,6 +207,16 @@ layers::layers(const style_inputs& in)
 }
 
 rgba layers::at(double delta, const pixel_context& c) const { return value_at(delta, c); }
+
+// Bottom to top: the gradient overlay, the satin, the inner glow, the
+// inner shadow.
+rgba layers::inner_layers_over(rgba v, double delta, const pixel_context& c) const {
+  if (overlay_on_) v = blend_over(overlay_blend_, c.gradient, overlay_alpha_, v);
+  if (satin_on_) v = blend_over(satin_blend_, satin_color_, satin_alpha_ * c.satin, v);
+  if (inner_.on) v = blend_over(inner_blend_, inner_color_, inner_.alpha(delta), v);
+  if (inner_shadow_on_) v = blend_over(inner_shadow_blend_, inner_shadow_color_, inner_shadow_alpha_ * c.inner_shadow, v);
+  return v;
+}
 
 layers::split_kind layers::split(double delta0, const delta_cell& k, double nx, double ny, split_pixel& s) const {
   if (k.edge == 0) return split_kind::none;
@@ -233,7 +277,7 @@ rgba layers::pixel(double delta0, const pixel_context& c) const {
       // opacity: the glow at the points' mean opacity.
       const double alpha = outer_.alpha(-w - delta0) * (1 - 2 * side) +
                            (outer_.alpha(-w - delta0 + h) + outer_.alpha(-w - delta0 - h)) * side;
-      return (outer_color_ * alpha).over(c.shadow);
+      return blend_over(outer_blend_, outer_color_, alpha, c.shadow);
     }
     rgba v = value_at(delta0, c) * (1 - 2 * side);
     v += value_at(delta0 - h, c) * side;

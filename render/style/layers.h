@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/style/bevel.h"
+#include "render/style/blend.h"
 #include "render/style/glow.h"
 #include "render/style/strokes.h"
 #include "render/style/style_pass.h"
@@ -20,6 +21,10 @@ struct pixel_context {
   rgba shadow;           // the shadow layer, premultiplied
   rgba inside, outside;  // opaque fill colours at the pixel
   double nx = 0, ny = 0;
+  // What only some layers read (layers::reads_place()): the gradient's
+  // colour at the pixel, and the inner shadow's and satin's levels (0..1).
+  rgba gradient;
+  double inner_shadow = 0, satin = 0;
 };
 
 // The layers as a function of delta, and their integration over a pixel.
@@ -51,6 +56,11 @@ class layers {
     return (it != breaks_.end() && *it < delta0 + r) || smooth_within(delta0 - r, delta0 + r);
   }
   double stroke_edge() const { return -strokes_.total(); }
+  // Whether a pixel's value reads pixel_context's gradient, inner shadow
+  // or satin; from which delta on it reads the fills (and the gradient).
+  bool reads_gradient() const { return reads_gradient_; }
+  bool reads_place() const { return reads_place_; }
+  double fills_from() const { return fills_from_; }
   // What a pixel with delta0 at its centre needs, from a table by
   // sixteenths of a pixel that holds for every delta of its step. flat: the
   // layers at delta0 alone (needs_gradient false: no boundary, fall-off or
@@ -135,8 +145,29 @@ class layers {
   // Whether the fill's linear blend overlaps lo..hi.
   bool blend_within(double lo, double hi) const { return blend_lo_ < hi && blend_hi_ > lo; }
 
+  // A stroke band's paint: its colour, the gradient or the inside fill.
+  [[gnu::always_inline]] rgba stroke_paint(const stroke_bands_of_side& side, const rgba* colors, int i,
+                                           const pixel_context& c) const {
+    switch (side.fill[i]) {
+      case stroke_fill::gradient: return c.gradient;
+      case stroke_fill::inside: return c.inside;
+      default: return colors[i];
+    }
+  }
+  // The layers over the letters' fill that read where the pixel lies.
+  rgba inner_layers_over(rgba v, double delta, const pixel_context& c) const;
+
   bool smooth_;
   strokes strokes_;
+  rgba inward_colors_[4];  // the inside strokes' colours, opaque
+  blend_mode outer_blend_ = blend_mode::normal, inner_blend_ = blend_mode::normal;
+  bool overlay_on_ = false, satin_on_ = false, inner_shadow_on_ = false, inner_extra_ = false;
+  blend_mode overlay_blend_ = blend_mode::normal, satin_blend_ = blend_mode::normal,
+             inner_shadow_blend_ = blend_mode::normal;
+  double overlay_alpha_ = 0, satin_alpha_ = 0, inner_shadow_alpha_ = 0;
+  rgba satin_color_, inner_shadow_color_;
+  bool reads_gradient_ = false, reads_place_ = false;
+  double fills_from_ = -1;
   glow outer_, inner_;
   bevel bevel_;
   double o_, t_, cap_;

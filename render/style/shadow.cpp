@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/style/blur.h"
+#include "render/style/contour.h"
 #include "render/style/row_scan.h"
 
 namespace render::style {
@@ -16,6 +17,17 @@ bool shadow_map::build(std::vector<std::uint16_t> cast, int width, int height, i
   scale_ = opacity / 100.0 / 65535;
   // The shadow is cut at the strip's edges, whose margins hold its reach.
   return gaussian_blur(map_.data(), width, height, blur / 2.0, threads, p);
+}
+
+void shadow_map::shape(int contour_value) {
+  const contour_kind k = contour_of(contour_value);
+  shaped_.clear();
+  if (k == contour_kind::linear) return;
+  const double opacity = scale_ * 65535;
+  shaped_.resize(65536);
+  for (int i = 0; i < 65536; ++i) shaped_[std::size_t(i)] = contour(k, i / 65535.0) * opacity;
+  // Where nothing casts there is no shadow, whatever f(0) is.
+  shaped_[0] = 0;
 }
 
 int shadow_map::row_view::same_until(int x, int end) const {

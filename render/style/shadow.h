@@ -26,8 +26,12 @@ class shadow_map {
   bool build(std::vector<std::uint16_t> cast, int width, int height, int blur, int opacity, int dx, int dy,
              int threads, progress& p);
 
+  // Reshapes the levels by a contour (contour.h): the opacity of a level
+  // becomes f(level / 65535) times Shadow Opacity (times 1 unblurred);
+  // level 0, where nothing casts, stays clear.
+  void shape(int contour_value);
   // The opacity (0..1) of a level as kept (0..65535).
-  double level(std::uint16_t raw) const { return raw * scale_; }
+  double level(std::uint16_t raw) const { return shaped_.empty() ? raw * scale_ : shaped_[raw]; }
   // The kept row under output row y, and the output pixels it spans: the
   // level at output pixel (x, y) is row[x - from] for from <= x < to, 0
   // elsewhere (and everywhere when row is null).
@@ -49,6 +53,7 @@ class shadow_map {
   std::vector<std::uint16_t> map_;
   int width_ = 0, height_ = 0, dx_ = 0, dy_ = 0;
   double scale_ = 0;
+  std::vector<double> shaped_;  // per level, with a contour
 };
 
 // The shadow's offset, and how far the blur spreads it.

@@ -11,7 +11,9 @@
 #endif
 
 #include "platform/large_pages.h"
+#include "render/style/blend.h"
 #include "render/style/glow.h"
+#include "render/style/inner_layers.h"
 #include "render/style/layers.h"
 #include "render/style/row_scan.h"
 #include "render/style/rows.h"
@@ -91,8 +93,25 @@ bool cast_shadow(const style_inputs& in, const layers& lay, const signed_distanc
     }
   };
   if (!for_each_row(h, in.threads, p, cast_row)) return false;
-  return shadow.build(std::move(cast), w, h, sp.shadow_blur, sp.shadow_opacity, shadow_offset_x(sp, in.shadow_x),
-                      shadow_offset_y(sp, in.shadow_y), in.threads, p);
+  if (!shadow.build(std::move(cast), w, h, sp.shadow_blur, sp.shadow_opacity, shadow_offset_x(sp, in.shadow_x),
+                    shadow_offset_y(sp, in.shadow_y), in.threads, p))
+    return false;
+  shadow.shape(sp.shadow_contour);
+  return true;
+}
+
+// The shadow's colour blended with the background beneath it by Shadow
+// Blend (blend.h): what the shadow shows at full opacity.
+bgr_color shadow_paint(const style_inputs& in, bgr_color background) {
+  const bgr_color c = plain_color(in.shadow_color);
+  const blend_mode m = blend_of(in.style.shadow_blend);
+  if (m == blend_mode::normal) return c;
+  const auto channel = [&](int cb, int cs) {
+    return int(to_byte(255 * blend_channel(m, cb / 255.0, cs / 255.0)));
+  };
+  return platform::rgb(channel(platform::red_of(background), platform::red_of(c)),
+                       channel(platform::green_of(background), platform::green_of(c)),
+                       channel(platform::blue_of(background), platform::blue_of(c)));
 }
 
 // A zone's value for the last key it was asked for (the shadow's level
@@ -119,15 +138,16 @@ struct row_painter {
   const signed_distance& field;
   const shadow_map* shadow;  // none when the letters cast none
   const gradient& inside_gradient;
+  const inner_layers& places;
   bgr_color shadow_color;
   double bg_r, bg_g, bg_b;  // the background's channels
   bool want_argb;
   std::uint64_t serial;  // this painter's, no other's
 
   row_painter(const style_inputs& in, const layers& lay, const signed_distance& field, const shadow_map* shadow,
-              const gradient& inside_gradient, bgr_color background, bool want_argb)
-      : in(in), lay(lay), field(field), shadow(shadow), inside_gradient(inside_gradient),
-        shadow_color(plain_color(in.shadow_color)), bg_r(platform::red_of(background)),
+              const gradient& inside_gradient, const inner_layers& places, bgr_color background, bool want_argb)
+      : in(in), lay(lay), field(field), shadow(shadow), inside_gradient(inside_gradient), places(places),
+        shadow_color(shadow_paint(in, background)), bg_r(platform::red_of(background)),
         bg_g(platform::green_of(background)), bg_b(platform::blue_of(background)), want_argb(want_argb),
         serial(++painters) {}
 
@@ -263,11 +283,15 @@ class row_job {
   [[gnu::always_inline]] void other_pixel(int x, double d0, layers::pixel_kind kind, double nx, double ny, fills& f) {
     // The fills are read only at delta >= 0, and the pixel is sampled
     // within 1/sqrt 2 of its centre's delta.
-    const bool fills_read = d0 > -1;
-    const pixel_context c{
+    const bool fills_read = d0 > lay_.fills_from();
+    pixel_context c{
         p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->level(shade_.at(x))) : rgba{},
         !fills_read ? rgba{} : gradient_fill_ ? p_.inside_gradient.at(x + 0.5, y_ + 0.5) : rgba::opaque(f.inside.at(x)),
         fills_read ? rgba::opaque(f.outside.at(x)) : rgba{}, nx, ny};
+    if (lay_.reads_place() && fills_read) {
+      if (lay_.reads_gradient()) c.gradient = p_.inside_gradient.at(x + 0.5, y_ + 0.5);
+      c.inner_shadow = p_.places.inner_shadow(x, y_), c.satin = p_.places.satin(x, y_);
+    }
     std::uint32_t pixel_rgb, pixel_argb;
     p_.finish(kind == layers::pixel_kind::in_glow ? lay_.glow_pixel(d0, c) : lay_.pixel(d0, c), pixel_rgb,
               pixel_argb);
@@ -419,8 +443,14 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
     return {style_status::stopped, {}};
   }
 
+  inner_layers places(sp);
+  if (places.any() && !places.build(field, sp.smooth != 0, in.threads, p)) {
+    unpainted_background();
+    return {style_status::stopped, {}};
+  }
+
   double gx0 = 0, gy0 = 0, gx1 = w, gy1 = h;
-  if (sp.inside_gradient) {
+  if (sp.inside_gradient || lay.reads_gradient()) {
     if (in.outline) {
       letters_box(*in.outline, gx0, gy0, gx1, gy1);
     } else if (!letters_box(*in.coverage, gx0, gy0, gx1, gy1, p)) {
@@ -429,7 +459,8 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
     }
   }
   const gradient inside_gradient(sp, gx0, gy0, gx1, gy1);
-  const row_painter painter(in, lay, field, shadowing ? &shadow : nullptr, inside_gradient, background, want_argb);
+  const row_painter painter(in, lay, field, shadowing ? &shadow : nullptr, inside_gradient, places, background,
+                            want_argb);
   // Each row's first and last pixel with any opacity (x0 > x1: none).
   std::vector<int> row_x0(std::size_t(h), w), row_x1(std::size_t(h), -1);
   const auto draw_row = [&](int y) {

@@ -185,6 +185,28 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          in.background_color = 0x30A0A0;
        },
        0x3e749175d2db9cfcull},
+      {"ring, every layer style: strokes inside, centred and of the gradient, satin, inner shadow, overlay, contours, "
+       "blend modes",
+       "ring_every_layer_style",
+       [] { return raster_of(ring(50.2, 40.7, 12, 28), 110, 90, 2); },
+       [](style_inputs& in) {
+         settings::style_params& p = in.style;
+         p.stroke_width[0] = 3, p.stroke_position[0] = 2, p.stroke_fill[0] = 1;
+         p.stroke_width[1] = 4, p.stroke_position[1] = 1, p.stroke_color[1] = 0x3344FF;
+         p.stroke_width[2] = 2, p.stroke_fill[2] = 2;
+         p.outer_glow_size = 10, p.outer_glow_contour = 6, p.outer_glow_blend = 2;
+         p.inner_glow_size = 4, p.inner_glow_contour = 4, p.inner_glow_blend = 5;
+         p.shadow_blur = 6, p.shadow_contour = 3, p.shadow_blend = 1;
+         p.inner_shadow_size = 5, p.inner_shadow_choke = 20, p.inner_shadow_dx = 3, p.inner_shadow_dy = -2;
+         p.satin_size = 6, p.satin_distance = 5, p.satin_angle = 30, p.satin_color = 0x402010;
+         p.bevel_style = settings::bevel_style::inner, p.bevel_size = 5, p.bevel_contour = 5;
+         p.highlight_blend = 4, p.shade_blend = 3;
+         p.inside_gradient = 1, p.gradient_style = 2, p.gradient_stops = QStringLiteral("0:0xFF,40:0xFF00,100:0xFF0000");
+         p.gradient_overlay = 1, p.gradient_overlay_opacity = 40, p.gradient_overlay_blend = 10;
+         in.shadowing = true, in.shadow_x = 4, in.shadow_y = 4;
+         in.background_color = 0x608040;
+       },
+       0xd872671e4c75c226ull},
   };
   for (const scene& s : scenes) {
     SCOPED_TRACE(s.name);

@@ -1,0 +1,119 @@
+#include "render/style/inner_layers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/large_pages.h"
+#include "render/style/blur.h"
+#include "render/style/row_scan.h"
+#include "render/style/rows.h"
+#include "render/style/style_math.h"
+
+namespace render::style {
+
+namespace {
+
+constexpr int piece = 256;  // pixels of a row listed at once
+
+// The plane's level at (fx, fy) in pixel-centre coordinates (pixel (x, y)
+// at (x, y)), bilinear between the four centres around it, 0 beyond.
+double bilinear(const std::vector<std::uint16_t>& plane, int w, int h, double fx, double fy) {
+  const double x0 = std::floor(fx), y0 = std::floor(fy);
+  const double tx = fx - x0, ty = fy - y0;
+  const int ix = int(x0), iy = int(y0);
+  const auto at = [&](int x, int y) -> double {
+    if (x < 0 || y < 0 || x >= w || y >= h) return 0.0;
+    return plane[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+  };
+  const double top = at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx;
+  const double bottom = at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx;
+  return top * (1 - ty) + bottom * ty;
+}
+
+}  // namespace
+
+bool coverage_plane(const signed_distance& field, double e, bool smooth, int threads, progress& p,
+                    std::vector<std::uint16_t>& out) {
+  const int w = field.width(), h = field.height();
+  platform::reserve_large(out, std::size_t(w) * std::size_t(h));
+  out.resize(std::size_t(w) * std::size_t(h));
+  const auto row = [&](int y) {
+    std::uint16_t* levels = out.data() + std::size_t(y) * std::size_t(w);
+    const float* deltas = field.deltas(y);
+    int xs[piece];
+    double nx[piece], ny[piece];
+    for (int from = 0; from < w; from += piece) {
+      const int n = std::min(piece, w - from);
+      const int count = cover_scan(deltas + from, n, e, smooth ? 0.70711 : 0.0, levels + from, xs);
+      for (int i = 0; i < count; ++i) xs[i] += from;
+      field.gradients(y, xs, count, nx, ny);
+      for (int i = 0; i < count; ++i) {
+        const pixel_spread spread(nx[i], ny[i]);
+        const double d0 = deltas[xs[i]];
+        const double share = spread.half_width() > 0 ? spread.share(e - d0, spread.half_width())
+                                                     : (d0 >= e ? 1.0 : 0.0);
+        levels[xs[i]] = static_cast<std::uint16_t>(std::clamp(share, 0.0, 1.0) * 65535 + 0.5);
+      }
+    }
+  };
+  return for_each_row(h, threads, p, row);
+}
+
+inner_layers::inner_layers(const settings::style_params& p) {
+  shadow_on_ = p.inner_shadow_size > 0 && p.inner_shadow_opacity > 0;
+  if (shadow_on_) {
+    choke_ = p.inner_shadow_size * p.inner_shadow_choke / 100.0;
+    shadow_sigma_ = (p.inner_shadow_size - choke_) / 3;
+    dx_ = p.inner_shadow_dx, dy_ = p.inner_shadow_dy;
+  }
+  satin_on_ = p.satin_size > 0 && p.satin_opacity > 0;
+  if (satin_on_) {
+    satin_sigma_ = p.satin_size / 3.0;
+    ux_ = det_cos_deg(p.satin_angle) * p.satin_distance;
+    uy_ = -det_sin_deg(p.satin_angle) * p.satin_distance;
+    invert_ = p.satin_invert != 0;
+  }
+}
+
+bool inner_layers::build(const signed_distance& field, bool smooth, int threads, progress& p) {
+  width_ = field.width(), height_ = field.height();
+  const int w = width_, h = height_;
+  const std::size_t n = std::size_t(w) * std::size_t(h);
+  if (shadow_on_) {
+    std::vector<std::uint16_t> eroded;
+    if (!coverage_plane(field, choke_, smooth, threads, p, eroded)) return false;
+    // Offset by (dx, dy): pixel p takes the eroded letters at p - d.
+    platform::reserve_large(shadow_, n);
+    shadow_.assign(n, 0);
+    const auto shift = [&](int y) {
+      const int sy = y - dy_;
+      if (sy < 0 || sy >= h) return;
+      std::uint16_t* dst = shadow_.data() + std::size_t(y) * std::size_t(w);
+      const std::uint16_t* src = eroded.data() + std::size_t(sy) * std::size_t(w);
+      for (int x = std::max(0, dx_); x < std::min(w, w + dx_); ++x) dst[x] = src[x - dx_];
+    };
+    if (!for_each_row(h, threads, p, shift)) return false;
+    if (!gaussian_blur(shadow_.data(), w, h, shadow_sigma_, threads, p)) return false;
+    for (std::uint16_t& v : shadow_) v = static_cast<std::uint16_t>(65535 - v);
+  }
+  if (satin_on_) {
+    std::vector<std::uint16_t> cover;
+    if (!coverage_plane(field, 0, smooth, threads, p, cover)) return false;
+    platform::reserve_large(satin_, n);
+    satin_.assign(n, 0);
+    const auto differ = [&](int y) {
+      std::uint16_t* dst = satin_.data() + std::size_t(y) * std::size_t(w);
+      for (int x = 0; x < w; ++x) {
+        const double a = bilinear(cover, w, h, x - ux_, y - uy_), b = bilinear(cover, w, h, x + ux_, y + uy_);
+        dst[x] = static_cast<std::uint16_t>(std::min(std::fabs(a - b), 65535.0) + 0.5);
+      }
+    };
+    if (!for_each_row(h, threads, p, differ)) return false;
+    if (!gaussian_blur(satin_.data(), w, h, satin_sigma_, threads, p)) return false;
+    if (invert_)
+      for (std::uint16_t& v : satin_) v = static_cast<std::uint16_t>(65535 - v);
+  }
+  return true;
+}
+
+}  // namespace render::style

@@ -1,0 +1,214 @@
+// The layer styles against values worked out by hand on small shapes:
+// strokes inside and centred, stroke fills, the gradient on a square and as
+// an overlay, blend modes in the pass, the inner shadow, the satin and the
+// contours.
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "render/style/style_pass.h"
+#include "style_fixture.h"
+
+namespace {
+
+using namespace render::style;
+using fixture::blue;
+using fixture::green;
+using fixture::red;
+
+constexpr double pi = 3.14159265358979323846;
+
+style_output run(const style_inputs& in) {
+  style_output out;
+  render::no_progress p;
+  EXPECT_EQ(style_pass(in, p, out).status, style_status::completed);
+  return out;
+}
+
+std::uint32_t at(const style_output& o, int x, int y) { return o.rgb[std::size_t(y) * o.width + x]; }
+
+// A square with sides x0..x1, y0..y1.
+fixture::shape square(double x0, double y0, double x1, double y1) {
+  return [=](double x, double y) {
+    const double inside = std::min({x - x0, x1 - x, y - y0, y1 - y});
+    if (inside >= 0) return inside;
+    const double dx = std::max({x0 - x, 0.0, x - x1}), dy = std::max({y0 - y, 0.0, y - y1});
+    return -std::hypot(dx, dy);
+  };
+}
+
+TEST(StyleLayers, InsideAndCentredStrokesCoverTheirRings) {
+  const auto cov = fixture::coverage_of(fixture::disc(60.3, 59.7, 50), 121, 121, 4);
+  struct row {
+    int position;
+    double r_out, r_in;
+  };
+  for (const row r : {row{2, 50, 44}, row{1, 53, 47}}) {
+    style_inputs in = fixture::plain_inputs(cov);
+    in.inside.color = in.outside.color = 0x0000FF;  // red letters
+    in.style.stroke_width[0] = 6, in.style.stroke_color[0] = 0x00FF00, in.style.stroke_position[0] = r.position;
+    const style_output out = run(in);
+    double stroke = 0, letters = 0;
+    for (std::uint32_t p : out.rgb) stroke += green(p) / 255.0, letters += red(p) / 255.0;
+    const double ring = pi * (r.r_out * r.r_out - r.r_in * r.r_in);
+    EXPECT_NEAR(stroke, ring, ring * 0.005) << r.position;
+    EXPECT_NEAR(letters, pi * r.r_in * r.r_in, pi * r.r_in * r.r_in * 0.005) << r.position;
+  }
+}
+
+TEST(StyleLayers, StrokesStackOutwardAndInwardByTheirPositions) {
+  // On a bar from row 20 to row 60: stroke 1 inside (4), stroke 2 centred
+  // (4: 2 out, 2 in), stroke 3 outside (3): inward 20..24 stroke 1, 24..26
+  // stroke 2; outward 18..20 stroke 2, 15..18 stroke 3.
+  const auto cov = fixture::coverage_of(fixture::bar(20, 60), 40, 80, 1);
+  style_inputs in = fixture::plain_inputs(cov);
+  settings::style_params& p = in.style;
+  p.stroke_width[0] = 4, p.stroke_color[0] = 0x0000FF, p.stroke_position[0] = 2;
+  p.stroke_width[1] = 4, p.stroke_color[1] = 0x00FF00, p.stroke_position[1] = 1;
+  p.stroke_width[2] = 3, p.stroke_color[2] = 0xFF0000;
+  const style_output out = run(in);
+  const auto colour_at_row = [&](int y) { return at(out, 20, y) & 0xFFFFFF; };
+  EXPECT_EQ(colour_at_row(14), 0x000000u);
+  for (int y : {15, 16, 17}) EXPECT_EQ(colour_at_row(y), 0x0000FFu) << y;  // blue (0xAARRGGBB)
+  for (int y : {18, 19}) EXPECT_EQ(colour_at_row(y), 0x00FF00u) << y;
+  for (int y : {20, 21, 22, 23}) EXPECT_EQ(colour_at_row(y), 0xFF0000u) << y;
+  for (int y : {24, 25}) EXPECT_EQ(colour_at_row(y), 0x00FF00u) << y;
+  EXPECT_EQ(colour_at_row(26), 0xFFFFFFu);
+}
+
+TEST(StyleLayers, StrokesTakeTheGradientOrTheInsideFill) {
+  const auto cov = fixture::coverage_of(fixture::bar(20, 60), 40, 80, 1);
+  style_inputs in = fixture::plain_inputs(cov);
+  in.inside.color = 0x123456;
+  settings::style_params& p = in.style;
+  p.stroke_width[0] = 4, p.stroke_fill[0] = 2;
+  const style_output inside = run(in);
+  EXPECT_EQ(at(inside, 20, 17) & 0xFFFFFF, 0x563412u);
+  // The gradient along 90 over the letters' box (rows 20..60): black at the
+  // top, white at the bottom; a stroke inside takes it where it lies.
+  p.stroke_fill[0] = 1, p.stroke_position[0] = 2;
+  p.gradient_stops = QStringLiteral("0:0,100:0xFFFFFF");
+  const style_output graded = run(in);
+  EXPECT_NEAR(red(at(graded, 20, 21)), 255 * 1.5 / 40, 1);
+  EXPECT_NEAR(red(at(graded, 20, 58)), 255 * 38.5 / 40, 1);
+}
+
+TEST(StyleLayers, RadialGradientRunsFromTheSquaresCentreToItsCorners) {
+  // The square 10.5..90.5 (drawn at scale 2): its centre is pixel 50's, its
+  // half-diagonal R = 40 sqrt 2, and pixel (70, 70)'s centre lies at R / 2.
+  const auto cov = fixture::coverage_of(square(10.5, 10.5, 90.5, 90.5), 100, 100, 2);
+  style_inputs in = fixture::plain_inputs(cov);
+  in.style.inside_gradient = 1, in.style.gradient_style = 1;
+  in.style.gradient_stops = QStringLiteral("0:0x000000,100:0x0000FF");
+  const style_output out = run(in);
+  EXPECT_EQ(red(at(out, 50, 50)), 0);
+  EXPECT_NEAR(red(at(out, 70, 70)), 127.5, 1);
+  EXPECT_NEAR(red(at(out, 30, 70)), 127.5, 1);
+  // The corner pixels wholly inside, their centres 39 sqrt 2 from the centre.
+  EXPECT_NEAR(red(at(out, 11, 11)), 255 * 39.0 / 40, 1);
+  EXPECT_NEAR(red(at(out, 89, 89)), 255 * 39.0 / 40, 1);
+  EXPECT_EQ(green(at(out, 89, 89)), 0);
+}
+
+TEST(StyleLayers, GradientOverlayBlendsOverTheFill) {
+  const auto cov = fixture::coverage_of(square(10, 10, 50, 50), 60, 60, 1);
+  style_inputs in = fixture::plain_inputs(cov);
+  in.inside.color = in.outside.color = 0xC08040;  // 0x4080C0 as RGB
+  settings::style_params& p = in.style;
+  p.gradient_overlay = 1, p.gradient_stops = QStringLiteral("0:0x808080");
+  struct row {
+    int blend;
+    std::uint32_t expected;  // 0xRRGGBB
+  };
+  // Multiply: 64 * 128 / 255 ...; screen: Cb + Cs - Cb Cs.
+  for (const row r : {row{1, 0x204060}, row{2, 0xA0C0E0}, row{0, 0x808080}}) {
+    p.gradient_overlay_blend = r.blend;
+    const std::uint32_t v = at(run(in), 30, 30);
+    EXPECT_NEAR(red(v), int(r.expected >> 16), 1) << r.blend;
+    EXPECT_NEAR(green(v), int(r.expected >> 8 & 0xFF), 1) << r.blend;
+    EXPECT_NEAR(blue(v), int(r.expected & 0xFF), 1) << r.blend;
+  }
+  p.gradient_overlay_opacity = 50, p.gradient_overlay_blend = 1;
+  EXPECT_NEAR(red(at(run(in), 30, 30)), (0x20 + 0x40) / 2, 1);
+}
+
+TEST(StyleLayers, InnerShadowDarkensTheEdgesItIsCastFrom) {
+  // A disc of radius 25 about pixel 40's centre; Size 6 gives sigma 2. At a
+  // depth of 2 px, a straight edge's blurred inverse is Phi(-2 / 2) = 0.159;
+  // offset by (4, 4), the upper-left point lies 2 - 4 sqrt 2 = -3.66 from the
+  // shifted edge (Phi(3.66 / 2) = 0.966 of the shadow), the lower-right one
+  // 7.66 inside it (none).
+  const auto cov = fixture::coverage_of(fixture::disc(40.5, 40.5, 25), 81, 81, 2);
+  style_inputs in = fixture::plain_inputs(cov);
+  settings::style_params& p = in.style;
+  p.inner_shadow_size = 6, p.inner_shadow_dx = 4, p.inner_shadow_dy = 4, p.inner_shadow_opacity = 100;
+  p.inner_shadow_blend = 0;
+  const style_output out = run(in);
+  const double step = 23 / std::sqrt(2.0);
+  const int near = int(40.5 - step), far = int(40.5 + step);
+  EXPECT_LT(red(at(out, near, near)), 30);  // upper left: in the shadow
+  EXPECT_GE(red(at(out, far, far)), 254);   // lower right: untouched
+  EXPECT_GE(red(at(out, 40, 40)), 254);     // the middle, far from it
+  // No offset: an even rim, 255 (1 - 0.159) = 214 at a depth of 2 (a little
+  // darker on the disc's curve).
+  p.inner_shadow_dx = p.inner_shadow_dy = 0;
+  const style_output even = run(in);
+  EXPECT_NEAR(red(at(even, 17, 40)), 214, 8);
+  EXPECT_EQ(red(at(even, 17, 40)), red(at(even, 63, 40)));
+  EXPECT_EQ(red(at(even, 40, 17)), red(at(even, 40, 63)));
+  // Choke 50: grown by 3 px, sigma 1: at a depth of 2, Phi((3 - 2) / 1) = 0.84.
+  p.inner_shadow_choke = 50;
+  EXPECT_NEAR(red(at(run(in), 17, 40)), 255 * (1 - 0.841), 8);
+}
+
+TEST(StyleLayers, SatinShowsWhereTheShiftedLettersDiffer) {
+  // A bar from row 20 to 60, shifted 4 px up and down: the difference is 1
+  // within 8 px of either edge (24 - 4 .. 24 + 4 around row 24 is 20..28)
+  // and 0 in the middle.
+  const auto cov = fixture::coverage_of(fixture::bar(20, 60), 40, 80, 1);
+  style_inputs in = fixture::plain_inputs(cov);
+  settings::style_params& p = in.style;
+  p.satin_size = 1, p.satin_distance = 4, p.satin_angle = 90, p.satin_opacity = 100, p.satin_blend = 0;
+  const style_output out = run(in);
+  EXPECT_LE(red(at(out, 20, 22)), 3);
+  EXPECT_LE(red(at(out, 20, 57)), 3);
+  EXPECT_GE(red(at(out, 20, 40)), 252);
+  p.satin_invert = 1;
+  const style_output inverted = run(in);
+  EXPECT_GE(red(at(inverted, 20, 22)), 252);
+  EXPECT_LE(red(at(inverted, 20, 40)), 3);
+}
+
+TEST(StyleLayers, RingContourPutsTheGlowsBrightestBandAwayFromTheOutline) {
+  const auto cov = fixture::coverage_of(fixture::bar(40, 60), 40, 100, 1);
+  style_inputs in = fixture::plain_inputs(cov);
+  settings::style_params& p = in.style;
+  p.outer_glow_size = 20, p.outer_glow_opacity = 100, p.outer_glow_contour = 5;
+  const style_output out = run(in);
+  // The fall-off is 1/2 where exp(-4.5 v^2) = 0.5056, v = 0.389: 7.8 px out,
+  // where the ring's sin^2(pi / 2) = 1.
+  int brightest = 0, at_y = 0;
+  for (int y = 39; y >= 20; --y)
+    if (red(at(out, 20, y)) > brightest) brightest = red(at(out, 20, y)), at_y = y;
+  EXPECT_GE(brightest, 250);
+  EXPECT_NEAR(40 - (at_y + 0.5), 7.8, 1);
+  EXPECT_LE(red(at(out, 20, 39)), 20);  // by the outline the ring is dark
+  // Linear: brightest at the outline.
+  p.outer_glow_contour = 0;
+  EXPECT_GE(red(at(run(in), 20, 39)), 250);
+}
+
+TEST(StyleLayers, ShadowBlendsWithTheBackgroundBeneath) {
+  const auto cov = fixture::coverage_of(square(10, 10, 30, 30), 50, 50, 1);
+  style_inputs in = fixture::plain_inputs(cov);
+  in.background_color = 0xC08040;  // 0x4080C0
+  in.shadowing = true, in.shadow_x = 8, in.shadow_y = 8, in.shadow_color = 0x808080;
+  in.style.shadow_blend = 1;
+  const std::uint32_t v = at(run(in), 35, 35);
+  EXPECT_NEAR(red(v), 0x20, 1);
+  EXPECT_NEAR(green(v), 0x40, 1);
+  EXPECT_NEAR(blue(v), 0x60, 1);
+}
+
+}  // namespace
