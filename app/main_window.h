@@ -99,7 +99,11 @@ class main_window : public platform::window_base {
 
   // The Style dialog.
   void show_style_dialog();
+  void place_style_dialog();
+  void keep_style_dialog_place();
   void take_style(const settings::style_params& p);
+  void cancel_style(const settings::style_params& p, bool shadowing, platform::bgr_color shadow_color);
+  void show_shadow_in_style_dialog();
 
   // The presets. apply_preset is the one step that applies one.
   QString presets_path() const;
@@ -183,6 +187,8 @@ class main_window : public platform::window_base {
   QAction* undo_action_;
   QAction* redo_action_;
   style_dialog* style_dialog_ = nullptr;
+  // Where the dialog was put when it was last shown.
+  QPoint style_dialog_placed_;
   // Typing's pause before a live render takes the text.
   QTimer* typing_timer_;
   QMenu* help_menu_;

@@ -46,7 +46,7 @@ bool main_window::choose_fill_bitmap(QString& file_name) {
 }
 
 void main_window::choose_inside_fill() {
-  const bool chosen = model().inside_plain.checked() ? choose_color(model().inside_color, QStringLiteral("Colour"))
+  const bool chosen = model().inside_plain.checked() ? choose_color(model().inside_color, QStringLiteral("Color"))
                                                      : choose_fill_bitmap(model().inside_bitmap);
   if (chosen) {
     inside_swatch_->invalidate();
@@ -55,7 +55,7 @@ void main_window::choose_inside_fill() {
 }
 
 void main_window::choose_outside_fill() {
-  const bool chosen = model().outside_plain.checked() ? choose_color(model().outside_color, QStringLiteral("Colour"))
+  const bool chosen = model().outside_plain.checked() ? choose_color(model().outside_color, QStringLiteral("Color"))
                                                       : choose_fill_bitmap(model().outside_bitmap);
   if (chosen) {
     outside_swatch_->invalidate();
@@ -66,11 +66,11 @@ void main_window::choose_outside_fill() {
 // Qt's dialog has no dithered colours, so the background's "solid colours
 // only" needs nothing more.
 void main_window::choose_background() {
-  if (choose_color(model().background_color, QStringLiteral("Background Colour"))) look_changed(background_button_);
+  if (choose_color(model().background_color, QStringLiteral("Background Color"))) look_changed(background_button_);
 }
 
 void main_window::choose_shadow_colour() {
-  if (choose_color(model().shadow_color, QStringLiteral("Colour"))) look_changed(shadow_button_);
+  if (choose_color(model().shadow_color, QStringLiteral("Color"))) look_changed(shadow_button_);
 }
 
 namespace {

@@ -15,6 +15,7 @@ void main_window::look_changed(const QObject* control) {
   if (restoring_) return;
   if (history_.record(settings::look_of(model(), settings_.style), {control, current_hold()}))
     update_history_actions();
+  show_shadow_in_style_dialog();
   live_render();
 }
 
@@ -52,6 +53,7 @@ void main_window::show_look(const settings::look& l) {
   tot_wid_left();
   take_text();
   if (style_dialog_ && style_dialog_->isVisible()) style_dialog_->show_on(settings_.style);
+  show_shadow_in_style_dialog();
 }
 
 // A step put back: a render under way is stopped, or started over with

@@ -232,7 +232,8 @@ void main_window::create_menu() {
   redo_action_->setEnabled(false);
   help_menu_ = menuBar()->addMenu(QStringLiteral("&Help"));
   index_action_ = help_menu_->addAction(QStringLiteral("&Index..."));
-  index_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+  // F1 is the desktop's key for help.
+  index_action_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_I), QKeySequence(Qt::Key_F1)});
   about_action_ = help_menu_->addAction(QStringLiteral("&About..."));
   about_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
   for (QAction* act : {save_as_action_, copy_action_, exit_action_, style_action_, undo_action_, redo_action_,

@@ -34,10 +34,12 @@ using settings::style_row;
 // a value gets the group's fallback, so that switching on always shows
 // something. A group without switches (the text's layout) is always on and
 // has no check box.
+// The shadow's page is switched by the main window's shadow Enable instead.
 struct style_dialog::effect {
   const settings::style_group* group;
   std::vector<const style_row*> rows, switch_rows;
   std::vector<int> kept;
+  bool by_enable = false;
 };
 
 // The widgets of one key; those its kind does not use stay null.
@@ -61,9 +63,24 @@ QString object_name(const style_row& r) { return QString::fromLatin1(r.key).toLo
 // The caption beside a key: its name, with its colours called so.
 QString caption(const style_row& r) {
   QString c = QString::fromLatin1(r.key);
-  c.replace(QStringLiteral("Colr Value"), QStringLiteral("Colour")).replace(QStringLiteral("Colr"), QStringLiteral("Colour"));
+  c.replace(QStringLiteral("Colr Value"), QStringLiteral("Color")).replace(QStringLiteral("Colr"), QStringLiteral("Color"));
+  if (QLatin1String(r.key) == QLatin1String("Shadow Dx") || QLatin1String(r.key) == QLatin1String("Shadow Dy"))
+    c += QStringLiteral(" (added)");
   return c + ':';
 }
+
+// The unit a spin box shows after its number.
+QString unit_suffix(settings::style_unit u) {
+  switch (u) {
+    case settings::style_unit::px: return QStringLiteral(" px");
+    case settings::style_unit::percent: return QStringLiteral(" %");
+    case settings::style_unit::degrees: return QStringLiteral("\u00B0");
+    case settings::style_unit::none: break;
+  }
+  return QString();
+}
+
+int wrapped_angle(int a) { return settings::wrapped_degrees(a); }
 
 QIcon colour_icon(std::int32_t c) {
   QPixmap p(40, 14);
@@ -78,12 +95,7 @@ QIcon colour_icon(std::int32_t c) {
 // counts counter-clockwise from the right, the dial's value clockwise from
 // the bottom, so dial = 270 - angle (mod 360).
 int dial_of_angle(int angle) { return ((270 - angle) % 360 + 360) % 360; }
-int angle_of_dial(int dial) {
-  int a = 270 - dial;
-  while (a > 180) a -= 360;
-  while (a < -180) a += 360;
-  return a;
-}
+int angle_of_dial(int dial) { return wrapped_angle(270 - dial); }
 
 bool is_contour(const style_row& r) { return QLatin1String(r.key).endsWith(QLatin1String(" Contour")); }
 
@@ -123,11 +135,12 @@ style_dialog::style_dialog(QWidget* parent) : QDialog(parent) {
 
   for (const settings::style_group& g : settings::style_groups()) {
     effect e{&g, {}, {}, {}};
+    e.by_enable = g.group == settings::effect_group::shadow;
     for (const style_row& r : settings::style_rows()) {
       if (r.group != g.group) continue;
       e.rows.push_back(&r);
       for (const char* s : g.switches)
-        if (QLatin1String(r.key) == QLatin1String(s)) e.switch_rows.push_back(&r);
+        if (!e.by_enable && QLatin1String(r.key) == QLatin1String(s)) e.switch_rows.push_back(&r);
     }
     effects_.push_back(std::move(e));
   }
@@ -139,7 +152,7 @@ style_dialog::style_dialog(QWidget* parent) : QDialog(parent) {
   pages_->setObjectName(QStringLiteral("effect_pages"));
   for (effect& e : effects_) {
     auto* item = new QListWidgetItem(QString::fromLatin1(e.group->caption), list_);
-    if (e.switch_rows.empty()) {
+    if (e.switch_rows.empty() && !e.by_enable) {
       item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     } else {
       item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -167,7 +180,15 @@ style_dialog::style_dialog(QWidget* parent) : QDialog(parent) {
   connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     if (showing_) return;
     const int i = list_->row(item);
-    if (i >= 0) switch_effect(std::size_t(i), item->checkState() == Qt::Checked);
+    if (i < 0) return;
+    const bool on = item->checkState() == Qt::Checked;
+    if (!effects_[std::size_t(i)].by_enable) {
+      switch_effect(std::size_t(i), on);
+    } else if (on != shadow_.on) {
+      shadow_.on = on;
+      list_->setCurrentRow(i);
+      emit shadow_switched(on);
+    }
   });
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &style_dialog::reject);
@@ -183,8 +204,26 @@ void style_dialog::build_page(effect& e) {
   auto* page = new QGroupBox(QString::fromLatin1(e.group->caption).replace(QLatin1Char('&'), QLatin1String("&&")), pages_);
   auto* form = new QFormLayout(page);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  if (e.by_enable) add_shadow_keys(page, form);
   for (const style_row* r : e.rows) add_key(page, form, *r);
   pages_->addWidget(page);
+}
+
+// The shadow's own values, which the main window holds: its colour, chosen
+// there, and its offset, shown.
+void style_dialog::add_shadow_keys(QWidget* page, QFormLayout* form) {
+  shadow_colour_ = new QPushButton(page);
+  shadow_colour_->setObjectName(QStringLiteral("shadow_color_button"));
+  shadow_colour_->setIconSize(QSize(40, 14));
+  connect(shadow_colour_, &QPushButton::clicked, this, [this] { emit shadow_colour_asked(); });
+  form->addRow(QStringLiteral("Color:"), shadow_colour_);
+  shadow_offset_ = new QLabel(page);
+  shadow_offset_->setObjectName(QStringLiteral("shadow_offset_label"));
+  form->addRow(QStringLiteral("Offset:"), shadow_offset_);
+  auto* note = new QLabel(QStringLiteral("Blur 0 is the diffused shadow of the main window's Sharp/Diffuse bar."), page);
+  note->setObjectName(QStringLiteral("shadow_blur_note"));
+  note->setWordWrap(true);
+  form->addRow(note);
 }
 
 // The widget of a key follows its kind: colour, style or technique, the
@@ -231,7 +270,11 @@ void style_dialog::add_key(QWidget* page, QFormLayout* form, const style_row& ro
     k.spin = new QSpinBox(field);
     k.spin->setObjectName(name + QStringLiteral("_spin"));
     k.spin->setRange(row.min, row.max);
+    k.spin->setSuffix(unit_suffix(row.unit));
     if (row.kind == settings::style_kind::direction) {
+      // A direction typed past a half turn comes round: 300 is -60.
+      k.spin->setRange(-360, 360);
+      k.spin->setWrapping(true);
       // The dial points where the light comes from.
       k.dial = new QDial(field);
       k.dial->setObjectName(name + QStringLiteral("_dial"));
@@ -259,8 +302,9 @@ void style_dialog::add_key(QWidget* page, QFormLayout* form, const style_row& ro
   keys_.push_back(k);
 }
 
-void style_dialog::open_on(const style_params& values) {
+void style_dialog::open_on(const style_params& values, const shadow_state& shadow) {
   values_ = opened_with_ = values;
+  shadow_ = shadow_opened_with_ = shadow;
   show_values();
   show();
   raise();
@@ -272,17 +316,23 @@ void style_dialog::show_on(const style_params& values) {
   show_values();
 }
 
-void style_dialog::reject() {
-  const bool changed_since = values_ != opened_with_;
-  values_ = opened_with_;
+void style_dialog::show_shadow(const shadow_state& shadow) {
+  shadow_ = shadow;
   show_values();
-  if (changed_since) emit style_changed(values_);
+}
+
+void style_dialog::reject() {
+  values_ = opened_with_;
+  shadow_ = shadow_opened_with_;
+  show_values();
+  emit cancelled(values_, shadow_);
   QDialog::reject();
 }
 
 // A change from a widget: the others brought in line, the window told.
 void style_dialog::set_key(const style_row& row, int v) {
   if (showing_) return;
+  if (row.kind == settings::style_kind::direction) v = wrapped_angle(v);
   v = is_colour(row) ? v : std::clamp(v, row.min, row.max);
   if (row.value(values_) == v) return;
   row.set(values_, v);
@@ -349,8 +399,18 @@ void style_dialog::show_values() {
       k.colour->setToolTip(platform::to_qcolor(v).name());
     }
   }
-  for (std::size_t i = 0; i < effects_.size(); ++i)
-    if (!effects_[i].switch_rows.empty())
-      list_->item(int(i))->setCheckState(effect_on(effects_[i]) ? Qt::Checked : Qt::Unchecked);
+  for (std::size_t i = 0; i < effects_.size(); ++i) {
+    const effect& e = effects_[i];
+    if (e.switch_rows.empty() && !e.by_enable) continue;
+    const bool on = e.by_enable ? shadow_.on : effect_on(e);
+    list_->item(int(i))->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+  }
+  if (shadow_colour_) {
+    shadow_colour_->setIcon(colour_icon(shadow_.colour));
+    shadow_colour_->setToolTip(platform::to_qcolor(shadow_.colour).name());
+    shadow_offset_->setText(QStringLiteral("X %1, Y %2 px, from the main window; Shadow Dx and Dy are added to them")
+                                .arg(shadow_.x)
+                                .arg(shadow_.y));
+  }
   showing_ = false;
 }

@@ -3,8 +3,14 @@
 //
 // The dialog edits a copy of the window's style values. Every change sends
 // the whole copy through style_changed; OK closes the dialog on the values
-// it shows, Cancel sends the values it was opened with and closes. Reset
-// puts the selected effect's keys back to their defaults.
+// it shows, Cancel sends the values it was opened with through cancelled
+// and closes. Reset puts the selected effect's keys back to their defaults.
+//
+// The shadow is one: the shadow page's switch is the main window's shadow
+// Enable, and the page shows the shadow's colour (chosen as the window
+// chooses it) and its offset, to which Shadow Dx and Dy are added. The
+// window sends them in with show_shadow and hears of a change through
+// shadow_switched and shadow_colour_asked.
 //
 // The widgets are made from settings::style_rows(): one per key, named
 // after the key ("Stroke 1 Width" gives "stroke_1_width_slider" and
@@ -12,6 +18,7 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 #include <vector>
 
 #include "settings/style_params.h"
@@ -19,14 +26,25 @@
 class QListWidget;
 class QStackedWidget;
 
+// The shadow as the main window holds it.
+struct shadow_state {
+  bool on = false;
+  std::int32_t colour = 0;
+  int x = 1, y = 1;
+
+  bool operator==(const shadow_state&) const = default;
+};
+
 class style_dialog : public QDialog {
   Q_OBJECT
  public:
   explicit style_dialog(QWidget* parent);
   ~style_dialog() override;
 
-  // Shows the dialog on values, which Cancel will restore.
-  void open_on(const settings::style_params& values);
+  // Shows the dialog on values and the shadow, which Cancel will restore.
+  void open_on(const settings::style_params& values, const shadow_state& shadow);
+  // Shows the window's shadow as it is now.
+  void show_shadow(const shadow_state& shadow);
   // Shows values that changed elsewhere (an undo) without sending them
   // back; Cancel still restores those the dialog was opened with.
   void show_on(const settings::style_params& values);
@@ -34,6 +52,11 @@ class style_dialog : public QDialog {
 
  signals:
   void style_changed(const settings::style_params& values);
+  // Cancel: the values and the shadow the dialog was opened on.
+  void cancelled(const settings::style_params& values, const shadow_state& shadow);
+  // The shadow page's switch, and its colour button.
+  void shadow_switched(bool on);
+  void shadow_colour_asked();
 
  protected:
   void reject() override;
@@ -43,6 +66,7 @@ class style_dialog : public QDialog {
   struct key_widgets;
 
   void build_page(effect& e);
+  void add_shadow_keys(QWidget* page, class QFormLayout* form);
   void add_key(QWidget* page, class QFormLayout* form, const settings::style_row& row);
   void set_key(const settings::style_row& row, int v);
   void switch_effect(std::size_t index, bool on);
@@ -56,5 +80,8 @@ class style_dialog : public QDialog {
   QListWidget* list_;
   QStackedWidget* pages_;
   settings::style_params values_, opened_with_;
+  shadow_state shadow_, shadow_opened_with_;
+  class QPushButton* shadow_colour_ = nullptr;
+  class QLabel* shadow_offset_ = nullptr;
   bool showing_ = false;
 };

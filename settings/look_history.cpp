@@ -80,6 +80,16 @@ const look& look_history::undo() {
   return states_[at_];
 }
 
+bool look_history::undo_to(const look& l) {
+  for (std::size_t i = at_ + 1; i-- > 0;)
+    if (states_[i] == l) {
+      at_ = i;
+      last_ = {};
+      return true;
+    }
+  return false;
+}
+
 const look& look_history::redo() {
   if (can_redo()) ++at_;
   last_ = {};

@@ -81,6 +81,9 @@ class look_history {
   // Neither records a step.
   const look& undo();
   const look& redo();
+  // Undoes back to the nearest look, at or before the one shown, equal to
+  // l; false, and nothing changed, when there is none. Records no step.
+  bool undo_to(const look& l);
 
   const look& current() const { return states_[at_]; }
 

@@ -36,7 +36,12 @@ struct key_row {
   void (*load)(h_t&, const row_value&);
   row_value (*save)(const h_t&);
   bool placement = false;  // read only while the window is in the normal state
+  // Written only when this holds (null: always), so that a file of a
+  // program that never used it stays as it was.
+  bool (*written)(const h_t&) = nullptr;
 };
+
+bool style_dialog_moved(const h_t& h) { return h.style_dialog.moved; }
 
 row_value num(int v) { return {v, {}}; }
 row_value flag(bool v) { return {v ? 1 : 0, {}}; }
@@ -68,6 +73,16 @@ const key_row rows[] = {
     {"Window", "Live Preview", e_kind::flag, {0},
      [](h_t& h, const row_value& v) { h.live_preview = v.number != 0; },
      [](const h_t& h) { return flag(h.live_preview); }},
+    // Where the Style dialog was moved to, once it has been.
+    {"Window", "Style Dialog Moved", e_kind::flag, {0},
+     [](h_t& h, const row_value& v) { h.style_dialog.moved = v.number != 0; },
+     [](const h_t& h) { return flag(h.style_dialog.moved); }, false, style_dialog_moved},
+    {"Window", "Style Dialog X", e_kind::integer, {0},
+     [](h_t& h, const row_value& v) { h.style_dialog.left = v.number; },
+     [](const h_t& h) { return num(h.style_dialog.left); }, false, style_dialog_moved},
+    {"Window", "Style Dialog Y", e_kind::integer, {0},
+     [](h_t& h, const row_value& v) { h.style_dialog.top = v.number; },
+     [](const h_t& h) { return num(h.style_dialog.top); }, false, style_dialog_moved},
 
     {"Fill Params", "Background Colr Value", e_kind::integer, {0xC0C0C0},
      [](h_t& h, const row_value& v) { h.model.background_color = v.number; },
@@ -186,6 +201,7 @@ row_value read_row(const platform::ini_text& ini, const key_row& r, QSize screen
 
 void write_rows(platform::ini_writer& out, const h_t& h) {
   for (const key_row& r : rows) {
+    if (r.written && !r.written(h)) continue;
     const QString section = QString::fromLatin1(r.section), key = QString::fromLatin1(r.key);
     const row_value v = r.save(h);
     switch (r.kind) {
@@ -239,7 +255,8 @@ QString title_of_stored(const QString& stored) {
 const QList<setting_key>& setting_keys() {
   static const QList<setting_key> keys = [] {
     QList<setting_key> k;
-    for (const key_row& r : rows) k.push_back({QString::fromLatin1(r.section), QString::fromLatin1(r.key), r.kind});
+    for (const key_row& r : rows)
+      if (!r.written) k.push_back({QString::fromLatin1(r.section), QString::fromLatin1(r.key), r.kind});
     for (const style_row& r : style_rows())
       k.push_back({QString::fromLatin1(style_section), QString::fromLatin1(r.key), key_kind::integer});
     for (const style_text_row& r : style_text_rows())

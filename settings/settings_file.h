@@ -37,10 +37,17 @@ struct settings_values {
   bool crop_to_title = false;
   // Effects > Live Preview: every change renders again.
   bool live_preview = false;
+  // Where the Style dialog was moved to; not moved, it opens beside the
+  // main window.
+  struct dialog_place {
+    bool moved = false;
+    int left = 0, top = 0;
+  } style_dialog;
 };
 
 // One key of the file, in the fixed order in which keys are read and
-// written.
+// written: every key that each file holds (the Style dialog's place, which
+// only a window that moved it writes, is not among them).
 enum class key_kind { integer, flag, text };
 struct setting_key {
   QString section, key;

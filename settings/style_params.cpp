@@ -121,7 +121,7 @@ const style_text_row text_rows[] = {
 
 const char* const stroke_switches[] = {"Stroke 1 Width", "Stroke 2 Width", "Stroke 3 Width", "Stroke 4 Width"};
 const char* const smooth_switch[] = {"Smooth"}, *const outer_glow_switch[] = {"Outer Glow Size"},
-                  *const inner_glow_switch[] = {"Inner Glow Size"}, *const shadow_switch[] = {"Shadow Blur"},
+                  *const inner_glow_switch[] = {"Inner Glow Size"},
                   *const bevel_switch[] = {"Bevel Style"}, *const gradient_switch[] = {"Inside Gradient"},
                   *const inner_shadow_switch[] = {"Inner Shadow Size"}, *const satin_switch[] = {"Satin Size"},
                   *const overlay_switch[] = {"Gradient Overlay"};
@@ -131,7 +131,9 @@ const style_group groups[] = {
     {strokes, "Strokes", stroke_switches, 3},
     {outer_glow, "Outer glow", outer_glow_switch, 10},
     {inner_glow, "Inner glow", inner_glow_switch, 6},
-    {shadow, "Blurred shadow", shadow_switch, 4},
+    // Switched by the shadow's Enable of "[Fill Params]" (Shadowing), which
+    // the main window and the Style dialog share.
+    {shadow, "Blurred shadow", {}, 0},
     {inner_shadow, "Inner shadow", inner_shadow_switch, 6},
     {satin, "Satin", satin_switch, 10},
     {bevel, "Bevel & emboss", bevel_switch, 1},
@@ -144,6 +146,13 @@ const style_group groups[] = {
 
 bool at_defaults(const style_params& p) { return p == style_params{}; }
 
+int wrapped_degrees(int a) {
+  a %= 360;
+  if (a > 180) a -= 360;
+  if (a < -180) a += 360;
+  return a;
+}
+
 std::span<const style_row> style_rows() { return rows; }
 
 std::span<const style_group> style_groups() { return groups; }
@@ -153,7 +162,9 @@ std::span<const style_text_row> style_text_rows() { return text_rows; }
 void read_style_params(style_params& p, const std::function<std::optional<QString>(const QString& key)>& lookup) {
   for (const style_row& row : rows) {
     const std::optional<QString> text = lookup(QString::fromLatin1(row.key));
-    const int v = text ? platform::parse_ini_integer(*text, row.fallback) : row.fallback;
+    int v = text ? platform::parse_ini_integer(*text, row.fallback) : row.fallback;
+    // A direction comes round rather than stopping at a half turn.
+    if (row.kind == style_kind::direction) v = wrapped_degrees(v);
     row.set(p, std::clamp(v, row.min, row.max));
   }
   for (const style_text_row& row : text_rows) {

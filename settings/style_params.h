@@ -178,13 +178,17 @@ std::span<const style_text_row> style_text_rows();
 // One page of the Style dialog: its caption in the list of effects, and
 // the keys that switch it (0 is off; the first is set to fallback when the
 // effect is switched on with nothing kept). A group without switches (the
-// text's layout) is always on.
+// text's layout) is always on, but for the shadow's, which the shadow's
+// Enable of "[Fill Params]" switches.
 struct style_group {
   effect_group group;
   const char* caption;
   std::span<const char* const> switches;
   int fallback;
 };
+
+// A direction in degrees brought into -180..180 by whole turns: 300 is -60.
+int wrapped_degrees(int degrees);
 
 // Every group, in the order the dialog lists them.
 std::span<const style_group> style_groups();

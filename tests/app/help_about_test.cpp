@@ -145,6 +145,19 @@ TEST_F(help_about_test, IndexShowsTheHelpFileInOneViewerWindow) {
   EXPECT_TRUE(wait_until([viewer] { return viewer->isVisible(); }));
 }
 
+// F1, the desktop's key for help, opens the viewer as Ctrl+I does, also
+// from the Style dialog.
+TEST_F(help_about_test, F1OpensTheHelp) {
+  show();
+  install_help_file();
+  ASSERT_TRUE(activate());
+  QTest::keyClick(&window(), Qt::Key_F1);
+  QList<QWidget*> viewers = help_windows(window());
+  ASSERT_EQ(viewers.size(), 1);
+  EXPECT_TRUE(wait_until([&] { return viewers.front()->isVisible(); }));
+  EXPECT_TRUE(action("index_action")->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_I)));
+}
+
 // Files the viewer refuses, whatever their name says.
 TEST_F(help_about_test, ViewerRefusesWhatIsNotAReadableHelpDocument) {
   show();

@@ -4,11 +4,15 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDial>
+#include <QCheckBox>
+#include <QLabel>
+#include <QScreen>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "app/dialog_placement.h"
 #include "app/style_dialog.h"
 #include "render/source_raster.h"
 #include "cli/cli_fixture.h"
@@ -85,7 +89,9 @@ TEST_F(style_dialog_test, EffectsMenuSitsBetweenFileAndHelpWithItsTwoItems) {
   ASSERT_EQ(list->count(), names.size());
   for (int i = 0; i < list->count(); ++i) {
     EXPECT_EQ(list->item(i)->text(), names[i]);
-    EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked) << names[i].toStdString();
+    // The shadow's switch is the main window's Enable.
+    const bool on = names[i] == QStringLiteral("Blurred shadow") && window().model().shadowing;
+    EXPECT_EQ(list->item(i)->checkState(), on ? Qt::Checked : Qt::Unchecked) << names[i].toStdString();
   }
   // Every key has its widget.
   for (const settings::style_row& r : settings::style_rows()) {
@@ -239,7 +245,6 @@ TEST_F(style_dialog_test, EachEffectSwitchesOffAndBackOn) {
       {"Smooth edges", "smooth_check", 1, [](const style_params& p) { return p.smooth; }},
       {"Outer glow", "outer_glow_size_spin", 12, [](const style_params& p) { return p.outer_glow_size; }},
       {"Inner glow", "inner_glow_size_spin", 7, [](const style_params& p) { return p.inner_glow_size; }},
-      {"Blurred shadow", "shadow_blur_spin", 9, [](const style_params& p) { return p.shadow_blur; }},
       {"Bevel & emboss", "bevel_style_combo", 4, [](const style_params& p) { return int(p.bevel_style); }},
       {"Gradient fill", "inside_gradient_check", 1, [](const style_params& p) { return p.inside_gradient; }},
   };
@@ -282,6 +287,148 @@ TEST_F(style_dialog_test, EachEffectSwitchesOffAndBackOn) {
   EXPECT_EQ(dial->value(), 0);
   in_dialog<QSpinBox>("light_angle_spin")->setValue(180);
   EXPECT_EQ(dial->value(), 90);
+}
+
+// One shadow: the dialog's switch is the main window's Enable, its colour
+// is the shadow's (the same choice), its offset the main window's bars',
+// to which Dx and Dy are added; at Blur 0 the shadow is the classic
+// diffused one, drawn by the classic pass.
+TEST_F(style_dialog_test, TheShadowPageIsTheMainWindowsShadow) {
+  write_settings(QByteArray(styled_window) + "[Fill Params]\nShadowing=1\nShadow X=3\nShadow Y=4\n");
+  show();
+  const QImage classic = render_picture();
+  open_dialog();
+  auto* enable = child<QCheckBox>("shadowing_box");
+  ASSERT_TRUE(enable->isChecked());
+  EXPECT_EQ(effect_item("Blurred shadow")->checkState(), Qt::Checked);
+  tick_effect("Blurred shadow", false);
+  EXPECT_FALSE(enable->isChecked());
+  EXPECT_FALSE(window().model().shadowing);
+  enable->setChecked(true);
+  EXPECT_EQ(effect_item("Blurred shadow")->checkState(), Qt::Checked);
+  EXPECT_EQ(window().style(), style_params{});  // switching it moved no style key
+
+  select_effect("Blurred shadow");
+  auto* offset = in_dialog<QLabel>("shadow_offset_label");
+  EXPECT_TRUE(offset->text().startsWith(QStringLiteral("X 3, Y 4 px"))) << offset->text().toStdString();
+  child<platform::scroll_bar>("x_bar")->setValue(6);
+  EXPECT_TRUE(offset->text().startsWith(QStringLiteral("X 6, Y 4 px"))) << offset->text().toStdString();
+  EXPECT_TRUE(offset->text().contains(QStringLiteral("added")));
+  child<platform::scroll_bar>("x_bar")->setValue(3);
+
+  // The colour button opens the main window's shadow colour dialog.
+  on_next_dialog([](QWidget* w) {
+    auto* dlg = qobject_cast<QColorDialog*>(w);
+    ASSERT_NE(dlg, nullptr) << w->metaObject()->className();
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Color"));
+    dlg->setCurrentColor(QColor(0, 0, 255));
+    dlg->accept();
+  });
+  in_dialog<QPushButton>("shadow_color_button")->click();
+  EXPECT_EQ(window().model().shadow_color, 0xFF0000);
+  EXPECT_EQ(in_dialog<QPushButton>("shadow_color_button")->toolTip(), QStringLiteral("#0000ff"));
+
+  // Blur 0, every style key at its default: the classic pass's picture.
+  EXPECT_EQ(in_dialog<QSpinBox>("shadow_blur_spin")->value(), 0);
+  EXPECT_NE(in_dialog<QLabel>("shadow_blur_note"), nullptr);
+  on_next_dialog([](QWidget* w) {
+    auto* dlg = qobject_cast<QColorDialog*>(w);
+    ASSERT_NE(dlg, nullptr);
+    dlg->setCurrentColor(QColor(128, 128, 128));
+    dlg->accept();
+  });
+  in_dialog<QPushButton>("shadow_color_button")->click();
+  click("ok_button");
+  EXPECT_TRUE(render_picture() == classic);
+}
+
+// Cancel records no step: Undo right after it goes back past the dialog,
+// to the change made before it was opened.
+TEST_F(style_dialog_test, CancelRecordsNoUndoStep) {
+  write_settings(styled_window);
+  show();
+  auto* trans = child<platform::scroll_bar>("trans_bar");
+  const int trans_before = trans->value();
+  trans->setValue(trans_before + 2);
+  ASSERT_TRUE(action("undo_action")->isEnabled());
+  open_dialog();
+  tick_effect("Outer glow", true);
+  tick_effect("Smooth edges", true);
+  click("cancel_button");
+  EXPECT_EQ(window().style(), style_params{});
+  action("undo_action")->trigger();
+  EXPECT_EQ(window().style(), style_params{});
+  EXPECT_EQ(trans->value(), trans_before);
+  EXPECT_FALSE(action("undo_action")->isEnabled());
+}
+
+// Every number shows its unit; a light angle typed past a half turn comes
+// round (300 is -60).
+TEST_F(style_dialog_test, NumbersShowTheirUnitsAndTheLightAngleWraps) {
+  show();
+  open_dialog();
+  EXPECT_EQ(in_dialog<QSpinBox>("stroke_1_width_spin")->suffix(), QStringLiteral(" px"));
+  EXPECT_EQ(in_dialog<QSpinBox>("outer_glow_opacity_spin")->suffix(), QStringLiteral(" %"));
+  EXPECT_EQ(in_dialog<QSpinBox>("line_spacing_spin")->suffix(), QStringLiteral(" %"));
+  EXPECT_EQ(in_dialog<QSpinBox>("light_angle_spin")->suffix(), QStringLiteral("\u00B0"));
+  for (const settings::style_row& r : settings::style_rows()) {
+    auto* spin = dialog()->findChild<QSpinBox*>(QString::fromLatin1(r.key).toLower().replace(' ', '_') + "_spin");
+    if (spin && r.unit != settings::style_unit::none) EXPECT_FALSE(spin->suffix().isEmpty()) << r.key;
+  }
+  select_effect("Bevel & emboss");
+  auto* angle = in_dialog<QSpinBox>("light_angle_spin");
+  angle->setValue(300);
+  EXPECT_EQ(window().style().light_angle, -60);
+  EXPECT_EQ(angle->value(), -60);
+  angle->setValue(-200);
+  EXPECT_EQ(window().style().light_angle, 160);
+}
+
+// The dialog's place beside the main window: on its right where the
+// screen has room, else on its left, else kept on the screen.
+TEST(DialogPlacement, BesideTheWindowOnTheSideWithRoom) {
+  const QRect screen(0, 0, 1600, 900);
+  const QSize dialog(500, 400);
+  EXPECT_EQ(place_beside(QRect(100, 50, 600, 350), dialog, screen), QPoint(708, 50));
+  EXPECT_EQ(place_beside(QRect(900, 50, 600, 350), dialog, screen), QPoint(392, 50));
+  // No room on either side: kept within the screen, on the right.
+  EXPECT_EQ(place_beside(QRect(300, 50, 1000, 350), dialog, screen), QPoint(1100, 50));
+  EXPECT_EQ(place_beside(QRect(100, 700, 600, 350), dialog, screen), QPoint(708, 500));
+  EXPECT_EQ(kept_on_screen(QPoint(-40, 2000), dialog, screen), QPoint(0, 500));
+  EXPECT_EQ(kept_on_screen(QPoint(30, 40), QSize(2000, 1000), screen), QPoint(0, 0));
+}
+
+// The dialog opens beside the main window; moved, it opens where it was
+// left, also after a restart ([Window] keys, written once it has moved).
+TEST_F(style_dialog_test, OpensBesideTheWindowAndRemembersWhereItWasMoved) {
+  write_settings("[Window]\nX=10\nY=10\nSize X=420\nSize Y=320\n");
+  show();
+  style_dialog* d = open_dialog();
+  const QRect avail = d->screen()->availableGeometry();
+  const QSize size = d->frameGeometry().size();
+  // Level with the main window, on the screen (its size settles as it
+  // shows, so the side is place_beside's business, tested above).
+  EXPECT_EQ(d->pos().y(), window().frameGeometry().top());
+  EXPECT_TRUE(avail.contains(d->pos())) << d->pos().x() << "," << d->pos().y();
+  click("ok_button");
+  window().close();
+  EXPECT_FALSE(read_settings().contains("Style Dialog")) << read_settings().constData();
+
+  show();
+  d = open_dialog();
+  const QPoint moved = kept_on_screen(d->pos() + QPoint(40, 25), size, avail);
+  ASSERT_NE(moved, d->pos());
+  d->move(moved);
+  click("ok_button");
+  d = open_dialog();
+  EXPECT_EQ(d->pos(), moved);
+  window().close();
+  const QByteArray saved = read_settings();
+  EXPECT_TRUE(saved.contains(QByteArray("\nStyle Dialog Moved=1\nStyle Dialog X=") + QByteArray::number(moved.x()) +
+                             "\nStyle Dialog Y=" + QByteArray::number(moved.y()) + "\n"))
+      << saved.constData();
+  show();
+  EXPECT_EQ(open_dialog()->pos(), moved);
 }
 
 // Live Preview renders after every kind of change, with no Render press:

@@ -54,6 +54,22 @@ TEST(StyleParams, TableHasEveryKeyOnceWithDistinctMembers) {
     EXPECT_TRUE(keys.count(QString::fromLatin1(key))) << key;
 }
 
+// A direction read from the file comes round by whole turns into
+// -180..180, as the dial does, rather than stopping at its ends.
+TEST(StyleParams, LightAngleWrapsIntoAHalfTurnEitherWay) {
+  const struct {
+    const char* stored;
+    int read;
+  } cases[] = {{"300", -60}, {"-300", 60}, {"180", 180}, {"-180", -180}, {"540", 180}, {"721", 1}, {"-1000", 80}};
+  for (const auto& c : cases) {
+    settings::style_params p;
+    const std::map<QString, QString> values = {{QStringLiteral("Light Angle"), QString::fromLatin1(c.stored)}};
+    settings::read_style_params(p, lookup_in(values));
+    EXPECT_EQ(p.light_angle, c.read) << c.stored;
+  }
+  EXPECT_EQ(settings::wrapped_degrees(300), -60);
+}
+
 // Each row's unit, kind and group agree with its range and its page: a
 // choice has a caption for each value, a toggle is 0 or 1, a colour spans
 // every int, a direction is in degrees; every group has a page, and each
@@ -92,7 +108,7 @@ TEST(StyleParams, ReadClampsRangesAndGivesDefaultsForBadIntegers) {
       {"Outer Glow Opacity", "abc"},       // bad: default 75
       {"Bevel Size", "0"},                 // below 1..100
       {"Bevel Depth", "5000"},             // above 1..1000
-      {"Light Angle", "-181"},             // below -180..180
+      {"Light Angle", "-181"},             // below -180..180: comes round, a direction
       {"Shadow Dx", " -40"},               // leading blank allowed
       {"Shadow Dy", "4x"},                 // junk after: default 0
       {"Shade Colr Value", "-1"},          // colours are not clamped
@@ -114,7 +130,7 @@ TEST(StyleParams, ReadClampsRangesAndGivesDefaultsForBadIntegers) {
   EXPECT_EQ(p.outer_glow_opacity, 75);
   EXPECT_EQ(p.bevel_size, 1);
   EXPECT_EQ(p.bevel_depth, 1000);
-  EXPECT_EQ(p.light_angle, -180);
+  EXPECT_EQ(p.light_angle, 179);
   EXPECT_EQ(p.shadow_dx, -40);
   EXPECT_EQ(p.shadow_dy, 0);
   EXPECT_EQ(p.shade_color, -1);
