@@ -48,7 +48,11 @@ class live_preview_test : public window_test {
 }  // namespace
 
 TEST_F(live_preview_test, RendersAtStartUpAndAfterEveryResizeMaximiseAndRestoreAndTheNewPictureStays) {
-  write_settings(live_window);
+  // Passes long enough to serve the event loop: large bold text at the
+  // deepest edge width.
+  write_settings("[Window]\nX=10\nY=10\nSize X=900\nSize Y=520\nLive Preview=1\n"
+                 "[Fill Params]\nMax Edge Width=33\nTransition Width=8\nOutside Width=4\n"
+                 "[Font Params]\nSize=80\nBold=1\n");
   main_window& w = show();
   expect_picture_stays("start-up");
 
@@ -95,7 +99,7 @@ TEST_F(live_preview_test, AChangeStartsItsPassAtOnceWithoutTheStartTimer) {
 // the note over the strip. Render then gives the box.
 TEST_F(live_preview_test, ATitleTooWideIsCutWithANoteAndNoBoxAndRenderStillGivesTheBox) {
   write_settings("[Window]\nX=10\nY=10\nSize X=640\nSize Y=420\nLive Preview=1\n"
-                 "[Font Params]\nText=The\nSize=40\n");
+                 "[Fill Params]\nMax Edge Width=33\nTransition Width=8\n[Font Params]\nText=The\nSize=40\nBold=1\n");
   show();
   ASSERT_TRUE(wait_idle());
   ASSERT_TRUE(activate());
