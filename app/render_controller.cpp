@@ -13,6 +13,7 @@
 #include "platform/paint_box.h"
 #include "render/model_inputs.h"
 #include "render/source_raster.h"
+#include "render/title_render.h"
 #include "render/transparency.h"
 
 using namespace platform;
@@ -221,78 +222,79 @@ void render_controller::paint_output() {
     cache_.invalidate();
     begin_render_state();
   }
+  canvas& strip = parts_.output_strip->surface();
   if (!rendering_) {
-    render::paint_output_background(parts_.output_strip->surface(), model.background_color);
+    render::paint_output_background(strip, model.background_color);
     return;
   }
   try {
-    if (render::takes_style_pass(*values_.style, values_.title()) || output_scale() > 1) {
-      paint_styled_output();
-      return;
+    const int n = output_scale();
+    const QString title = values_.title();
+    const render::title_pass pass = render::pass_for(*values_.style, title, n);
+    render::title_job job;
+    job.model = &model;
+    job.style = *values_.style;
+    job.title = title;
+    // At a whole ratio the picture is drawn n times larger, as
+    // titlora-render --scale draws it; at any other the text alone is
+    // drawn larger, and keeps its letters' spacing to its size.
+    job.font = n > 1 ? model.font : strip_font();
+    job.layout = n > 1 ? render::layout_of(job.style) : strip_layout();
+    job.style.letter_spacing = job.layout.letter_spacing;
+    job.layout.cut = cuts_title();
+    job.size = {strip.width() / n, strip.height() / n};
+    job.source = &parts_.source_strip->surface();
+    job.inside_swatch = &parts_.inside_swatch->surface();
+    job.outside_swatch = &parts_.outside_swatch->surface();
+    job.scale = n;
+    // The classic pass serves the loop from one thread; the style pass's
+    // threads work inside a band of rows.
+    job.threads = pass == render::title_pass::classic ? 1 : platform::every_core();
+
+    render::style::style_output out;
+    // Rows are shown as the style pass finishes them, while they fit the
+    // strip (it may change its size meanwhile; what was drawn for the old
+    // one is dropped with it). The screen takes them at most once a frame
+    // (paint_box).
+    int shown = 0;
+    const auto show_rows = [&](int end) {
+      if (out.width != strip.width() || out.height != strip.height() || out.rgb.empty()) return;
+      for (int y = shown; y < end; ++y)
+        std::memcpy(strip.row(y), out.rgb.data() + std::size_t(y) * out.width, std::size_t(out.width) * 4);
+      if (end > shown) {
+        strip.mark_dirty(0, shown, out.width, end);
+        emit rows_shown(shown, end);
+      }
+      shown = std::max(shown, end);
+    };
+    if (pass == render::title_pass::style) {
+      render::paint_output_background(strip, model.background_color);
+      out.rows_done = show_rows;
     }
-    canvas& strip = parts_.output_strip->surface();
-    const render::render_inputs in = render::inputs_of(model, parts_.source_strip->surface(),
-                                                       parts_.inside_swatch->surface(),
-                                                       parts_.outside_swatch->surface());
-    progress serving(*this, message_pump::classic_pass_stride);
-    const render::pass_result r = render::render_strip(in, cache_, strip, serving);
-    transparent_ = render::transparent_image(parts_.source_strip->surface(), strip, in);
-    emit rows_shown(0, strip.height());
-    emit pass_ended(r.status == render::pass_status::completed);
+    progress serving(*this, pass == render::title_pass::classic ? message_pump::classic_pass_stride : 1);
+    const render::title_result r = render::render_title(job, pass, cache_, strip, out, serving);
+    out.rows_done = nullptr;
+    if (pass == render::title_pass::classic) {
+      transparent_ = render::transparent_image(*job.source, strip, render::inputs_of(model, *job.source,
+                                                                                     *job.inside_swatch,
+                                                                                     *job.outside_swatch));
+      emit rows_shown(0, strip.height());
+    } else if (out.width == strip.width() && out.height == strip.height()) {
+      if (r.styled.status == render::style::style_status::completed) show_rows(out.height);
+      transparent_ = render::style_image(out, true);
+    }
+    if (r.pass == render::title_pass::style && r.styled.status == render::style::style_status::too_detailed)
+      throw error(QStringLiteral("The title's outline is too detailed for the styles."));
+    emit pass_ended(r.completed());
     // A stopped pass was ended by whoever stopped it.
-    if (r.status == render::pass_status::completed) end_render();
-    if (r.status == render::pass_status::cache_broken) stop_for_good();
+    if (r.completed())
+      end_render();
+    else if (!r.fits || (r.pass == render::title_pass::classic && r.classic.status == render::pass_status::cache_broken))
+      stop_for_good();
   } catch (const std::exception& e) {
     // Reported once; the render is turned off rather than started again on
     // every paint.
     application::handle_exception(e.what());
     stop_for_good();
   }
-}
-
-// The style pass over the text as the source strip shows it, its rows
-// copied into the output strip as far as it got.
-void render_controller::paint_styled_output() {
-  settings::effect_model& model = *values_.model;
-  canvas& strip = parts_.output_strip->surface();
-  render::paint_output_background(strip, model.background_color);
-  render::style::style_output out;
-  // Rows are shown as the pass finishes them, while they fit the strip (it
-  // may change its size meanwhile; what was drawn for the old one is
-  // dropped with it).
-  int shown = 0;
-  const auto show_rows = [&](int end) {
-    if (out.width != strip.width() || out.height != strip.height() || out.rgb.empty()) return;
-    for (int y = shown; y < end; ++y)
-      std::memcpy(strip.row(y), out.rgb.data() + std::size_t(y) * out.width, std::size_t(out.width) * 4);
-    if (end > shown) {
-      strip.mark_dirty(0, shown, out.width, end);
-      emit rows_shown(shown, end);
-    }
-    shown = std::max(shown, end);
-  };
-  out.rows_done = show_rows;
-  progress serving(*this, 1);
-  bool fits = false;
-  const int n = output_scale();
-  const platform::font_spec font = n > 1 ? model.font : strip_font();
-  // Drawn larger alone, the text keeps its letters' spacing to its size.
-  settings::style_params style = *values_.style;
-  render::text_layout layout = n > 1 ? render::layout_of(style) : strip_layout();
-  style.letter_spacing = layout.letter_spacing;
-  layout.cut = cuts_title();
-  const render::style::style_result r = render::render_styled_text(
-      model, font, style, layout, values_.title(), {strip.width() / n, strip.height() / n},
-      parts_.inside_swatch->surface(), parts_.outside_swatch->surface(), serving, out, fits, n,
-      platform::every_core());
-  out.rows_done = nullptr;
-  if (out.width == strip.width() && out.height == strip.height()) {
-    if (r.status == render::style::style_status::completed) show_rows(out.height);
-    transparent_ = render::style_image(out, true);
-  }
-  if (r.status == render::style::style_status::too_detailed)
-    throw error(QStringLiteral("The title's outline is too detailed for the styles."));
-  emit pass_ended(r.status == render::style::style_status::completed && fits);
-  if (r.status == render::style::style_status::completed && fits) end_render();
-  if (!fits) stop_for_good();
 }

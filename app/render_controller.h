@@ -126,7 +126,6 @@ class render_controller : public QObject {
   void tick();
   void paint_source();
   void paint_output();
-  void paint_styled_output();
   int output_scale() const;
 
   parts parts_;

@@ -20,6 +20,7 @@
 #include "render/scaled_inputs.h"
 #include "render/source_raster.h"
 #include "render/text_block.h"
+#include "render/title_render.h"
 #include "render/style/gradient.h"
 #include "render/style/signed_distance.h"
 #include "render/style/style_pass.h"
@@ -247,52 +248,58 @@ render::style::coverage_raster scaled_mask(render::style::coverage_raster covera
   return render::magnified(coverage, n);
 }
 
-// The picture of the style pass: the text's outline placed in the strip, or
-// the mask at its scale; either --scale times larger.
-QImage render_styled(const render_options& options, settings::settings_values& values, const canvas& inside,
-                     const canvas& outside) {
-  namespace st = render::style;
-  st::style_output out;
-  out.want_argb = options.transparent;
-  out.want_rgb = !options.transparent;
-  render::no_progress run_through;
-  st::style_result result;
-  if (!options.mask.isEmpty()) {
-    const st::coverage_raster coverage = scaled_mask(mask_coverage(options.mask, options.mask_scale), options);
-    result = render::render_styled(values.model, values.style, coverage, inside, outside, run_through, out,
-                                   options.scale, wanted_threads(options));
-  } else {
-    const QSize size = options.strip ? *options.strip : auto_strip_size(values.model, values.text, values.style);
-    check_size(QStringLiteral("the strip"), size);
-    // Each side is at most max_side, so times max_scale it stays an int.
-    if (options.scale > 1) check_size(QStringLiteral("the strip at --scale %1").arg(options.scale), size * options.scale);
-    bool fits = false;
-    result = render::render_styled_text(values.model, values.style, values.text, size, inside, outside, run_through,
-                                        out, fits, options.scale, wanted_threads(options));
-    if (!fits) throw too_big(size);
-  }
-  if (result.status == st::style_status::too_detailed)
-    throw platform::error(QStringLiteral("the mask's outline is too detailed for the styles (more than %1 "
-                                         "segments): give a mask of fewer, larger shapes")
-                              .arg(st::signed_distance::max_segments));
-  return render::style_image(out, options.transparent);
-}
-
 }  // namespace
 
+// The swatches and, for the classic pass, the source raster, as the window
+// has them when Render is pressed; then the pass render::pass_for names,
+// through render::render_title as the window runs it.
 QImage render_title(const render_options& options, settings::settings_values& values) {
+  namespace st = render::style;
   settings::effect_model& model = values.model;
   canvas source, target, inside, outside;
   inside.reset(options.swatch.width(), options.swatch.height(), platform::colors::white);
   outside.reset(options.swatch.width(), options.swatch.height(), platform::colors::white);
   paint_fill(inside, render::fill_area::inside, model);
   paint_fill(outside, render::fill_area::outside, model);
-  // Any style, a title of several lines, a mask finer than the output, or a
-  // larger picture takes the style pass (render/scaled_inputs.h says why the
-  // classic one cannot scale).
-  if (render::takes_style_pass(values.style, options.mask.isEmpty() ? values.text : QString()) ||
-      options.mask_scale > 1 || options.scale > 1)
-    return render_styled(options, values, inside, outside);
+
+  render::title_job job;
+  job.model = &model;
+  job.style = values.style;
+  job.title = values.text;
+  job.font = model.font;
+  job.layout = render::layout_of(values.style);
+  job.inside_swatch = &inside;
+  job.outside_swatch = &outside;
+  job.scale = options.scale;
+  const render::title_pass pass = render::pass_for(values.style, options.mask.isEmpty() ? values.text : QString(),
+                                                   options.scale, options.mask_scale);
+  render::no_progress run_through;
+  render::depth_cache cache;
+  st::style_output out;
+  out.want_argb = options.transparent;
+  out.want_rgb = !options.transparent;
+
+  if (pass == render::title_pass::style) {
+    st::coverage_raster coverage;
+    if (!options.mask.isEmpty()) {
+      coverage = scaled_mask(mask_coverage(options.mask, options.mask_scale), options);
+      job.coverage = &coverage;
+    } else {
+      job.size = options.strip ? *options.strip : auto_strip_size(model, values.text, values.style);
+      check_size(QStringLiteral("the strip"), job.size);
+      // Each side is at most max_side, so times max_scale it stays an int.
+      if (options.scale > 1)
+        check_size(QStringLiteral("the strip at --scale %1").arg(options.scale), job.size * options.scale);
+    }
+    job.threads = wanted_threads(options);
+    const render::title_result r = render::render_title(job, pass, cache, target, out, run_through);
+    if (!r.fits) throw too_big(job.size);
+    if (r.styled.status == st::style_status::too_detailed)
+      throw platform::error(QStringLiteral("the mask's outline is too detailed for the styles (more than %1 "
+                                           "segments): give a mask of fewer, larger shapes")
+                                .arg(st::signed_distance::max_segments));
+    return render::style_image(out, options.transparent);
+  }
 
   if (!options.mask.isEmpty()) {
     load_mask(options.mask, source);
@@ -300,19 +307,16 @@ QImage render_title(const render_options& options, settings::settings_values& va
     const QSize size = options.strip ? *options.strip : auto_strip_size(model, values.text, values.style);
     check_size(QStringLiteral("the strip"), size);
     source.reset(size.width(), size.height(), platform::colors::silver);
-    if (!render::paint_source_raster(source, values.text, model.font, render::layout_of(values.style)))
-      throw too_big(size);
+    if (!render::paint_source_raster(source, values.text, model.font, job.layout)) throw too_big(size);
   }
   target.reset(source.width(), source.height(), model.background_color);
-
+  job.source = &source;
   // As the window does: the first Render is a full pass, --replay the next.
-  const render::render_inputs in = render::inputs_of(model, source, inside, outside);
-  render::depth_cache cache;
-  render::no_progress run_through;
-  const int threads = platform::threads_for(qint64(source.width()) * source.height(), wanted_threads(options));
-  render::render_strip(in, cache, target, run_through, threads);
-  if (options.replay) render::render_strip(in, cache, target, run_through, threads);
-  if (options.transparent) return render::transparent_image(source, target, in);
+  job.threads = platform::threads_for(qint64(source.width()) * source.height(), wanted_threads(options));
+  render::render_title(job, pass, cache, target, out, run_through);
+  if (options.replay) render::render_title(job, pass, cache, target, out, run_through);
+  if (options.transparent)
+    return render::transparent_image(source, target, render::inputs_of(model, source, inside, outside));
   return target.image().copy();
 }
 
