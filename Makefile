@@ -2,7 +2,7 @@
 BUILD ?= build
 SAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
-FUZZERS := ini settings bitmap mask options
+FUZZERS := ini settings bitmap mask options jobs presets style scale
 JOBS ?= $(shell nproc)
 
 .PHONY: setup build run test test-asan fuzz-smoke bench bench-compare clean install deb

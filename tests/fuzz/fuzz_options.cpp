@@ -3,7 +3,8 @@
 // a command line that parses.
 //
 // Properties: a command line either parses or raises usage_error; a parsed
-// one holds sizes the renderer accepts and an output of a kind it writes;
+// one holds sizes the renderer accepts and, when it renders one picture, an
+// output of the kind --format, standard output or the name gives;
 // its --set and --text lines either name known keys or raise usage_error.
 #include <cstddef>
 #include <cstdint>
@@ -42,9 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::require(acceptable(o.swatch), "a swatch size the renderer refuses");
   fuzz::require(!o.strip || acceptable(*o.strip), "a strip size the renderer refuses");
-  if (!o.help && !o.version && !o.print_settings) {
+  // A command line that renders one picture: its kind is the one --format
+  // gives, else PNG for standard output, else the one its name ends in.
+  // The others write no picture of their own (jobs name theirs per line).
+  if (!o.help && !o.version && !o.print_settings && !o.list_presets && o.jobs_file.isEmpty()) {
     const QString out = o.output.toLower();
-    fuzz::require(out.endsWith(o.kind == cli::image_kind::png ? ".png" : ".bmp"), "an output of another kind");
+    if (o.format)
+      fuzz::require(o.kind == *o.format, "an output of another kind than --format gives");
+    else if (o.output == u"-")
+      fuzz::require(o.kind == cli::image_kind::png, "standard output of another kind than PNG");
+    else
+      fuzz::require(out.endsWith(o.kind == cli::image_kind::png ? ".png" : ".bmp"), "an output of another kind");
     fuzz::require(!o.transparent || o.kind == cli::image_kind::png, "a transparent bitmap");
   }
 

@@ -20,10 +20,21 @@ QTemporaryDir* scratch_dir() {
   return dir;
 }
 
+// Qt's debug lines and warnings (a decoder's "setColor: Index out of bound"
+// for every bad pixel, a font's fallback) are dropped: a long run would
+// write gigabytes of them. Critical and fatal messages are still shown.
+// The picture loader's own hook, put in front of this one, still sees the
+// warnings it looks for.
+void drop_warnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 }  // namespace
 
 void start_qt(int* argc, char*** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  qInstallMessageHandler(drop_warnings);
   // Qt keeps references to argc and argv for the application's lifetime.
   static QGuiApplication* app = new QGuiApplication(*argc, *argv);
   (void)app;
@@ -58,6 +69,18 @@ platform::canvas render_once(const settings::effect_model& params, platform::can
   const render::render_inputs in = render::inputs_of(params, source, inside, outside);
   for (int pass = 0; pass < 2; ++pass) render::render_strip(in, cache, target, run_through);
   return target;
+}
+
+QStringList set_lines(byte_reader& in, const QString& section, int most) {
+  QList<settings::setting_key> keys;
+  for (const settings::setting_key& k : settings::setting_keys())
+    if (k.section == section && k.kind != settings::key_kind::text) keys << k;
+  QStringList lines;
+  for (int i = 0; i < most && !in.done() && !keys.isEmpty(); ++i) {
+    const settings::setting_key& k = keys[in.byte() % keys.size()];
+    lines << section + u'/' + k.key + u'=' + QString::number(in.int16());
+  }
+  return lines;
 }
 
 void require(bool condition, const char* what) {

@@ -41,6 +41,25 @@ constexpr QSize screen{1024, 768};
 platform::canvas render_once(const settings::effect_model& params, platform::canvas& source,
                                const platform::canvas& inside, const platform::canvas& outside);
 
+// The input taken a byte at a time, zeros once it is used up.
+class byte_reader {
+ public:
+  byte_reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+  // A signed 16-bit value: any value a key may hold, past every range.
+  int int16() { return std::int16_t(byte() | byte() << 8); }
+  bool done() const { return at_ >= size_; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_, at_ = 0;
+};
+
+// "KEY=VALUE" lines of section, as --set takes them, from the rest of the
+// input: a byte choosing one of the section's integer and flag keys, then
+// its value, at most most of them.
+QStringList set_lines(byte_reader& in, const QString& section, int most);
+
 // Aborts, so that the fuzzer records the input, when a property fails.
 void require(bool condition, const char* what);
 

@@ -1,0 +1,54 @@
+// Any bytes as the classic pass's settings under --scale: the scale (1 to
+// 4), a byte of the title's text, then [Fill Params] keys and values (any
+// integer or flag key of the section, any 16-bit value), drawn on a strip of
+// 40 x 16 times the scale.
+//
+// Properties: the render succeeds or raises platform::error, with 1 and 3
+// threads alike; a picture is the strip's size times the scale, with the
+// same bytes for 1 and 3 threads.
+#include <cstddef>
+#include <cstdint>
+
+#include <QImage>
+
+#include "cli/headless.h"
+#include "cli/options.h"
+#include "platform/error.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::start_qt(argc, argv);
+  return 0;
+}
+
+namespace {
+
+QImage render(const QStringList& args, int threads) {
+  cli::render_options o = cli::parse_options(args + QStringList{"--threads", QString::number(threads)});
+  settings::settings_values values;
+  cli::load_effective_settings(o, values);
+  try {
+    return cli::render_title(o, values);
+  } catch (const platform::error&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::serve_events();
+  fuzz::byte_reader in(data, size);
+  const int scale = 1 + in.byte() % 4;
+  const QString text = QStringLiteral("A") + QChar(u'!' + in.byte() % 90);
+  QStringList args{"--text", text, "--strip", "40x16", "--swatch", "7x5", "--scale", QString::number(scale),
+                   "--set", "Font Params/Size=12", "-o", fuzz::scratch_path(QStringLiteral("scale.png"))};
+  for (const QString& line : fuzz::set_lines(in, QStringLiteral("Fill Params"), 24)) args << "--set" << line;
+
+  const QImage one = render(args, 1), three = render(args, 3);
+  fuzz::require(one.isNull() == three.isNull(), "refused with one thread count and not the other");
+  if (one.isNull()) return 0;
+  fuzz::require(one.size() == QSize(40 * scale, 16 * scale), "the output is not the strip's size times the scale");
+  fuzz::require(one == three, "1 and 3 threads give other bytes");
+  return 0;
+}

@@ -1,0 +1,68 @@
+// Any bytes as a small mask and the style pass's settings: the output's
+// size, --scale (1 to 3) and --mask-scale (1 to 4), the mask's pixels, then
+// [Style Params] keys and values (any key of the section, any 16-bit value).
+//
+// Properties: the render succeeds or raises platform::error, with 1 and 3
+// threads alike; a picture has the mask's output size times the scale, and
+// the same bytes for 1 and 3 threads.
+#include <cstddef>
+#include <cstdint>
+
+#include <QImage>
+
+#include "cli/headless.h"
+#include "cli/options.h"
+#include "platform/error.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::start_qt(argc, argv);
+  return 0;
+}
+
+namespace {
+
+// The render with threads; a null image when it is refused.
+QImage render(const QStringList& args, int threads) {
+  cli::render_options o = cli::parse_options(args + QStringList{"--threads", QString::number(threads)});
+  settings::settings_values values;
+  cli::load_effective_settings(o, values);
+  try {
+    return cli::render_title(o, values);
+  } catch (const platform::error&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::serve_events();
+  fuzz::byte_reader in(data, size);
+  const int width = 1 + in.byte() % 20, height = 1 + in.byte() % 14;
+  const int scale = 1 + in.byte() % 3, mask_scale = 1 + in.byte() % 4;
+  const bool transparent = in.byte() & 1;
+  // The mask at mask_scale times the output: a bit a pixel, text or silver.
+  QImage mask(width * mask_scale, height * mask_scale, QImage::Format_RGB32);
+  mask.fill(qRgb(192, 192, 192));
+  std::uint8_t bits = 0;
+  for (int y = 0; y < mask.height(); ++y)
+    for (int x = 0; x < mask.width(); ++x) {
+      const int i = y * mask.width() + x;
+      if (i % 8 == 0) bits = in.byte();
+      if (bits >> (i % 8) & 1) mask.setPixel(x, y, qRgb(0, 0, 0));
+    }
+  const QString file = fuzz::scratch_path(QStringLiteral("style_mask.png"));
+  fuzz::require(mask.save(file, "PNG"), "cannot write the mask");
+  QStringList args{"--mask", file, "--mask-scale", QString::number(mask_scale), "--scale", QString::number(scale),
+                   "--swatch", "7x5", "-o", fuzz::scratch_path(QStringLiteral("style.png"))};
+  if (transparent) args << "--transparent";
+  for (const QString& line : fuzz::set_lines(in, QStringLiteral("Style Params"), 24)) args << "--set" << line;
+
+  const QImage one = render(args, 1), three = render(args, 3);
+  fuzz::require(one.isNull() == three.isNull(), "refused with one thread count and not the other");
+  if (one.isNull()) return 0;
+  fuzz::require(one.size() == QSize(width * scale, height * scale), "the output is not the mask's size times the scale");
+  fuzz::require(one == three && one.format() == three.format(), "1 and 3 threads give other bytes");
+  return 0;
+}
