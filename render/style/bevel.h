@@ -28,6 +28,7 @@
 
 #include "render/style/blend.h"
 #include "render/style/contour.h"
+#include "render/style/effects.h"
 #include "render/style/style_math.h"
 #include "settings/style_params.h"
 
@@ -71,6 +72,32 @@ class bevel {
   // The slope and 1 / sqrt(slope^2 + 1), interleaved, every 1/256 pixel from
   // low_ (empty where the slope jumps: an unsoftened pillow emboss).
   std::vector<double> fine_;
+};
+
+// The bevel as a layer: it lights what lies beneath it over its slopes,
+// reading delta's gradient there, and draws nothing where nothing lies.
+class bevel_layer {
+ public:
+  static constexpr settings::effect_group group = settings::effect_group::bevel;
+
+  explicit bevel_layer(const effect_setup& s) : b_(s.in.style) {}
+  const bevel& lights() const { return b_; }
+
+  effect_traits traits() const {
+    effect_traits t;
+    t.on = b_.on();
+    t.breaks = b_.ridges();
+    t.smooth = {{b_.low(), b_.high()}};
+    t.lit = {b_.low(), b_.high()};
+    t.inside = b_.high(), t.outside = -b_.low();
+    return t;
+  }
+  [[gnu::always_inline]] void apply(rgba& v, double delta, const pixel_context& c) const {
+    if (b_.on() && delta >= b_.low() && delta <= b_.high()) v = b_.light(v, delta, c.nx, c.ny);
+  }
+
+ private:
+  bevel b_;
 };
 
 }  // namespace render::style

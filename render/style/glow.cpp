@@ -1,7 +1,6 @@
 #include "render/style/glow.h"
 
 #include "render/style/contour.h"
-#include "render/style/strokes.h"
 
 namespace render::style {
 
@@ -47,11 +46,6 @@ const std::vector<double>& glow::fall_table() {
     return t;
   }();
   return table;
-}
-
-double outer_glow_reach(const settings::style_params& p) {
-  const glow g = glow::outer(p);
-  return strokes_reach(p) + (g.on ? g.size : 0.0);
 }
 
 }  // namespace render::style

@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+#include <cmath>
+
+#include "render/style/blend.h"
+#include "render/style/effects.h"
 #include "render/style/style_math.h"
 #include "settings/style_params.h"
 
@@ -47,7 +51,70 @@ struct glow {
   static const std::vector<double>& fall_table();  // the Gaussian fall-off from 1 to 0
 };
 
-// How far the outer glow reaches beyond the outline, strokes included.
-double outer_glow_reach(const settings::style_params& p);
+// The outer glow as a layer: over what lies beneath, by Outer Glow Blend,
+// beyond the outward strokes' outer edge (x = -strokes - delta).
+class outer_glow_layer {
+ public:
+  static constexpr settings::effect_group group = settings::effect_group::outer_glow;
+
+  explicit outer_glow_layer(const effect_setup& s)
+      : g_(glow::outer(s.in.style)), w_(s.stroke_total), color_(rgba::opaque(g_.color)),
+        blend_(blend_of(s.in.style.outer_glow_blend)) {}
+  const glow& fall() const { return g_; }
+
+  effect_traits traits() const {
+    effect_traits t;
+    t.on = g_.on;
+    t.breaks = {-w_ - g_.spread, -w_ - g_.size};
+    t.smooth = {{-w_ - g_.size, -w_ - g_.spread}};
+    t.outside = w_ + g_.size;
+    t.margins = margins_all_round(int(std::ceil(w_ + g_.size)) + 1);
+    return t;
+  }
+  [[gnu::always_inline]] void apply(rgba& v, double delta, const pixel_context&) const {
+    if (g_.on && delta < -w_) v = blend_over(blend_, color_, g_.alpha(-w_ - delta), v);
+  }
+  // The glow over beneath at the mean opacity of three points, delta0 and
+  // delta0 +- h, the outer two weighing side each: where the layers are
+  // linear in the glow's opacity, the three-point rule of the pixel.
+  [[gnu::always_inline]] rgba three_point(double delta0, double h, double side, const rgba& beneath) const {
+    const double x = -w_ - delta0;
+    const double alpha = g_.alpha(x) * (1 - 2 * side) + (g_.alpha(x + h) + g_.alpha(x - h)) * side;
+    return blend_over(blend_, color_, alpha, beneath);
+  }
+
+ private:
+  glow g_;
+  double w_;
+  rgba color_;  // opaque
+  blend_mode blend_;
+};
+
+// The inner glow as a layer: over the letters' fill by Inner Glow Blend,
+// inward from the outline (x = delta).
+class inner_glow_layer {
+ public:
+  static constexpr settings::effect_group group = settings::effect_group::inner_glow;
+
+  explicit inner_glow_layer(const effect_setup& s)
+      : g_(glow::inner(s.in.style)), color_(rgba::opaque(g_.color)), blend_(blend_of(s.in.style.inner_glow_blend)) {}
+
+  effect_traits traits() const {
+    effect_traits t;
+    t.on = g_.on;
+    t.breaks = {g_.spread, g_.size};
+    t.smooth = {{g_.spread, g_.size}};
+    t.inside = g_.size;
+    return t;
+  }
+  [[gnu::always_inline]] void apply(rgba& v, double delta, const pixel_context&) const {
+    if (g_.on && delta >= 0) v = blend_over(blend_, color_, g_.alpha(delta), v);
+  }
+
+ private:
+  glow g_;
+  rgba color_;  // opaque
+  blend_mode blend_;
+};
 
 }  // namespace render::style

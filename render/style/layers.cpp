@@ -1,7 +1,5 @@
 #include "render/style/layers.h"
 
-#include "render/style/inner_layers.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -13,11 +11,12 @@ void layers::tabulate_kinds() {
   kinds_from_ = -(reach_ + 2);
   kinds_.assign(std::size_t(std::ceil(2 * (reach_ + 2) * 16)), delta_cell{});
   kinds_end_ = double(kinds_.size());
-  const double w = strokes_.total();
-  const bool broad_glow = outer_.on && outer_.size - outer_.spread >= 3;  // sigma >= 1
+  const double w = w_;
+  const glow& outer = std::get<outer_glow_layer>(stack_).fall();
+  const bool broad_glow = outer.on && outer.size - outer.spread >= 3;  // sigma >= 1
   for (std::size_t i = 0; i < kinds_.size(); ++i) {
     const double a = kinds_from_ + double(i) * step, b = a + step;
-    const bool lit = bevel_.on() && a <= bevel_.high() + r && b >= bevel_.low() - r;
+    const bool lit = lit_within(a - r, b + r);
     const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), a - r);
     const bool crossed = it != breaks_.end() && *it < b + r;
     delta_cell& k = kinds_[i];
@@ -69,7 +68,7 @@ void layers::tabulate_kinds() {
   stretches_.assign(breaks_.size() + 1, delta_cell{});
   for (std::size_t i = 0; i < stretches_.size(); ++i) {
     const double lo = i == 0 ? -1e300 : breaks_[i - 1], hi = i == breaks_.size() ? 1e300 : breaks_[i];
-    const bool lit = bevel_.on() && bevel_.low() <= hi && bevel_.high() >= lo;
+    const bool lit = lit_within(lo, hi);
     if (lit || smooth_within(lo, hi) || blend_within(lo, hi)) continue;
     const double m = i == 0 ? hi - 1 : i == breaks_.size() ? lo + 1 : (lo + hi) / 2;
     stretches_[i] = zone_cell(i, m);
@@ -81,94 +80,62 @@ void layers::tabulate_kinds() {
 }
 
 layers::delta_cell layers::zone_cell(std::size_t stretch, double delta) const {
-  // Below the strokes it shows the shadow (under a glow at full opacity or
-  // none); on a stroke or the letters an opaque colour covers it.
   delta_cell z{};
   z.kind = pixel_kind::flat;
   if (stretch + 1 >= std::size_t(max_zones)) return z;
-  // A stroke of the gradient, and the letters under layers that read where
-  // the pixel lies, are of no zone: their values are not the key's alone.
-  const bool outward = delta < 0 && delta >= -strokes_.total(), inward = delta >= 0 && delta < strokes_.inward_total();
-  const stroke_fill fill = outward ? strokes_.out.fill[strokes_.index_at(delta)]
-                         : inward  ? strokes_.in.fill[strokes_.in.index_at(delta)]
-                                   : stroke_fill::color;
-  if ((outward || inward) && fill == stroke_fill::gradient) return z;
-  if (delta >= 0 && !inward && inner_extra_) return z;
+  // What the visible layers read at delta: the stack walked bottom to top,
+  // an opaque layer hiding what those beneath it read. A layer that reads
+  // the gradient or a raster's levels leaves delta in no zone: its value is
+  // not the key's alone.
+  const auto within = [delta](const std::vector<delta_range>& ranges) {
+    return std::any_of(ranges.begin(), ranges.end(), [delta](const delta_range& r) { return r.contains(delta); });
+  };
+  bool shadow = false, inside = false, outside = false, place = false;
+  for (const effect_traits& t : traits_) {
+    if (t.opaque.contains(delta)) shadow = inside = outside = place = false;
+    shadow = shadow || t.reads_shadow;
+    inside = inside || within(t.reads_inside), outside = outside || within(t.reads_outside);
+    place = place || within(t.reads_gradient) || within(t.reads_levels);
+  }
+  if (place) return z;
   z.zone = static_cast<std::uint8_t>(stretch + 1);
-  z.reads_shadow = delta < -strokes_.total();
-  z.reads_outside = delta >= 0 && std::min(delta, cap_) < o_;
-  z.reads_inside = (delta >= 0 && !z.reads_outside) || ((outward || inward) && fill == stroke_fill::inside);
+  z.reads_shadow = shadow, z.reads_inside = inside, z.reads_outside = outside;
   return z;
 }
 
 rgba layers::glow_pixel(double delta0, const pixel_context& c) const {
   constexpr double h2 = 0.15 + 0.2 / 8, side = 1 / (24 * h2);
   static const double h = std::sqrt(h2);
-  const double x = -strokes_.total() - delta0;
-  const double alpha = outer_.alpha(x) * (1 - 2 * side) + (outer_.alpha(x + h) + outer_.alpha(x - h)) * side;
-  return blend_over(outer_blend_, outer_color_, alpha, c.shadow);
+  return std::get<outer_glow_layer>(stack_).three_point(delta0, h, side, c.shadow);
 }
 
 layers::layers(const style_inputs& in)
-    : smooth_(in.style.smooth != 0),
-      strokes_(in.style),
-      outer_(glow::outer(in.style)),
-      inner_(glow::inner(in.style)),
-      bevel_(in.style),
-      o_(std::max(in.outside_width, 0)),
-      t_(std::max(in.transition_width, 0)),
-      cap_(std::max(in.max_edge_width, 1)) {
-  const double w = strokes_.total();
-  outer_color_ = rgba::opaque(outer_.color), inner_color_ = rgba::opaque(inner_.color);
-  for (int i = 0; i < 4; ++i) stroke_colors_[i] = rgba::opaque(strokes_.color[i]);
-  for (int i = 0; i < 4; ++i) inward_colors_[i] = rgba::opaque(strokes_.in.color[i]);
-  const settings::style_params& sp = in.style;
-  outer_blend_ = blend_of(sp.outer_glow_blend), inner_blend_ = blend_of(sp.inner_glow_blend);
-  overlay_on_ = sp.gradient_overlay != 0 && sp.gradient_overlay_opacity > 0;
-  overlay_blend_ = blend_of(sp.gradient_overlay_blend), overlay_alpha_ = sp.gradient_overlay_opacity / 100.0;
-  const inner_layers places(sp);
-  satin_on_ = places.satin_on(), inner_shadow_on_ = places.inner_shadow_on();
-  satin_blend_ = blend_of(sp.satin_blend), satin_alpha_ = sp.satin_opacity / 100.0;
-  satin_color_ = rgba::opaque(plain_color(sp.satin_color));
-  inner_shadow_blend_ = blend_of(sp.inner_shadow_blend), inner_shadow_alpha_ = sp.inner_shadow_opacity / 100.0;
-  inner_shadow_color_ = rgba::opaque(plain_color(sp.inner_shadow_color));
-  inner_extra_ = overlay_on_ || satin_on_ || inner_shadow_on_;
-  reads_gradient_ = overlay_on_ || strokes_.any(stroke_fill::gradient);
-  reads_place_ = inner_extra_ || reads_gradient_;
-  // Outward strokes of the inside fill or the gradient read them outside.
-  if (strokes_.out.any(stroke_fill::gradient) || strokes_.out.any(stroke_fill::inside))
-    fills_from_ = -(strokes_.total() + 1);
-  breaks_.push_back(0);
-  for (int i = 1; i <= strokes_.count; ++i) breaks_.push_back(-strokes_.edge[i]);
-  for (int i = 1; i <= strokes_.in.count; ++i) breaks_.push_back(strokes_.in.edge[i]);
-  if (o_ > 0) breaks_.push_back(std::min(o_, cap_));
-  if (t_ > 0) breaks_.push_back(std::min(o_ + t_, cap_));
-  if (t_ > 0) blend_lo_ = std::min(o_, cap_), blend_hi_ = std::min(o_ + t_, cap_);
-  double inside = std::max({o_ + t_, double(in.diffusion_width) + 1, strokes_.inward_total(), places.reach_inside()}),
-         outside = w;
-  if (outer_.on) {
-    breaks_.push_back(-w - outer_.spread);
-    breaks_.push_back(-w - outer_.size);
-    smooth_zones_.push_back({-w - outer_.size, -w - outer_.spread});
-    outside = w + outer_.size;
-  }
-  if (inner_.on) {
-    breaks_.push_back(inner_.spread);
-    breaks_.push_back(inner_.size);
-    smooth_zones_.push_back({inner_.spread, inner_.size});
-    inside = std::max(inside, inner_.size);
-  }
-  if (bevel_.on()) {
-    for (double r : bevel_.ridges()) breaks_.push_back(r);
-    smooth_zones_.push_back({bevel_.low(), bevel_.high()});
-    inside = std::max(inside, bevel_.high());
-    outside = std::max(outside, -bevel_.low());
-  }
+    : smooth_(in.style.smooth != 0), stack_(make_effects(in)), w_(stroke_bands().total()) {
+  // What each effect states of itself, gathered: where any layer changes,
+  // how far any reads delta, what it reads of the pixel.
+  double inside = 0, outside = 0;
+  const auto any = [](const std::vector<delta_range>& ranges) { return !ranges.empty(); };
+  for_each_effect(stack_, [&](const auto& effect) {
+    effect_traits t = effect.traits();
+    if (!t.on) return;
+    breaks_.insert(breaks_.end(), t.breaks.begin(), t.breaks.end());
+    smooth_zones_.insert(smooth_zones_.end(), t.smooth.begin(), t.smooth.end());
+    if (t.linear != std::pair<double, double>{0, 0}) blend_lo_ = t.linear.first, blend_hi_ = t.linear.second;
+    lit_ = {std::min(lit_.lo, t.lit.lo), std::max(lit_.hi, t.lit.hi)};
+    inside = std::max(inside, t.inside), outside = std::max(outside, t.outside);
+    reads_gradient_ = reads_gradient_ || any(t.reads_gradient);
+    reads_place_ = reads_place_ || any(t.reads_gradient) || any(t.reads_levels);
+    // A pixel reads delta within 1/sqrt 2 of its centre: the fills and the
+    // gradient are needed from a pixel before the first place read.
+    for (const auto* ranges : {&t.reads_inside, &t.reads_gradient})
+      for (const delta_range& r : *ranges)
+        if (r.lo < 0) fills_from_ = std::min(fills_from_, -(w_ + 1));
+    traits_.push_back(std::move(t));
+  });
   std::sort(breaks_.begin(), breaks_.end());
   breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
-  // A pixel reads delta within 1/sqrt 2 of its centre, and the kinds
-  // table decides by sixteenths: beyond the last change by a pixel, every
-  // layer is constant.
+  // The kinds table decides by sixteenths: beyond the last change by a
+  // pixel, every layer is constant.
   reach_inside_ = inside + 1, reach_outside_ = outside + 1;
   reach_ = std::max(reach_inside_, reach_outside_);
   tabulate_kinds();
@@ -176,47 +143,12 @@ layers::layers(const style_inputs& in)
 
 // at(), inlined into the pixel's integration, which calls it for each band.
 [[gnu::always_inline]] inline rgba layers::value_at(double delta, const pixel_context& c) const {
-  rgba v = c.shadow;
-  const double w = strokes_.total();
-  if (delta < -w) {
-    if (outer_.on) v = blend_over(outer_blend_, outer_color_, outer_.alpha(-w - delta), v);
-  } else if (delta < 0) {
-    v = stroke_paint(strokes_.out, stroke_colors_, strokes_.index_at(delta), c);
-  } else {
-    // The fill reads delta capped at the deepest edge width, as the classic
-    // depth is.
-    const double d = std::min(delta, cap_);
-    if (d < o_)
-      v = c.outside;
-    else if (d < o_ + t_) {
-      const double k = (d - o_) / t_;
-      v = c.outside * (1 - k);
-      v += c.inside * k;
-    } else
-      v = c.inside;
-    if (inner_extra_) {
-      v = inner_layers_over(v, delta, c);
-    } else if (inner_.on) {
-      v = blend_over(inner_blend_, inner_color_, inner_.alpha(delta), v);
-    }
-    if (delta < strokes_.inward_total()) v = stroke_paint(strokes_.in, inward_colors_, strokes_.in.index_at(delta), c);
-  }
-  // Off its slopes the bevel lights nothing.
-  if (bevel_.on() && delta >= bevel_.low() && delta <= bevel_.high()) v = bevel_.light(v, delta, c.nx, c.ny);
+  rgba v;
+  for_each_effect(stack_, [&](const auto& effect) __attribute__((always_inline)) { effect.apply(v, delta, c); });
   return v;
 }
 
 rgba layers::at(double delta, const pixel_context& c) const { return value_at(delta, c); }
-
-// Bottom to top: the gradient overlay, the satin, the inner glow, the
-// inner shadow.
-rgba layers::inner_layers_over(rgba v, double delta, const pixel_context& c) const {
-  if (overlay_on_) v = blend_over(overlay_blend_, c.gradient, overlay_alpha_, v);
-  if (satin_on_) v = blend_over(satin_blend_, satin_color_, satin_alpha_ * c.satin, v);
-  if (inner_.on) v = blend_over(inner_blend_, inner_color_, inner_.alpha(delta), v);
-  if (inner_shadow_on_) v = blend_over(inner_shadow_blend_, inner_shadow_color_, inner_shadow_alpha_ * c.inner_shadow, v);
-  return v;
-}
 
 layers::split_kind layers::split(double delta0, const delta_cell& k, double nx, double ny, split_pixel& s) const {
   if (k.edge == 0) return split_kind::none;
@@ -271,13 +203,11 @@ rgba layers::pixel(double delta0, const pixel_context& c) const {
     const double u = c.nx * c.nx * (c.ny * c.ny);
     const double h2 = 0.15 + 0.2 * u, h = std::sqrt(h2);
     const double side = 1 / (24 * h2);
-    const double w = strokes_.total();
-    if (hi < -w && outer_.on && !(bevel_.on() && bevel_.low() <= hi)) {
+    const outer_glow_layer& outer = std::get<outer_glow_layer>(stack_);
+    if (hi < -w_ && outer.fall().on && !(lit_.lo <= hi)) {
       // All in the outer glow over the shadow, linear in the glow's
       // opacity: the glow at the points' mean opacity.
-      const double alpha = outer_.alpha(-w - delta0) * (1 - 2 * side) +
-                           (outer_.alpha(-w - delta0 + h) + outer_.alpha(-w - delta0 - h)) * side;
-      return blend_over(outer_blend_, outer_color_, alpha, c.shadow);
+      return outer.three_point(delta0, h, side, c.shadow);
     }
     rgba v = value_at(delta0, c) * (1 - 2 * side);
     v += value_at(delta0 - h, c) * side;
@@ -317,7 +247,7 @@ rgba layers::pixel(double delta0, const pixel_context& c) const {
 }
 
 double layers::covered(double delta0, double nx, double ny) const {
-  const double edge = -strokes_.total();
+  const double edge = -w_;
   if (!smooth_) return delta0 >= edge ? 1.0 : 0.0;
   const pixel_spread spread(nx, ny);
   const double r = spread.half_width();

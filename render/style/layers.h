@@ -1,5 +1,7 @@
 // The style pass's layers as a function of delta, and their integration
-// over a pixel's area (see style_pass.h for the model).
+// over a pixel's area (see style_pass.h for the model): the effects of
+// effect_stack.h, bottom to top, their tables built from what each states
+// of itself (effects.h).
 #pragma once
 
 #include <algorithm>
@@ -8,24 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "render/style/bevel.h"
-#include "render/style/blend.h"
-#include "render/style/glow.h"
-#include "render/style/strokes.h"
+#include "render/style/effect_stack.h"
 #include "render/style/style_pass.h"
 
 namespace render::style {
-
-// The values of one pixel that do not depend on delta.
-struct pixel_context {
-  rgba shadow;           // the shadow layer, premultiplied
-  rgba inside, outside;  // opaque fill colours at the pixel
-  double nx = 0, ny = 0;
-  // What only some layers read (layers::reads_place()): the gradient's
-  // colour at the pixel, and the inner shadow's and satin's levels (0..1).
-  rgba gradient;
-  double inner_shadow = 0, satin = 0;
-};
 
 // The layers as a function of delta, and their integration over a pixel.
 class layers {
@@ -35,7 +23,9 @@ class layers {
   // How far from the outline, on each side, the field must hold delta
   // exactly.
   field_reach field_reach_needed() const { return {reach_inside_, reach_outside_}; }
-  const strokes& stroke_bands() const { return strokes_; }
+  // The outward strokes, whose outer edge the outside effects start from.
+  const stroke_bands_of_side& stroke_bands() const { return std::get<outward_stroke_layer>(stack_).bands(); }
+  const effect_stack& effects() const { return stack_; }
 
   // The layered result at one point.
   rgba at(double delta, const pixel_context& c) const;
@@ -50,12 +40,12 @@ class layers {
   // bevel's light.
   bool needs_gradient(double delta0) const {
     constexpr double r = 0.70711;
-    if (bevel_.on() && delta0 >= bevel_.low() - r && delta0 <= bevel_.high() + r) return true;
+    if (delta0 >= lit_.lo - r && delta0 <= lit_.hi + r) return true;
     if (!smooth_) return false;
     const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), delta0 - r);
     return (it != breaks_.end() && *it < delta0 + r) || smooth_within(delta0 - r, delta0 + r);
   }
-  double stroke_edge() const { return -strokes_.total(); }
+  double stroke_edge() const { return -w_; }
   // Whether a pixel's value reads pixel_context's gradient, inner shadow
   // or satin; from which delta on it reads the fills (and the gradient).
   bool reads_gradient() const { return reads_gradient_; }
@@ -145,34 +135,19 @@ class layers {
   // Whether the fill's linear blend overlaps lo..hi.
   bool blend_within(double lo, double hi) const { return blend_lo_ < hi && blend_hi_ > lo; }
 
-  // A stroke band's paint: its colour, the gradient or the inside fill.
-  [[gnu::always_inline]] rgba stroke_paint(const stroke_bands_of_side& side, const rgba* colors, int i,
-                                           const pixel_context& c) const {
-    switch (side.fill[i]) {
-      case stroke_fill::gradient: return c.gradient;
-      case stroke_fill::inside: return c.inside;
-      default: return colors[i];
-    }
-  }
-  // The layers over the letters' fill that read where the pixel lies.
-  rgba inner_layers_over(rgba v, double delta, const pixel_context& c) const;
+  // Whether a layer reads delta's gradient anywhere in lo..hi.
+  bool lit_within(double lo, double hi) const { return lit_.lo <= hi && lit_.hi >= lo; }
 
   bool smooth_;
-  strokes strokes_;
-  rgba inward_colors_[4];  // the inside strokes' colours, opaque
-  blend_mode outer_blend_ = blend_mode::normal, inner_blend_ = blend_mode::normal;
-  bool overlay_on_ = false, satin_on_ = false, inner_shadow_on_ = false, inner_extra_ = false;
-  blend_mode overlay_blend_ = blend_mode::normal, satin_blend_ = blend_mode::normal,
-             inner_shadow_blend_ = blend_mode::normal;
-  double overlay_alpha_ = 0, satin_alpha_ = 0, inner_shadow_alpha_ = 0;
-  rgba satin_color_, inner_shadow_color_;
+  effect_stack stack_;
+  double w_;  // the outward strokes' total width
+  std::vector<effect_traits> traits_;  // of the effects that are on, bottom to top
   bool reads_gradient_ = false, reads_place_ = false;
   double fills_from_ = -1;
-  glow outer_, inner_;
-  bevel bevel_;
-  double o_, t_, cap_;
-  double blend_lo_ = 0, blend_hi_ = 0;  // where the fill blends linearly (empty when it does not)
-  rgba outer_color_, inner_color_, stroke_colors_[4];  // opaque
+  // Where a layer changes linearly (the effects' linear stretch; {0, 0}
+  // when none does, which blend_within() takes as one at 0).
+  double blend_lo_ = 0, blend_hi_ = 0;
+  delta_range lit_;  // where a layer reads delta's gradient
   double reach_ = 1, reach_inside_ = 1, reach_outside_ = 1;
   std::vector<double> breaks_;                         // sorted: where a layer changes abruptly
   std::vector<std::pair<double, double>> smooth_zones_;  // where one changes smoothly but not linearly

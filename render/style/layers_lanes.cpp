@@ -43,7 +43,7 @@ struct spread_lanes {
 // covered() of four pixels, lane by lane in its operations.
 [[gnu::always_inline]] inline void layers::covered_lanes(const double* delta0, const double* nx, const double* ny,
                                                          double* out) const {
-  const lanes edge = splat(-strokes_.total()), d0 = load(delta0);
+  const lanes edge = splat(-w_), d0 = load(delta0);
   const spread_lanes spread(magnitude(load(nx)), magnitude(load(ny)));
   const lanes r = spread.s2;
   const lanes share = spread.share(edge - d0, r);

@@ -9,10 +9,12 @@
 // close to the true Gaussian), times Shadow Opacity.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "render/progress.h"
+#include "render/style/effects.h"
 #include "settings/style_params.h"
 
 namespace render::style {
@@ -60,5 +62,38 @@ class shadow_map {
 int shadow_offset_x(const settings::style_params& p, int shadow_x);
 int shadow_offset_y(const settings::style_params& p, int shadow_y);
 int shadow_blur_radius(const settings::style_params& p);
+
+// The shadow as a layer, at the bottom of the stack: a raster of the
+// coverage (cast_shadow in style_pass.cpp builds it), read at each pixel as
+// pixel_context::shadow (its colour blended with the background by Shadow
+// Blend). Along delta it reads the classic ramp's depth
+// inside the letters (the diffusion width) when it casts.
+class shadow_layer {
+ public:
+  static constexpr settings::effect_group group = settings::effect_group::shadow;
+
+  explicit shadow_layer(const effect_setup& s) : inside_(double(s.in.diffusion_width) + 1) {
+    if (!s.in.shadowing) return;
+    // Beyond the strokes by the blur's reach, moved by the offset.
+    const settings::style_params& p = s.in.style;
+    const int m = int(std::ceil(s.stroke_total)) + shadow_blur_radius(p) + 1;
+    const int dx = shadow_offset_x(p, s.in.shadow_x), dy = shadow_offset_y(p, s.in.shadow_y);
+    margins_ = {m - dx, m - dy, m + dx, m + dy};
+  }
+
+  effect_traits traits() const {
+    effect_traits t;
+    t.on = true;
+    t.reads_shadow = true;
+    t.inside = inside_;
+    t.margins = margins_;
+    return t;
+  }
+  [[gnu::always_inline]] void apply(rgba& v, double, const pixel_context& c) const { v = c.shadow; }
+
+ private:
+  double inside_;
+  style_margins margins_;  // none when the letters cast no shadow
+};
 
 }  // namespace render::style

@@ -12,6 +12,10 @@
 // there is one).
 #pragma once
 
+#include <cmath>
+#include <vector>
+
+#include "render/style/effects.h"
 #include "render/style/style_math.h"
 #include "settings/style_params.h"
 
@@ -56,7 +60,60 @@ struct strokes {
   bool any(stroke_fill f) const { return out.any(f) || in.any(f); }
 };
 
-// How far the strokes reach beyond the outline, in pixels.
-inline double strokes_reach(const settings::style_params& p) { return strokes(p).total(); }
+// The strokes of one side as a layer: each band its paint (its opaque
+// colour, the gradient or the inside fill), covering whatever lies beneath;
+// a jump at each band's far edge. Outward bands lie at delta = -u for u
+// from the outline out (over the outer glow), inward ones at delta = u
+// (over the letters' fill and the layers on it).
+template <bool Inward>
+class stroke_layer {
+ public:
+  static constexpr settings::effect_group group = settings::effect_group::strokes;
+
+  explicit stroke_layer(const effect_setup& s) : side_(Inward ? strokes(s.in.style).in : strokes(s.in.style).out) {
+    total_ = side_.total();
+    for (int i = 0; i < 4; ++i) colors_[i] = rgba::opaque(side_.color[i]);
+  }
+  const stroke_bands_of_side& bands() const { return side_; }
+
+  effect_traits traits() const {
+    effect_traits t;
+    t.on = side_.count > 0;
+    if (Inward) {
+      for (int i = 1; i <= side_.count; ++i) t.breaks.push_back(side_.edge[i]);
+      t.inside = total_;
+      t.opaque = {0, total_};
+    } else {
+      for (int i = 1; i <= side_.count; ++i) t.breaks.push_back(-side_.edge[i]);
+      t.outside = total_;
+      t.margins = margins_all_round(int(std::ceil(total_)) + 1);
+      t.opaque = {-total_, 0};
+    }
+    for (int i = 0; i < side_.count; ++i) {
+      const delta_range band = Inward ? delta_range{side_.edge[i], side_.edge[i + 1]}
+                                      : delta_range{-side_.edge[i + 1], -side_.edge[i]};
+      if (side_.fill[i] == stroke_fill::gradient) t.reads_gradient.push_back(band);
+      if (side_.fill[i] == stroke_fill::inside) t.reads_inside.push_back(band);
+    }
+    return t;
+  }
+  [[gnu::always_inline]] void apply(rgba& v, double delta, const pixel_context& c) const {
+    if (Inward ? (delta >= 0 && delta < total_) : (delta >= -total_ && delta < 0)) {
+      const int i = side_.index_at(Inward ? delta : -delta);
+      switch (side_.fill[i]) {
+        case stroke_fill::gradient: v = c.gradient; break;
+        case stroke_fill::inside: v = c.inside; break;
+        default: v = colors_[i]; break;
+      }
+    }
+  }
+
+ private:
+  stroke_bands_of_side side_;
+  double total_ = 0;
+  rgba colors_[4];  // opaque
+};
+using outward_stroke_layer = stroke_layer<false>;
+using inward_stroke_layer = stroke_layer<true>;
 
 }  // namespace render::style

@@ -12,7 +12,7 @@
 
 #include "platform/large_pages.h"
 #include "render/style/blend.h"
-#include "render/style/glow.h"
+#include "render/style/effect_stack.h"
 #include "render/style/inner_layers.h"
 #include "render/style/layers.h"
 #include "render/style/row_scan.h"
@@ -486,16 +486,14 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
 }
 
 style_margins margins_needed(const settings::style_params& p, bool shadowing, int shadow_x, int shadow_y) {
-  const int grow = int(std::ceil(outer_glow_reach(p))) + 1;
-  style_margins m{grow, grow, grow, grow};
-  if (shadowing) {
-    const int s = int(std::ceil(strokes_reach(p))) + shadow_blur_radius(p) + 1;
-    const int dx = shadow_offset_x(p, shadow_x), dy = shadow_offset_y(p, shadow_y);
-    m.left = std::max(m.left, s - dx);
-    m.right = std::max(m.right, s + dx);
-    m.top = std::max(m.top, s - dy);
-    m.bottom = std::max(m.bottom, s + dy);
-  }
+  style_inputs in;
+  in.style = p;
+  in.shadowing = shadowing, in.shadow_x = shadow_x, in.shadow_y = shadow_y;
+  style_margins m = margins_all_round(1);  // the smooth edge
+  for_each_effect(make_effects(in), [&](const auto& effect) {
+    const effect_traits t = effect.traits();
+    if (t.on) m = widest(m, t.margins);
+  });
   return m;
 }
 
