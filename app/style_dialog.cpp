@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPen>
@@ -22,6 +23,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/gradient_bar.h"
 #include "platform/color.h"
 #include "render/style/contour.h"
 
@@ -206,6 +208,8 @@ void style_dialog::build_page(effect& e) {
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   if (e.by_enable) add_shadow_keys(page, form);
   for (const style_row* r : e.rows) add_key(page, form, *r);
+  for (const settings::style_text_row& t : settings::style_text_rows())
+    if (t.group == e.group->group) add_stops(page, form);
   pages_->addWidget(page);
 }
 
@@ -339,6 +343,52 @@ void style_dialog::set_key(const style_row& row, int v) {
   changed();
 }
 
+// The stops on their bar, their text below it, and a line for what is
+// wrong with a text typed (the values keep the last good one).
+void style_dialog::add_stops(QWidget* page, QFormLayout* form) {
+  stops_bar_ = new gradient_bar(page);
+  stops_bar_->setObjectName(QStringLiteral("gradient_stops_bar"));
+  connect(stops_bar_, &gradient_bar::stops_edited, this, [this](const QString& text) { set_stops(text); });
+  form->addRow(QStringLiteral("Gradient Stops:"), stops_bar_);
+  stops_edit_ = new QLineEdit(page);
+  stops_edit_->setObjectName(QStringLiteral("gradient_stops_edit"));
+  stops_edit_->setPlaceholderText(QStringLiteral("empty: Inside Gradient Colour 1 to Colour 2"));
+  stops_edit_->setToolTip(QStringLiteral("Up to 8 stops, POSITION:COLOUR, e.g. 0:0x00D7FF,50:0xFFFFFF,100:0x0045FF"));
+  connect(stops_edit_, &QLineEdit::editingFinished, this, [this] {
+    const QString text = stops_edit_->text().trimmed();
+    std::vector<render::style::gradient_stop> stops;
+    const QString problem = render::style::parse_gradient_stops(text, stops);
+    stops_problem_->setText(problem);
+    stops_problem_->setVisible(!problem.isEmpty());
+    if (problem.isEmpty()) set_stops(text);
+  });
+  form->addRow(QString(), stops_edit_);
+  stops_problem_ = new QLabel(page);
+  stops_problem_->setObjectName(QStringLiteral("gradient_stops_problem"));
+  stops_problem_->setWordWrap(true);
+  stops_problem_->setVisible(false);
+  form->addRow(QString(), stops_problem_);
+}
+
+void style_dialog::set_stops(const QString& text) {
+  if (showing_ || values_.gradient_stops == text) return;
+  values_.gradient_stops = text;
+  changed();
+}
+
+// The bar shows the stops, or the two colours at the ends when there are
+// none (or none that parse).
+void style_dialog::show_stops() {
+  if (!stops_bar_) return;
+  std::vector<render::style::gradient_stop> stops;
+  render::style::parse_gradient_stops(values_.gradient_stops, stops);
+  if (stops.empty())
+    stops = {{0.0, platform::resolve(values_.inside_gradient_color_1) & 0xFFFFFF},
+             {1.0, platform::resolve(values_.inside_gradient_color_2) & 0xFFFFFF}};
+  stops_bar_->set_stops(stops);
+  if (!stops_edit_->hasFocus() || stops_problem_->isHidden()) stops_edit_->setText(values_.gradient_stops);
+}
+
 void style_dialog::changed() {
   show_values();
   emit style_changed(values_);
@@ -379,6 +429,8 @@ void style_dialog::reset_selected() {
     any = any || r->value(values_) != r->fallback;
     r->set(values_, r->fallback);
   }
+  for (const settings::style_text_row& t : settings::style_text_rows())
+    if (t.group == e.group->group && !t.value(values_).isEmpty()) t.member(values_).clear(), any = true;
   std::fill(e.kept.begin(), e.kept.end(), 0);
   if (any) changed();
 }
@@ -405,6 +457,7 @@ void style_dialog::show_values() {
     const bool on = e.by_enable ? shadow_.on : effect_on(e);
     list_->item(int(i))->setCheckState(on ? Qt::Checked : Qt::Unchecked);
   }
+  show_stops();
   if (shadow_colour_) {
     shadow_colour_->setIcon(colour_icon(shadow_.colour));
     shadow_colour_->setToolTip(platform::to_qcolor(shadow_.colour).name());

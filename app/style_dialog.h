@@ -12,6 +12,9 @@
 // window sends them in with show_shadow and hears of a change through
 // shadow_switched and shadow_colour_asked.
 //
+// The gradient's stops (the text key "Gradient Stops") are edited on a bar
+// (gradient_bar.h) and as text on the gradient's page.
+//
 // The widgets are made from settings::style_rows(): one per key, named
 // after the key ("Stroke 1 Width" gives "stroke_1_width_slider" and
 // "stroke_1_width_spin", "Stroke 1 Colr Value" "stroke_1_colr_value_button").
@@ -68,6 +71,9 @@ class style_dialog : public QDialog {
   void build_page(effect& e);
   void add_shadow_keys(QWidget* page, class QFormLayout* form);
   void add_key(QWidget* page, class QFormLayout* form, const settings::style_row& row);
+  void add_stops(QWidget* page, class QFormLayout* form);
+  void set_stops(const QString& text);
+  void show_stops();
   void set_key(const settings::style_row& row, int v);
   void switch_effect(std::size_t index, bool on);
   void reset_selected();
@@ -83,5 +89,10 @@ class style_dialog : public QDialog {
   shadow_state shadow_, shadow_opened_with_;
   class QPushButton* shadow_colour_ = nullptr;
   class QLabel* shadow_offset_ = nullptr;
+  // The gradient's stops: a bar to drag them on, their text, and what is
+  // wrong with a text typed.
+  class gradient_bar* stops_bar_ = nullptr;
+  class QLineEdit* stops_edit_ = nullptr;
+  class QLabel* stops_problem_ = nullptr;
   bool showing_ = false;
 };

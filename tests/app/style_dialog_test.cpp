@@ -6,6 +6,7 @@
 #include <QDial>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QListWidget>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include <QSpinBox>
 
 #include "app/dialog_placement.h"
+#include "app/gradient_bar.h"
 #include "app/style_dialog.h"
 #include "render/source_raster.h"
 #include "cli/cli_fixture.h"
@@ -527,4 +529,51 @@ TEST_F(style_dialog_test, TextLayoutMovesTheLinesOfTheSourceStrip) {
   click("cancel_button");
   settle();
   EXPECT_TRUE(drawn_as({}));
+}
+
+// The gradient's stops on their bar: the two colours at the ends to begin
+// with, a stop dragged, its colour set by a double-click, one added by a
+// double-click on the bar and one removed by Delete; a bad text is named
+// and changes nothing.
+TEST_F(style_dialog_test, GradientStopsAreEditedOnTheirBar) {
+  show();
+  style_dialog* d = open_dialog();
+  select_effect("Gradient fill");
+  auto* bar = in_dialog<gradient_bar>("gradient_stops_bar");
+  ASSERT_TRUE(bar->isVisible());
+  ASSERT_EQ(bar->stops().size(), 2u);
+  EXPECT_EQ(bar->stops()[1].color, 0x0045FF);
+  // The right-hand stop dragged to the middle.
+  const QPoint from = bar->handle_centre(1);
+  const QPoint middle((bar->handle_centre(0).x() + from.x()) / 2, from.y());
+  QTest::mousePress(bar, Qt::LeftButton, {}, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(middle), bar->mapToGlobal(QPointF(middle)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(bar, &move);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, middle);
+  EXPECT_EQ(d->values().gradient_stops, QStringLiteral("0:0x00D7FF,50:0x0045FF"));
+  EXPECT_EQ(window().style().gradient_stops, d->values().gradient_stops);
+  // Its colour set by a double-click.
+  bar->pick_colour = [](const QColor&) -> std::optional<QColor> { return QColor(0x10, 0x20, 0x30); };
+  QTest::mouseDClick(bar, Qt::LeftButton, {}, bar->handle_centre(1));
+  EXPECT_EQ(d->values().gradient_stops, QStringLiteral("0:0x00D7FF,50:0x302010"));
+  // A stop added at the right-hand end, then the middle one removed.
+  QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 6, 8));
+  EXPECT_EQ(d->values().gradient_stops, QStringLiteral("0:0x00D7FF,50:0x302010,100:0x302010"));
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->handle_centre(1));
+  QTest::keyClick(bar, Qt::Key_Delete);
+  EXPECT_EQ(d->values().gradient_stops, QStringLiteral("0:0x00D7FF,100:0x302010"));
+  // A text typed that is no list of stops.
+  auto* edit = in_dialog<QLineEdit>("gradient_stops_edit");
+  edit->setText(QStringLiteral("0:0,50:blue"));
+  emit edit->editingFinished();
+  EXPECT_EQ(d->values().gradient_stops, QStringLiteral("0:0x00D7FF,100:0x302010"));
+  auto* problem = in_dialog<QLabel>("gradient_stops_problem");
+  EXPECT_TRUE(problem->isVisible());
+  EXPECT_TRUE(problem->text().contains(QStringLiteral("stop 2 ('50:blue')"))) << problem->text().toStdString();
+  edit->setText(QStringLiteral("0:0xFF, 100:0"));
+  emit edit->editingFinished();
+  EXPECT_EQ(d->values().gradient_stops, QStringLiteral("0:0xFF, 100:0"));
+  EXPECT_FALSE(problem->isVisible());
+  EXPECT_EQ(bar->stops()[0].color, 0xFF);
 }
