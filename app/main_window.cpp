@@ -3,6 +3,7 @@
 
 #include "app/dialog_placement.h"
 #include "app/render_controller.h"
+#include "app/render_log.h"
 
 #include "app/style_dialog.h"
 #include "app/title_dialog.h"
@@ -119,6 +120,7 @@ void main_window::connect_controls() {
   connect(multiline_button_, &QPushButton::clicked, this, guarded([this] { edit_title_lines(); }));
   // Typing renders once it pauses; the timer starts over at every change.
   connect(text_edit_, &QLineEdit::textEdited, this, [this] {
+    log_render_event("key");
     if (live_preview()) typing_timer_->start();
   });
   connect(typing_timer_, &QTimer::timeout, this, guarded([this] { live_render(); }));

@@ -2,6 +2,8 @@
 // output strip.
 #include "app/render_controller.h"
 
+#include "app/render_log.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -85,6 +87,7 @@ void render_controller::end_render() {
 }
 
 void render_controller::tick() {
+  if (user_pass_ && rendering_) log_render_event("tick");
   parts_.output_strip->invalidate();
   timer_->set_enabled(false);
   if (closing_ && close_window) close_window();
@@ -272,6 +275,12 @@ void render_controller::paint_output() {
       out.rows_done = show_rows;
     }
     progress serving(*this, pass == render::title_pass::classic ? message_pump::classic_pass_stride : 1);
+    log_render_event("pass", QStringLiteral("%1 %2x%3 %4x%5")
+                                 .arg(pass == render::title_pass::classic ? QStringLiteral("classic") : QStringLiteral("style"))
+                                 .arg(strip.width())
+                                 .arg(strip.height())
+                                 .arg(job.inside_swatch->width())
+                                 .arg(job.inside_swatch->height()));
     const render::title_result r = render::render_title(job, pass, cache_, strip, out, serving);
     out.rows_done = nullptr;
     if (pass == render::title_pass::classic) {
@@ -285,6 +294,10 @@ void render_controller::paint_output() {
     }
     if (r.pass == render::title_pass::style && r.styled.status == render::style::style_status::too_detailed)
       throw error(QStringLiteral("The title's outline is too detailed for the styles."));
+    if (r.completed()) {
+      parts_.output_strip->show_now();
+      log_render_event("shown");
+    }
     emit pass_ended(r.completed());
     // A stopped pass was ended by whoever stopped it.
     if (r.completed())

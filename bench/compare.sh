@@ -10,7 +10,8 @@
 #     single runs;
 #   - one default title, one process, against ImageMagick's convert drawing
 #     a comparable title (the text with a rim and a shadow);
-#   - the window's full pass against the headless one (titlora_fast_bench).
+#   - the window's full pass against the headless one (titlora_fast_bench);
+#   - the real window under Xvfb against titlora-render (window_bench.sh).
 # Whole programs are timed by their wall time, the median of several runs.
 # Usage: compare.sh BUILD_DIR (make bench-compare installs the tools first)
 set -euo pipefail
@@ -77,4 +78,5 @@ row "one default title, one process / ImageMagick convert" "$title" "$magick" 0.
 [ -n "$window" ] && awk -v r="$window" 'BEGIN {
   printf "%-62s %6.2f  goal <= %-5.2f %s\n", "window'"'"'s full pass / headless, the default title'"'"'s strip", r, 1.1,
     r <= 1.1 ? "met" : "NOT MET" }'
+bash "$here/window_bench.sh" "$build" || true
 exit 0

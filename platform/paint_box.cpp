@@ -82,14 +82,25 @@ void paint_box::run_paint() {
   if (on_paint) run_guarded([this] { on_paint(*this); });
 }
 
+namespace {
+
+// The widget's rectangle over canvas rectangle r.
+QRect widget_rect(const QRect& r, double ratio) {
+  if (ratio == 1.0) return r;
+  return QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio).toAlignedRect();
+}
+
+}  // namespace
+
 void paint_box::flush() {
   const QRect r = surface_.take_dirty();
-  if (r.isEmpty()) return;
-  const double ratio = pixel_ratio();
-  if (ratio == 1.0)
-    update(r);
-  else
-    update(QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio).toAlignedRect());
+  if (!r.isEmpty()) update(widget_rect(r, pixel_ratio()));
+}
+
+void paint_box::show_now() {
+  flush_timer_.stop();
+  const QRect r = surface_.take_dirty();
+  if (!r.isEmpty() && isVisible()) repaint(widget_rect(r, pixel_ratio()));
 }
 
 void paint_box::paintEvent(QPaintEvent* event) {

@@ -40,6 +40,9 @@ class paint_box : public QWidget {
   // Runs a pending paint at once (tests and start-up use it).
   void paint_now();
   bool paint_pending() const { return pending_; }
+  // What was written to the canvas since it was last shown reaches the
+  // screen now, rather than at the next frame.
+  void show_now();
   bool painting() const { return painting_; }
 
   // The face colour the canvas is cleared to before each paint.
