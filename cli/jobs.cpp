@@ -41,7 +41,7 @@ struct job {
 struct outcome {
   bool done = false, ok = false;
   double ms = 0;
-  QString error;
+  QString output, error;
 };
 
 // The fields that take no value, and their command-line flags.
@@ -100,13 +100,27 @@ job job_of(int line, const QJsonObject& fields) {
   return j;
 }
 
+// A line of the jobs file as read, made a job again where it is needed:
+// a million jobs' arguments held at once would take a gigabyte.
+struct job_line {
+  int line = 0;
+  QByteArray text;
+  QString refused;  // why the checks refused it, if they did
+};
+
+job job_at(const job_line& l) {
+  job j = job_of(l.line, QJsonDocument::fromJson(l.text).object());
+  if (!l.refused.isEmpty()) j.error = l.refused;
+  return j;
+}
+
 // The name of the jobs file in messages.
 QString jobs_name(const QString& file) { return file == u"-" ? QStringLiteral("standard input") : file; }
 
 // The jobs of the file, read a line at a time: a line longer than
 // max_job_line stops the reading (standard input or a device could be
 // endless), and so does a line that is not a JSON object.
-std::vector<job> read_jobs(const QString& file) {
+std::vector<job_line> read_jobs(const QString& file) {
   QFile in;
   if (file == u"-") {
     // By its descriptor: read through the C library's stream, a line would
@@ -119,10 +133,13 @@ std::vector<job> read_jobs(const QString& file) {
     if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
       throw platform::error(QStringLiteral("cannot read jobs file %1: %2").arg(file, reason));
   }
-  std::vector<job> jobs;
+  std::vector<job_line> jobs;
+  // One buffer for every line: the line, its line feed and a NUL.
+  std::vector<char> buffer(std::size_t(max_job_line) + 3);
   for (int line = 1;; ++line) {
-    const QByteArray raw = in.readLine(max_job_line + 2);
-    if (raw.isEmpty()) break;
+    const qint64 n = in.readLine(buffer.data(), qint64(buffer.size()));
+    if (n <= 0) break;
+    const QByteArray raw = QByteArray::fromRawData(buffer.data(), n);
     if (raw.size() - raw.endsWith('\n') > max_job_line)
       throw bad_jobs(QStringLiteral("%1 line %2 is longer than %3 bytes (1 MiB), the most a job may take: "
                                     "shorten its text or its fields")
@@ -137,7 +154,7 @@ std::vector<job> read_jobs(const QString& file) {
                          .arg(jobs_name(file))
                          .arg(line)
                          .arg(e.error != QJsonParseError::NoError ? QStringLiteral(": ") + e.errorString() : QString()));
-    jobs.push_back(job_of(line, doc.object()));
+    jobs.push_back({line, raw.trimmed(), {}});
   }
   if (in.error() != QFileDevice::NoError)
     throw platform::error(QStringLiteral("cannot read jobs file %1: %2").arg(jobs_name(file), in.errorString()));
@@ -177,70 +194,86 @@ QStringList fill_bitmaps(const render_options& o) {
 // file of its own, and no job may read what another writes, since which
 // comes first depends on the workers. A job that cannot run as given (a
 // field or an option it cannot use) is left to fail with its error line.
-void check_files(const render_options& options, std::vector<job>& jobs) {
-  // Each pass parses the jobs' options afresh: a million jobs' options
-  // held at once would take gigabytes.
-  const auto each_job = [&](const auto& visit) {
-    for (job& j : jobs) {
-      if (!j.error.isEmpty()) continue;
-      render_options o;
-      try {
-        o = parse_options(options.common_args + j.args);
-      } catch (const std::exception&) {
-        continue;  // the job reports it when it runs
-      }
-      visit(j, o);
-    }
-  };
-  struct written {
-    int line;
+void check_files(const render_options& options, std::vector<job_line>& lines) {
+  struct named {
+    int line = 0;
     QString name;
   };
-  QHash<QByteArray, written> writers;
-  for (job& j : jobs)
-    if (j.error.isEmpty() && j.output == u"-")
-      j.error = QStringLiteral("\"output\" cannot be - here: standard output carries the report lines");
-  each_job([&](const job& j, const render_options&) {
-    const QByteArray key = platform::file_key(j.output);
-    if (const auto first = writers.constFind(key); first != writers.cend())
-      throw bad_jobs((first->name == j.output ? QStringLiteral("lines %1 and %2 both write %3: nothing was written")
-                                              : QStringLiteral("lines %1 and %2 both write %3 (the same file as %4): "
-                                                               "nothing was written"))
-                         .arg(first->line)
-                         .arg(j.line)
-                         .arg(j.output, first->name));
-    writers.insert(key, {j.line, j.output});
-  });
+  // Each file read, by its key, with two of the lines that read it: one
+  // of them is not its writer's, if any is.
+  struct readers {
+    named first, second;
+  };
+  QHash<QByteArray, int> writers;  // the line that writes each file
+  QHash<QByteArray, readers> reads;
   // The fill bitmaps come from the settings file, the preset and the fill
   // lines; jobs that share those share their bitmaps, found once.
   QHash<QString, QStringList> bitmaps_of;
-  each_job([&](const job& j, const render_options& o) {
-    QStringList reads{o.mask, o.settings_file};
-    if (!o.preset.isEmpty()) reads << user_presets_file();
+  QHash<QByteArray, QByteArray> dirs;
+  const auto output_of = [&](int line) {
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const job_line& l) { return l.line == line; });
+    return job_at(*at).output;
+  };
+  for (job_line& l : lines) {
+    const job j = job_at(l);
+    if (j.error.isEmpty() && j.output == u"-")
+      l.refused = QStringLiteral("\"output\" cannot be - here: standard output carries the report lines");
+    if (!j.error.isEmpty() || !l.refused.isEmpty()) continue;
+    render_options o;
+    try {
+      o = parse_options(options.common_args + j.args);
+    } catch (const std::exception&) {
+      continue;  // the job reports it when it runs
+    }
+    const QByteArray key = platform::file_key(j.output, &dirs);
+    if (const auto first = writers.constFind(key); first != writers.cend()) {
+      const QString name = output_of(*first);
+      throw bad_jobs((name == j.output ? QStringLiteral("lines %1 and %2 both write %3: nothing was written")
+                                       : QStringLiteral("lines %1 and %2 both write %3 (the same file as %4): "
+                                                        "nothing was written"))
+                         .arg(*first)
+                         .arg(j.line)
+                         .arg(j.output, name));
+    }
+    writers.insert(key, j.line);
+
+    QStringList files{o.mask, o.settings_file};
+    if (!o.preset.isEmpty()) files << user_presets_file();
     QString fills = o.settings_file + u'\n' + o.preset;
     for (const set_line& s : o.settings)
       if (s.section.compare(u"Fill Params", Qt::CaseInsensitive) == 0) fills += u'\n' + s.key + u'=' + s.value;
     auto found = bitmaps_of.find(fills);
     if (found == bitmaps_of.end()) found = bitmaps_of.insert(fills, fill_bitmaps(o));
-    reads += *found;
-    for (const QString& file : reads) {
+    files += *found;
+    for (const QString& file : files) {
       if (file.isEmpty()) continue;
-      const auto writer = writers.constFind(platform::file_key(file));
-      if (writer != writers.cend() && writer->line != j.line)
-        throw bad_jobs(QStringLiteral("line %1 reads %2, which line %3 writes: the picture would depend on "
-                                      "which job runs first; nothing was written")
-                           .arg(j.line)
-                           .arg(file)
-                           .arg(writer->line));
+      readers& r = reads[platform::file_key(file, &dirs)];
+      if (r.first.line == 0) r.first = {j.line, file};
+      else if (r.second.line == 0 && r.first.line != j.line) r.second = {j.line, file};
     }
-  });
+  }
+  // The first line, in the file's order, that reads what another writes.
+  named reader;
+  int writer = 0;
+  for (auto r = reads.cbegin(); r != reads.cend(); ++r) {
+    const auto w = writers.constFind(r.key());
+    if (w == writers.cend()) continue;
+    const named& other = r->first.line != *w ? r->first : r->second;
+    if (other.line != 0 && (reader.line == 0 || other.line < reader.line)) reader = other, writer = *w;
+  }
+  if (reader.line != 0)
+    throw bad_jobs(QStringLiteral("line %1 reads %2, which line %3 writes: the picture would depend on "
+                                  "which job runs first; nothing was written")
+                       .arg(reader.line)
+                       .arg(reader.name)
+                       .arg(writer));
 }
 
 // Writes the report line; false when standard output takes it not whole.
-bool print_outcome(const job& j, const outcome& o) {
-  QByteArray line = "{\"line\": " + QByteArray::number(j.line);
+bool print_outcome(int line_number, const outcome& o) {
+  QByteArray line = "{\"line\": " + QByteArray::number(line_number);
   if (o.ok)
-    line += ", \"output\": " + json_text(j.output) + ", \"ok\": true, \"ms\": " + QByteArray::number(o.ms, 'f', 1);
+    line += ", \"output\": " + json_text(o.output) + ", \"ok\": true, \"ms\": " + QByteArray::number(o.ms, 'f', 1);
   else
     line += ", \"ok\": false, \"error\": " + json_text(o.error);
   line += "}\n";
@@ -250,7 +283,7 @@ bool print_outcome(const job& j, const outcome& o) {
 }  // namespace
 
 int run_jobs(const render_options& options) {
-  std::vector<job> jobs = read_jobs(options.jobs_file);
+  std::vector<job_line> jobs = read_jobs(options.jobs_file);
   check_files(options, jobs);
 
   const int total = int(jobs.size());
@@ -263,11 +296,11 @@ int run_jobs(const render_options& options) {
   std::vector<outcome> outcomes(jobs.size());
   std::mutex m;
   std::condition_variable finished;
-  std::atomic<int> next = 0, done = 0;
+  std::atomic<int> next = 0, done = 0, awaited = 0;
   const auto start = std::chrono::steady_clock::now();
   const auto work = [&] {
     for (int i = next++; i < total; i = next++) {
-      const job& j = jobs[std::size_t(i)];
+      const job j = job_at(jobs[std::size_t(i)]);
       outcome o;
       const auto t0 = std::chrono::steady_clock::now();
       try {
@@ -281,14 +314,15 @@ int run_jobs(const render_options& options) {
       } catch (const std::exception& e) {
         o.error = QString::fromUtf8(e.what());
       }
+      if (o.ok) o.output = j.output;
       o.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       o.done = true;
       {
         const std::lock_guard<std::mutex> lock(m);
         outcomes[std::size_t(i)] = std::move(o);
       }
-      ++done;
-      finished.notify_one();
+      // Only the report's next line wakes the thread that writes it.
+      if (++done, i == awaited) finished.notify_one();
     }
   };
   // As many workers as the system lets us start; with none, this thread
@@ -311,10 +345,11 @@ int run_jobs(const render_options& options) {
     outcome o;
     {
       std::unique_lock<std::mutex> lock(m);
+      awaited = i;
       finished.wait(lock, [&] { return outcomes[std::size_t(i)].done; });
       o = std::move(outcomes[std::size_t(i)]);
     }
-    if (!(reported = print_outcome(jobs[std::size_t(i)], o))) lost_at = errno;
+    if (!(reported = print_outcome(jobs[std::size_t(i)].line, o))) lost_at = errno;
     all_ok = all_ok && o.ok;
     if (progress && done != shown)
       show_progress(shown = done, total, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

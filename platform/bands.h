@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -39,8 +40,10 @@ inline std::vector<band> bands_of(int rows, int threads) {
 }
 
 // Runs work(band) for every band, each on a thread of its own but the first,
-// which runs on the calling thread; returns when all are done. An exception
-// from any band is thrown again here, the first band's first.
+// which runs on the calling thread; returns when all are done. Bands whose
+// thread the system will not make (a limit of processes or of memory) run
+// on the calling thread too: the bytes are the same. An exception from any
+// band is thrown again here, the first band's first.
 template <class F>
 void run_bands(const std::vector<band>& bands, F&& work) {
   if (bands.size() == 1) {
@@ -48,21 +51,22 @@ void run_bands(const std::vector<band>& bands, F&& work) {
     return;
   }
   std::vector<std::exception_ptr> errors(bands.size());
+  const auto run = [&](std::size_t i) {
+    try {
+      work(bands[i]);
+    } catch (...) {
+      errors[i] = std::current_exception();
+    }
+  };
   std::vector<std::thread> threads;
   threads.reserve(bands.size() - 1);
-  for (std::size_t i = 1; i < bands.size(); ++i)
-    threads.emplace_back([&, i] {
-      try {
-        work(bands[i]);
-      } catch (...) {
-        errors[i] = std::current_exception();
-      }
-    });
+  std::size_t started = 1;
   try {
-    work(bands.front());
-  } catch (...) {
-    errors.front() = std::current_exception();
+    for (; started < bands.size(); ++started) threads.emplace_back(run, started);
+  } catch (const std::system_error&) {
   }
+  run(0);
+  for (std::size_t i = started; i < bands.size(); ++i) run(i);
   for (std::thread& t : threads) t.join();
   for (const std::exception_ptr& e : errors)
     if (e) std::rethrow_exception(e);

@@ -224,7 +224,7 @@ bool replace_file(const QString& path, const QByteArray& data, QString& reason, 
   return ok;
 }
 
-QByteArray file_key(const QString& path) {
+QByteArray file_key(const QString& path, QHash<QByteArray, QByteArray>* dirs) {
   const QByteArray name = local_file_name(path);
   struct stat st {};
   if (!path.contains(QChar(0)) && ::stat(name.constData(), &st) == 0)
@@ -233,10 +233,13 @@ QByteArray file_key(const QString& path) {
   const QByteArray target = follow_own_links(name, true).value_or(name);
   const qsizetype slash = target.lastIndexOf('/');
   const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+  if (dirs)
+    if (const auto known = dirs->constFind(dir); known != dirs->cend()) return *known + '/' + target.mid(slash + 1);
   char* real = ::realpath(dir.constData(), nullptr);
-  QByteArray key = real ? QByteArray(real) : dir;
+  const QByteArray resolved = real ? QByteArray(real) : dir;
   std::free(real);
-  return key + '/' + target.mid(slash + 1);
+  if (dirs) dirs->insert(dir, resolved);
+  return resolved + '/' + target.mid(slash + 1);
 }
 
 }  // namespace platform

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 namespace platform {
@@ -45,8 +46,9 @@ bool replace_file(const QString& path, const QByteArray& data, QString& reason,
 // The file that path names, as a key that every name of it shares: its
 // device and inode when it exists (through links, hard links, "..");
 // otherwise the canonical path of the directory a replace would create it
-// in, followed by its name.
-QByteArray file_key(const QString& path);
+// in, followed by its name. With dirs, the directories resolved are kept
+// there and not resolved again (for a batch of many names checked at once).
+QByteArray file_key(const QString& path, QHash<QByteArray, QByteArray>* dirs = nullptr);
 
 // The call that makes a written file's data durable: fdatasync unless a test
 // puts another in its place (nullptr puts fdatasync back). It returns 0, or

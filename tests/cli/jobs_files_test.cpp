@@ -1,6 +1,7 @@
 // titlora-render --jobs against jobs files made to lose data: names cut at a
 // NUL, one file under two names, a job reading what another writes, pictures
 // to the report's own stream, and lines without end.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QJsonDocument>
@@ -139,4 +140,37 @@ TEST_F(JobsFiles, ALineLongerThanOneMebibyteIsRefusedNamingIt) {
   EXPECT_EQ(r.code, 2);
   EXPECT_TRUE(r.err.contains("jobs.txt line 2 is longer than 1048576 bytes")) << r.err.toStdString();
   EXPECT_FALSE(exists("b.png"));
+}
+
+// Under a limit of memory that leaves room for a few threads' stacks, -j 64
+// and --threads 64 cannot have their threads: the work goes to those that
+// could be made, with the same bytes, and nothing aborts.
+TEST_F(JobsFiles, ThreadsThatCannotBeMadeLeaveTheWorkToThoseThatCould) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+#endif
+  QByteArray jobs;
+  for (int i = 0; i < 64; ++i) jobs += "{\"output\": \"j" + QByteArray::number(i) + ".png\", \"text\": \"T\"}\n";
+  write_file("jobs.txt", jobs);
+  const auto limited = [&](const QStringList& args) {
+    QProcess p;
+    p.setWorkingDirectory(dir_.path());
+    p.setChildProcessModifier([] {
+      const rlimit stack{rlim_t{64} << 20, rlim_t{64} << 20}, memory{rlim_t{1} << 30, rlim_t{1} << 30};
+      setrlimit(RLIMIT_STACK, &stack);  // each thread's stack is this large
+      setrlimit(RLIMIT_AS, &memory);
+    });
+    p.start(cli_fixture::program(), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return run_result{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                      QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+  };
+  const run_result r = limited({"--jobs", "jobs.txt", "-j", "64", "--no-sync"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out.count("\"ok\": true"), 64) << r.out.toStdString();
+  const QStringList big{"--text", "Wide", "--strip", "3000x3000"};  // 34 bands
+  EXPECT_EQ(limited(big + QStringList{"--threads", "64", "-o", "many.png"}).code, 0);
+  EXPECT_EQ(run(big + QStringList{"--threads", "1", "-o", "one.png"}).code, 0);
+  EXPECT_EQ(read_file("many.png"), read_file("one.png"));
+  EXPECT_EQ(read_file("j0.png"), read_file("j63.png"));
 }
