@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "cli/image_output.h"
+#include "cli/value_warnings.h"
 #include "platform/application.h"
 #include "platform/bands.h"
 #include "platform/canvas.h"
@@ -122,10 +123,15 @@ void paint_fill(canvas& swatch, render::fill_area area, settings::effect_model& 
   const bool inside = area == render::fill_area::inside;
   const bool plain = (inside ? params.inside_plain : params.outside_plain).checked();
   const QString bitmap = render::fill_of(params, area).bitmap;
-  if (!plain) check_readable(inside ? QStringLiteral("inside fill bitmap") : QStringLiteral("outside fill bitmap"),
-                             bitmap);
+  const QString what = inside ? QStringLiteral("inside fill bitmap") : QStringLiteral("outside fill bitmap");
+  if (!plain) check_readable(what, bitmap);
   swatch.fill(platform::from_qcolor(QGuiApplication::palette().color(QPalette::Window)));
-  render::paint_swatch(swatch, area, params, swatch.width(), swatch.height());
+  try {
+    render::paint_swatch(swatch, area, params, swatch.width(), swatch.height());
+  } catch (const render::unloadable_picture& e) {
+    // In the words of every other input that cannot be read.
+    throw platform::error(QStringLiteral("cannot read %1 %2: %3").arg(what, e.file, e.reason));
+  }
 }
 
 }  // namespace
@@ -143,7 +149,8 @@ settings::preset preset_named(const QString& name) {
                                             .arg(name, near));
 }
 
-void load_effective_settings(const render_options& options, settings::settings_values& values) {
+void load_effective_settings(const render_options& options, settings::settings_values& values,
+                             QStringList* warnings) {
   check_known(options.settings);
   platform::ini_text ini;
   if (!options.settings_file.isEmpty()) {
@@ -163,6 +170,7 @@ void load_effective_settings(const render_options& options, settings::settings_v
   std::vector<render::style::gradient_stop> stops;
   const QString problem = render::style::parse_gradient_stops(values.style.gradient_stops, stops);
   if (!problem.isEmpty()) throw usage_error(QStringLiteral("Style Params/Gradient Stops: %1").arg(problem));
+  if (warnings) *warnings += value_warnings(options.settings, values);
 }
 
 // The ink of the block as the source raster draws it, relative to the

@@ -36,8 +36,10 @@ settings::preset preset_named(const QString& name);
 // Loads the settings file of the options (none: every default), the preset
 // over it and the --set and --text lines over that, in memory, then brings
 // the bars in line as start-up does. A settings file that is missing or
-// cannot be read is an error.
-void load_effective_settings(const render_options& options, settings::settings_values& values);
+// cannot be read is an error. With warnings, each line whose value the
+// settings did not take as given adds a warning (cli/value_warnings.h).
+void load_effective_settings(const render_options& options, settings::settings_values& values,
+                             QStringList* warnings = nullptr);
 
 // The smallest strip in which the ink of the text, centred as the source
 // raster centres it, keeps 4 pixels from every edge plus the shadow's

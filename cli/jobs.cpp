@@ -25,6 +25,7 @@
 #include "platform/error.h"
 #include "platform/local_file.h"
 #include "platform/save_file.h"
+#include "platform/standard_streams.h"
 #include "render/model_inputs.h"
 
 namespace cli {
@@ -41,7 +42,7 @@ struct job {
 struct outcome {
   bool done = false, ok = false;
   double ms = 0;
-  QString output, error;
+  QString output, error, warning;
 };
 
 // The fields that take no value, and their command-line flags.
@@ -154,7 +155,9 @@ std::vector<job_line> read_jobs(const QString& file) {
                          .arg(jobs_name(file))
                          .arg(line)
                          .arg(e.error != QJsonParseError::NoError ? QStringLiteral(": ") + e.errorString() : QString()));
-    jobs.push_back({line, raw.trimmed(), {}});
+    // A copy of its own: raw is the buffer, which the next line overwrites
+    // (and trimmed() would give raw itself when there is nothing to trim).
+    jobs.push_back({line, QByteArray(raw.constData(), raw.size()).trimmed(), {}});
   }
   if (in.error() != QFileDevice::NoError)
     throw platform::error(QStringLiteral("cannot read jobs file %1: %2").arg(jobs_name(file), in.errorString()));
@@ -276,6 +279,7 @@ bool print_outcome(int line_number, const outcome& o) {
     line += ", \"output\": " + json_text(o.output) + ", \"ok\": true, \"ms\": " + QByteArray::number(o.ms, 'f', 1);
   else
     line += ", \"ok\": false, \"error\": " + json_text(o.error);
+  if (!o.warning.isEmpty()) line += ", \"warning\": " + json_text(o.warning);
   line += "}\n";
   return std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout) == std::size_t(line.size());
 }
@@ -308,7 +312,9 @@ int run_jobs(const render_options& options) {
         const render_options job_options =
             parse_options(options.common_args + QStringList{"--threads", threads} + j.args);
         settings::settings_values values;
-        load_effective_settings(job_options, values);
+        QStringList warnings;
+        load_effective_settings(job_options, values, &warnings);
+        o.warning = warnings.join(QStringLiteral("; "));
         render_to_output(job_options, values);
         o.ok = true;
       } catch (const std::exception& e) {
@@ -350,6 +356,9 @@ int run_jobs(const render_options& options) {
       o = std::move(outcomes[std::size_t(i)]);
     }
     if (!(reported = print_outcome(jobs[std::size_t(i)].line, o))) lost_at = errno;
+    if (!o.warning.isEmpty())
+      std::fprintf(stderr, "titlora-render: line %d: warning: %s\n", jobs[std::size_t(i)].line,
+                   platform::escape_controls(platform::message_bytes(o.warning)).constData());
     all_ok = all_ok && o.ok;
     if (progress && done != shown)
       show_progress(shown = done, total, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

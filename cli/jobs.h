@@ -12,7 +12,8 @@
 //
 // Standard output gets one JSON line a job, in the order of the lines:
 // {"line": N, "output": "...", "ok": true, "ms": T} or {"line": N, "ok":
-// false, "error": "..."}. Exit status: 0 when every job was written, 1 when
+// false, "error": "..."}, with "warning": "..." after them when a value was
+// not taken as given (also on standard error). Exit status: 0 when every job was written, 1 when
 // any failed (the others are still written) or the report could not be
 // written, 2 before anything is written for a line that is not a JSON
 // object or is longer than max_job_line, two jobs writing one file (by

@@ -33,6 +33,13 @@ QString as_text(const QString& s) {
   return QString::fromUtf8(bytes);
 }
 
+// A message on standard error, its control characters written as
+// --print-settings writes them: a name given with an escape sequence in it
+// must not change what the terminal shows.
+void say(const char* message) {
+  std::fprintf(stderr, "titlora-render: %s\n", platform::escape_controls(message).constData());
+}
+
 void check_input(const QString& what, const QString& file) { platform::require_readable_file(what, file); }
 
 void print(const QByteArray& text, const char* what) {
@@ -51,7 +58,9 @@ int run(const cli::render_options& options) {
     return 0;
   }
   settings::settings_values holders;
-  cli::load_effective_settings(options, holders);
+  QStringList warnings;
+  cli::load_effective_settings(options, holders, &warnings);
+  for (const QString& w : warnings) say(platform::message_bytes(QStringLiteral("warning: ") + w).constData());
   if (options.print_settings) {
     // A NUL would end the output early and a carriage return or an escape
     // sequence would change what a terminal shows; a backslash is printed
@@ -62,13 +71,6 @@ int run(const cli::render_options& options) {
   if (!options.jobs_file.isEmpty()) return cli::run_jobs(options);
   cli::render_to_output(options, holders);
   return 0;
-}
-
-// A message on standard error, its control characters written as
-// --print-settings writes them: a name given with an escape sequence in it
-// must not change what the terminal shows.
-void say(const char* message) {
-  std::fprintf(stderr, "titlora-render: %s\n", platform::escape_controls(message).constData());
 }
 
 // The program reports its own errors; Qt's notes about its environment

@@ -134,13 +134,18 @@ void ini_writer::write_bool(const QString& section, const QString& key, bool val
 
 ini_text::ini_text(const QByteArray& bytes) {
   QByteArray data = bytes;
-  const bool le = data.startsWith(utf16le_bom), be = data.startsWith(utf16be_bom);
+  // Without its mark, UTF-16 shows in its first character: an ASCII one
+  // (a "[", a ";", a key's first letter) beside a NUL, which UTF-8 text
+  // never holds.
+  const auto ascii = [&](qsizetype i) { return data.size() >= 2 && data[i] > 0 && data[i] < 0x7F; };
+  const bool bare_le = ascii(0) && data[1] == 0, bare_be = data.size() >= 2 && data[0] == 0 && ascii(1);
+  const bool le = data.startsWith(utf16le_bom) || bare_le, be = data.startsWith(utf16be_bom) || bare_be;
   if (le || be) {
     // The same text in UTF-8, which a save then writes (with the UTF-8
     // mark); text that does not decode whole (an odd byte, a lone
     // surrogate) would not come back as it was, and is never rewritten.
     QStringDecoder decode(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-    const QString text = decode(data.mid(2));
+    const QString text = decode(data.mid(bare_le || bare_be ? 0 : 2));
     const QByteArray utf8 = text.toUtf8();
     // The decoder passes lone surrogates through, which UTF-8 cannot hold,
     // and keeps an odd last byte for a next call that never comes.

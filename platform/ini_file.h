@@ -8,7 +8,9 @@
 //   of its section, or adds the section at the end of the file.
 // - Text is UTF-8; lines end in "\n" or "\r\n" (a file keeps the ending of
 //   its first line; a new file uses "\n"). A file that starts with a UTF-16
-//   byte order mark (either byte order) is read as the same text, and a
+//   byte order mark (either byte order), or without one with an ASCII
+//   character beside a NUL (UTF-16 as some editors save it), is read as the
+//   same text, and a
 //   write stores it as UTF-8 with the UTF-8 mark: the text is the same,
 //   only its encoding changes. UTF-16 that does not decode whole is read as
 //   far as it does, and never rewritten.

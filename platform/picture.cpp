@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/local_file.h"
+#include "platform/png_check.h"
 
 namespace platform {
 
@@ -330,6 +331,7 @@ QImage read_picture(const QString& file, QImage::Format format, QString& reason)
       QByteArray kept;
       problem = png_cut_short(data, 0, data.size(), &kept);
       data = kept;
+      if (problem.isEmpty()) problem = png_damage(data, false);
     } else if (kind == file_kind::jpeg) {
       problem = jpeg_problem(data);
     } else if (kind == file_kind::xbm) {
@@ -372,6 +374,12 @@ QImage read_picture(const QString& file, QImage::Format format, QString& reason)
   if (declared.isValid() && too_sparse(declared, file_bytes)) {
     reason = too_sparse_reason(declared, file_bytes);
     return {};
+  }
+  if (kind == file_kind::png) {
+    if (const QString damage = png_damage(data); !damage.isEmpty()) {
+      reason = damage;
+      return {};
+    }
   }
   QImage picture;
   {

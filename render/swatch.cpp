@@ -16,11 +16,14 @@ namespace {
 QImage load_picture(const QString& file) {
   QString reason;
   QImage picture = platform::read_picture(file, QImage::Format_RGB32, reason);
-  if (picture.isNull()) throw platform::error(QStringLiteral("Cannot load %1: %2").arg(file, reason));
+  if (picture.isNull()) throw unloadable_picture(file, reason);
   return picture;
 }
 
 }  // namespace
+
+unloadable_picture::unloadable_picture(const QString& file, const QString& reason)
+    : platform::error(QStringLiteral("Cannot load %1: %2").arg(file, reason)), file(file), reason(reason) {}
 
 void tile_swatch(const QString& file, platform::canvas& canvas, int& tile_width, int& tile_height,
                  int width, int height) {

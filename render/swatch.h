@@ -10,12 +10,22 @@
 #include <QString>
 
 #include "platform/canvas.h"
+#include "platform/error.h"
 
 namespace render {
 
 using platform::bgr_color;
 
 enum class fill_area { inside, outside };
+
+// A fill's picture that exists but cannot be loaded: what() is the
+// window's "Cannot load <file>: <reason>", and the parts stay apart for a
+// caller that words it its own way.
+class unloadable_picture : public platform::error {
+ public:
+  unloadable_picture(const QString& file, const QString& reason);
+  QString file, reason;
+};
 
 // What fills one area: a plain colour, or a picture tiled.
 struct fill_spec {
@@ -26,7 +36,7 @@ struct fill_spec {
 
 // Paints one swatch. A plain fill covers the whole surface with its colour;
 // otherwise tile_swatch tiles the bitmap and updates the tile sizes.
-// Throws platform::error when the bitmap exists but cannot be loaded.
+// Throws unloadable_picture when the bitmap exists but cannot be loaded.
 void paint_swatch(platform::canvas& canvas, const fill_spec& fill, int inside_width, int inside_height,
                   int& tile_width, int& tile_height);
 

@@ -4,7 +4,7 @@
 # Does nothing when everything is there already.
 set -euo pipefail
 
-packages=(qt6-base-dev zlib1g-dev fonts-liberation2 xvfb xauth xdotool imagemagick openbox wmctrl x11-utils
+packages=(qt6-base-dev zlib1g-dev libpng-dev fonts-liberation2 xvfb xauth xdotool imagemagick openbox wmctrl x11-utils
           libgtest-dev libbenchmark-dev cmake g++ make clang-14 libclang-rt-14-dev
           dpkg-dev lintian appstream desktop-file-utils man-db bash-completion valgrind)
 # openbox, wmctrl, x11-utils: the window under a decorating window manager.

@@ -140,9 +140,14 @@ TEST_F(JobsFiles, ALineLongerThanOneMebibyteIsRefusedNamingIt) {
   EXPECT_EQ(r.code, 2);
   EXPECT_TRUE(r.err.contains("jobs.txt line 2 is longer than 1048576 bytes")) << r.err.toStdString();
   EXPECT_FALSE(exists("b.png"));
+  // Lines of nothing to trim, the last without its line feed, are each
+  // kept whole while the next is read.
+  r = run_jobs("{\"output\":\"c.png\",\"text\":\"one\"}\n{\"output\":\"d.png\",\"text\":\"two\"}");
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(report(r.out).size(), 2);
 }
 
-// Under a limit of memory that leaves room for a few threads' stacks, -j 64
+// Under a limit of memory that leaves room for two or three threads, -j 64
 // and --threads 64 cannot have their threads: the work goes to those that
 // could be made, with the same bytes, and nothing aborts.
 TEST_F(JobsFiles, ThreadsThatCannotBeMadeLeaveTheWorkToThoseThatCould) {
@@ -156,8 +161,10 @@ TEST_F(JobsFiles, ThreadsThatCannotBeMadeLeaveTheWorkToThoseThatCould) {
     QProcess p;
     p.setWorkingDirectory(dir_.path());
     p.setChildProcessModifier([] {
-      const rlimit stack{rlim_t{64} << 20, rlim_t{64} << 20}, memory{rlim_t{1} << 30, rlim_t{1} << 30};
-      setrlimit(RLIMIT_STACK, &stack);  // each thread's stack is this large
+      // Each thread's stack is as large as this limit: two or three fit,
+      // and leave the jobs room enough.
+      const rlimit stack{rlim_t{256} << 20, rlim_t{256} << 20}, memory{rlim_t{1} << 30, rlim_t{1} << 30};
+      setrlimit(RLIMIT_STACK, &stack);
       setrlimit(RLIMIT_AS, &memory);
     });
     p.start(cli_fixture::program(), args);
@@ -168,7 +175,7 @@ TEST_F(JobsFiles, ThreadsThatCannotBeMadeLeaveTheWorkToThoseThatCould) {
   const run_result r = limited({"--jobs", "jobs.txt", "-j", "64", "--no-sync"});
   EXPECT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_EQ(r.out.count("\"ok\": true"), 64) << r.out.toStdString();
-  const QStringList big{"--text", "Wide", "--strip", "3000x3000"};  // 34 bands
+  const QStringList big{"--text", "Wide", "--strip", "2000x1500"};  // 11 bands
   EXPECT_EQ(limited(big + QStringList{"--threads", "64", "-o", "many.png"}).code, 0);
   EXPECT_EQ(run(big + QStringList{"--threads", "1", "-o", "one.png"}).code, 0);
   EXPECT_EQ(read_file("many.png"), read_file("one.png"));

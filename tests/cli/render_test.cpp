@@ -324,7 +324,7 @@ TEST_F(Render, FailuresExitWith1NameTheFileAndWriteNothing) {
       {{"--set", "Fill Params/Inside Plain Colr=0", "--set", "Fill Params/Inside Bitmap=Nowhere.bmp"},
        "cannot read inside fill bitmap Nowhere.bmp: no such file"},
       {{"--set", "Fill Params/Outside Plain Colr=0", "--set", "Fill Params/Outside Bitmap=corrupt.bmp"},
-       "Cannot load corrupt.bmp: "},
+       "cannot read outside fill bitmap corrupt.bmp: "},
       {{"--strip", "60x20"}, "The text does not fit the 60 x 20 strip: give a larger --strip, or a smaller size with --set"},
       {{"--text", QString(1000, 'W'), "--set", "Font Params/Size=3000"}, "the strip would be"},
   };

@@ -226,7 +226,7 @@ TEST_F(IniFile, OversizedFileIsReadInPartAndNeverRewritten) {
   EXPECT_EQ(entries(), QStringList{"t.ini"});
 }
 
-TEST_F(IniFile, Utf16WithItsMarkIsReadAndSavedAsTheSameTextInUtf8) {
+TEST_F(IniFile, Utf16WithOrWithoutItsMarkIsReadAndSavedAsTheSameTextInUtf8) {
   const QString text = QStringLiteral("[Font Params]\r\nText=Grüße 𝄞\r\n; a comment\r\n");
   const auto utf16 = [&](bool big_endian) {
     QByteArray bytes = big_endian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
@@ -237,14 +237,15 @@ TEST_F(IniFile, Utf16WithItsMarkIsReadAndSavedAsTheSameTextInUtf8) {
     }
     return bytes;
   };
-  for (const bool big_endian : {false, true}) {
-    put(utf16(big_endian));
-    ini_file ini(path);
-    EXPECT_EQ(ini.read_string("Font Params", "Text", "none"), QStringLiteral("Grüße 𝄞")) << big_endian;
-    ini.write_integer("Font Params", "Size", 20);
-    EXPECT_EQ(get(), "\xEF\xBB\xBF" + QStringLiteral("[Font Params]\r\nText=Grüße 𝄞\r\nSize=20\r\n; a comment\r\n").toUtf8())
-        << big_endian;
-  }
+  for (const bool big_endian : {false, true})
+    for (const bool marked : {true, false}) {
+      put(utf16(big_endian).mid(marked ? 0 : 2));
+      ini_file ini(path);
+      EXPECT_EQ(ini.read_string("Font Params", "Text", "none"), QStringLiteral("Grüße 𝄞")) << big_endian << marked;
+      ini.write_integer("Font Params", "Size", 20);
+      EXPECT_EQ(get(), "\xEF\xBB\xBF" + QStringLiteral("[Font Params]\r\nText=Grüße 𝄞\r\nSize=20\r\n; a comment\r\n").toUtf8())
+          << big_endian << marked;
+    }
   // Text that does not decode whole would not come back as it was: read as
   // far as it goes, never rewritten.
   const QByteArray broken[] = {utf16(false) + "\x3D", utf16(false) + QByteArray("\x00\xD8", 2) + "A\0"};
