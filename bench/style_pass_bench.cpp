@@ -55,7 +55,10 @@ struct scene : bench::scene {
   st::style_inputs style;
   st::style_output out;
 
-  explicit scene(bool mask) {
+  // kind 0: the default title; 1: the mask with every effect; 2: the same
+  // with every layer style besides.
+  explicit scene(int kind) {
+    const bool mask = kind >= 1;
     cli::load_effective_settings({}, values);
     if (mask) {
       bench::use_benchmark_effect(params);
@@ -79,6 +82,22 @@ struct scene : bench::scene {
       sp.shadow_blur = 8;
       sp.bevel_style = settings::bevel_style::inner, sp.bevel_size = 6;
     }
+    if (kind == 2) {
+      // An inside stroke of the gradient and a centred one, satin, inner
+      // shadow, gradient overlay, contours and blend modes, a five-stop
+      // radial fill.
+      sp.stroke_width[2] = 3, sp.stroke_position[2] = 2, sp.stroke_fill[2] = 1;
+      sp.stroke_position[1] = 1;
+      sp.inner_glow_size = 5, sp.inner_glow_contour = 5, sp.inner_glow_blend = 2;
+      sp.outer_glow_contour = 4, sp.outer_glow_blend = 2;
+      sp.shadow_contour = 3, sp.shadow_blend = 1;
+      sp.inner_shadow_size = 8, sp.inner_shadow_choke = 20;
+      sp.satin_size = 10, sp.satin_distance = 6;
+      sp.bevel_contour = 5, sp.highlight_blend = 4, sp.shade_blend = 3;
+      sp.inside_gradient = 1, sp.gradient_style = 1;
+      sp.gradient_stops = QStringLiteral("0:0x90F8FF,25:0x40D0FF,50:0x2080FF,75:0x4030D8,100:0x602080");
+      sp.gradient_overlay = 1, sp.gradient_overlay_opacity = 30, sp.gradient_overlay_blend = 3;
+    }
     style = render::style_inputs_of(params, sp, inside, outside);
     if (mask)
       style.coverage = &coverage;
@@ -95,13 +114,13 @@ struct scene : bench::scene {
   }
 };
 
-scene& get(bool mask) {
-  static scene title(false), big(true);
-  return mask ? big : title;
+scene& get(int kind) {
+  static scene title(0), big(1), layered(2);
+  return kind == 2 ? layered : kind == 1 ? big : title;
 }
 
 
-std::string name(bool mask) { return mask ? "mask" : "title"; }
+std::string name(int kind) { return kind == 2 ? "mask layers" : kind == 1 ? "mask" : "title"; }
 
 // range(1): the threads, 0 for every core.
 int threads_of(const benchmark::State& state) {
@@ -258,6 +277,7 @@ BENCHMARK(BM_Field)->ArgName("mask")->Arg(0)->Repetitions(5)->ReportAggregatesOn
 BENCHMARK(BM_TextOutline)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Classic)->ArgNames({"mask", "threads"})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({2, 1})->Args({2, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Field)->ArgName("mask")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShadowBlur)->ArgName("blur")->Arg(1)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -311,6 +331,8 @@ int main(int argc, char** argv) {
   print_ratio("mask, every effect / classic", "style mask", "classic mask", "<= 3");
   print_ratio("  of which the distance field", "field mask", "classic mask", "");
   print_ratio("mask, every effect / classic, both on every core", "style mask, every core", "classic mask, every core", "");
+  print_ratio("mask, every layer style too / classic", "style mask layers", "classic mask", "<= 2");
+  print_ratio("  both on every core", "style mask layers, every core", "classic mask, every core", "<= 1.5");
   print_ratio("square mask at --scale 8, Shadow Blur 100 / Blur 1", "shadow blur 100", "shadow blur 1", "<= 2");
   std::printf("%-52s %6.2f  (%ld / %ld MiB)  goal <= 2\n", "peak memory, mask: style / classic",
               double(style_kib) / double(classic_kib), style_kib / 1024, classic_kib / 1024);

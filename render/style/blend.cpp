@@ -48,11 +48,12 @@ double blend_channel(blend_mode m, double cb, double cs) {
 
 rgba blend_over_mode(blend_mode m, const rgba& c, double alpha, const rgba& below) {
   const double ab = below.a;
-  // The backdrop's straight colour; a transparent one blends as normal.
+  if (ab <= 0) return (c * alpha).over(below);  // over nothing every mode is normal
+  // The backdrop's straight colour, one division for the three channels.
+  const double to_unit = 1 / (ab * 255);
   const auto mixed = [&](double cs, double cb_pre) {
-    if (ab <= 0) return cs;
-    const double cb = std::clamp(cb_pre / ab / 255, 0.0, 1.0);
-    return (1 - ab) * cs + ab * 255 * blend_channel(m, cb, cs / 255);
+    const double cb = std::clamp(cb_pre * to_unit, 0.0, 1.0);
+    return (1 - ab) * cs + ab * 255 * blend_channel(m, cb, cs * (1.0 / 255));
   };
   const double k = 1 - alpha;
   return {alpha * mixed(c.r, below.r) + k * below.r, alpha * mixed(c.g, below.g) + k * below.g,

@@ -55,6 +55,8 @@ double blend_channel(blend_mode m, double cb, double cs);
 // blended onto below (premultiplied), as above.
 rgba blend_over_mode(blend_mode m, const rgba& c_straight, double alpha, const rgba& below);
 inline rgba blend_over(blend_mode m, const rgba& c_straight, double alpha, const rgba& below) {
+  // At opacity 0 every mode leaves the backdrop (normal's sum is exactly it).
+  if (!(alpha > 0)) return below;
   if (m == blend_mode::normal) return (c_straight * alpha).over(below);
   return blend_over_mode(m, c_straight, alpha, below);
 }

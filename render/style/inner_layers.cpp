@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/large_pages.h"
 #include "render/style/blur.h"
@@ -80,19 +81,23 @@ bool inner_layers::build(const signed_distance& field, bool smooth, int threads,
   const int w = width_, h = height_;
   const std::size_t n = std::size_t(w) * std::size_t(h);
   if (shadow_on_) {
-    std::vector<std::uint16_t> eroded;
-    if (!coverage_plane(field, choke_, smooth, threads, p, eroded)) return false;
-    // Offset by (dx, dy): pixel p takes the eroded letters at p - d.
-    platform::reserve_large(shadow_, n);
-    shadow_.assign(n, 0);
-    const auto shift = [&](int y) {
-      const int sy = y - dy_;
-      if (sy < 0 || sy >= h) return;
-      std::uint16_t* dst = shadow_.data() + std::size_t(y) * std::size_t(w);
-      const std::uint16_t* src = eroded.data() + std::size_t(sy) * std::size_t(w);
-      for (int x = std::max(0, dx_); x < std::min(w, w + dx_); ++x) dst[x] = src[x - dx_];
-    };
-    if (!for_each_row(h, threads, p, shift)) return false;
+    if (!coverage_plane(field, choke_, smooth, threads, p, shadow_)) return false;
+    // Offset by (dx, dy) in place: pixel p takes the eroded letters at p - d,
+    // rows taken in the order that reads each before it is written over.
+    if (!p.serve()) return false;
+    for (int k = 0; k < h; ++k) {
+      const int y = dy_ > 0 ? h - 1 - k : k, sy = y - dy_;
+      std::uint16_t* row = shadow_.data() + std::size_t(y) * std::size_t(w);
+      if (sy < 0 || sy >= h) {
+        std::fill(row, row + w, std::uint16_t(0));
+        continue;
+      }
+      const std::uint16_t* src = shadow_.data() + std::size_t(sy) * std::size_t(w);
+      const int x0 = std::clamp(dx_, 0, w), x1 = std::clamp(w + dx_, 0, w);
+      if (x0 < x1) std::memmove(row + x0, src + (x0 - dx_), std::size_t(x1 - x0) * sizeof(std::uint16_t));
+      std::fill(row, row + x0, std::uint16_t(0));
+      std::fill(row + x1, row + w, std::uint16_t(0));
+    }
     if (!gaussian_blur(shadow_.data(), w, h, shadow_sigma_, threads, p)) return false;
     for (std::uint16_t& v : shadow_) v = static_cast<std::uint16_t>(65535 - v);
   }
@@ -101,9 +106,15 @@ bool inner_layers::build(const signed_distance& field, bool smooth, int threads,
     if (!coverage_plane(field, 0, smooth, threads, p, cover)) return false;
     platform::reserve_large(satin_, n);
     satin_.assign(n, 0);
+    // A pixel farther than D + 1 from the outline has both samples on its
+    // own side, wholly in or out: no difference. (Beyond the field's reach
+    // its delta understates the distance, so the test only ever keeps more.)
+    const double far = std::hypot(ux_, uy_) + 1;
     const auto differ = [&](int y) {
       std::uint16_t* dst = satin_.data() + std::size_t(y) * std::size_t(w);
+      const float* deltas = field.deltas(y);
       for (int x = 0; x < w; ++x) {
+        if (std::fabs(deltas[x]) > far) continue;
         const double a = bilinear(cover, w, h, x - ux_, y - uy_), b = bilinear(cover, w, h, x + ux_, y + uy_);
         dst[x] = static_cast<std::uint16_t>(std::min(std::fabs(a - b), 65535.0) + 0.5);
       }

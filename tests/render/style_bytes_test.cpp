@@ -206,7 +206,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          in.shadowing = true, in.shadow_x = 4, in.shadow_y = 4;
          in.background_color = 0x608040;
        },
-       0xd872671e4c75c226ull},
+       0xbbb4bbaa9744e26eull},
   };
   for (const scene& s : scenes) {
     SCOPED_TRACE(s.name);
