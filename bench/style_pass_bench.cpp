@@ -2,7 +2,9 @@
 //   - the default title, Smooth=1 with one stroke (goal: <= 2x the classic);
 //   - every effect at once (two strokes, outer glow 12, blur 8, inner bevel
 //     6) on the 4096 x 2048 benchmark mask (goal: <= 3x);
-//   - the peak memory of one render of the mask (goal: <= 2x).
+//   - the peak memory of one render of the mask (goal: <= 2x);
+//   - the cases whose cost once grew with an effect's size or the
+//     outline's detail, each against its smallest-size twin (goal: <= 2x).
 // The classic pass runs with the fast depth provider, as the window's full
 // pass does. The style pass's time is from its letters on (the mask's
 // coverage, the title's outline from the font, which is timed apart as the
@@ -198,6 +200,73 @@ void BM_ShadowBlur(benchmark::State& state) {
   keep_best("shadow blur " + std::to_string(state.range(0)), ns / double(state.iterations()));
 }
 
+// The costs that once grew with the effects' size and the outline's detail,
+// each against the same picture with the effect at its smallest size: a
+// checkerboard of 1-pixel squares (an outline of two million segments,
+// every pixel within reach of thousands of them) with one stroke of 100
+// and of 1, four of each, and 2048 x 2048; and a title of one letter with
+// 450 stacked marks (U+0489, 901 bytes) against the letter with one.
+// Smooth = 1, one thread; the style pass alone, from its letters.
+struct big_case {
+  int size, strokes, width;
+};
+const big_case big_cases[] = {{1024, 1, 100}, {1024, 1, 1}, {1024, 4, 100}, {1024, 4, 1}, {2048, 1, 100}, {2048, 1, 1}};
+
+std::string big_name(const big_case& c) {
+  return "checkerboard " + std::to_string(c.size) + ", " + std::to_string(c.strokes) + " x stroke " +
+         std::to_string(c.width);
+}
+
+void BM_Checkerboard(benchmark::State& state) {
+  const big_case& c = big_cases[state.range(0)];
+  st::coverage_raster cov;
+  cov.width = cov.height = c.size;
+  cov.pixels.resize(std::size_t(c.size) * std::size_t(c.size));
+  for (int y = 0; y < c.size; ++y)
+    for (int x = 0; x < c.size; ++x) cov.pixels[std::size_t(y) * std::size_t(c.size) + std::size_t(x)] = (x + y) % 2 ? 0 : 255;
+  st::style_inputs in;
+  in.coverage = &cov;
+  in.style.smooth = 1;
+  for (int k = 0; k < c.strokes; ++k) in.style.stroke_width[k] = c.width, in.style.stroke_color[k] = 0x202020 + k;
+  double ns = 0;
+  for (auto _ : state) {
+    st::style_output out;
+    out.want_argb = false;
+    render::no_progress p;
+    ns += timed_ns([&] {
+      if (st::style_pass(in, p, out).status != st::style_status::completed) std::abort();
+    });
+  }
+  keep_best(big_name(c), ns / double(state.iterations()));
+}
+
+void BM_StackedMarks(benchmark::State& state) {
+  const int marks = int(state.range(0));
+  settings::settings_values values;
+  cli::load_effective_settings({}, values);
+  values.text = QString("a") + QString(marks, QChar(0x0489));
+  const QSize size = cli::auto_strip_size(values.model, values.text);
+  settings::style_params sp;
+  sp.smooth = 1;
+  sp.stroke_width[0] = 3, sp.stroke_color[0] = 0x202020;
+  const platform::canvas inside{59, 44, platform::colors::yellow}, outside{59, 44, platform::colors::red};
+  double ns = 0;
+  for (auto _ : state) {
+    ns += timed_ns([&] {
+      bool fits = false;
+      const st::letter_outline letters =
+          st::text_outline(values.text, values.model.font, size.width(), size.height(), fits);
+      st::style_inputs in = render::style_inputs_of(values.model, sp, inside, outside);
+      in.outline = &letters;
+      st::style_output out;
+      out.want_argb = false;
+      render::no_progress p;
+      if (st::style_pass(in, p, out).status != st::style_status::completed) std::abort();
+    });
+  }
+  keep_best("marks " + std::to_string(marks), ns / double(state.iterations()));
+}
+
 // The title's outline from the font, which the style pass takes as the
 // classic pass takes the drawn source raster.
 void BM_TextOutline(benchmark::State& state) {
@@ -279,6 +348,8 @@ BENCHMARK(BM_Classic)->ArgNames({"mask", "threads"})->Args({1, 1})->Args({1, 0})
 BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({2, 1})->Args({2, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Field)->ArgName("mask")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Checkerboard)->DenseRange(0, 5)->Iterations(1)->Repetitions(2)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StackedMarks)->Arg(450)->Arg(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShadowBlur)->ArgName("blur")->Arg(1)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
@@ -334,6 +405,10 @@ int main(int argc, char** argv) {
   print_ratio("mask, every layer style too / classic", "style mask layers", "classic mask", "<= 2");
   print_ratio("  both on every core", "style mask layers, every core", "classic mask, every core", "<= 1.5");
   print_ratio("square mask at --scale 8, Shadow Blur 100 / Blur 1", "shadow blur 100", "shadow blur 1", "<= 2");
+  for (std::size_t k = 0; k + 1 < std::size(big_cases); k += 2)
+    print_ratio(("  " + big_name(big_cases[k]) + " / its stroke of 1").c_str(), big_name(big_cases[k]),
+                big_name(big_cases[k + 1]), "<= 2");
+  print_ratio("  a letter with 450 stacked marks / with one", "marks 450", "marks 1", "<= 2");
   std::printf("%-52s %6.2f  (%ld / %ld MiB)  goal <= 2\n", "peak memory, mask: style / classic",
               double(style_kib) / double(classic_kib), style_kib / 1024, classic_kib / 1024);
   std::printf("digests: title %016llx, mask %016llx\n", static_cast<unsigned long long>(digest(get(false).out.rgb)),
