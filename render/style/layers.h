@@ -39,11 +39,23 @@ class layers {
   // a boundary or a smooth fall-off within its reach (r <= 1/sqrt 2), or the
   // bevel's light.
   bool needs_gradient(double delta0) const {
+    if (lit(delta0)) return true;
     constexpr double r = 0.70711;
-    if (delta0 >= lit_.lo - r && delta0 <= lit_.hi + r) return true;
     if (!smooth_) return false;
     const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), delta0 - r);
     return (it != breaks_.end() && *it < delta0 + r) || smooth_within(delta0 - r, delta0 + r);
+  }
+  // Whether a layer that turns with the gradient (the bevel's light)
+  // reaches a pixel with delta0 at its centre.
+  bool lit(double delta0) const {
+    constexpr double r = 0.70711;
+    return delta0 >= lit_.lo - r && delta0 <= lit_.hi + r;
+  }
+  // Whether a layer changes abruptly (not smoothly) for some delta in
+  // (lo, hi).
+  bool breaks_within(double lo, double hi) const {
+    const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), lo);
+    return it != breaks_.end() && *it < hi;
   }
   double stroke_edge() const { return -w_; }
   // Whether a pixel's value reads pixel_context's gradient, inner shadow

@@ -8,6 +8,7 @@
 #include "render/style/kernels.h"
 #include "render/style/lanes.h"
 #include "render/style/rows.h"
+#include "render/style/style_math.h"
 
 namespace render::style {
 
@@ -312,6 +313,55 @@ bool signed_distance::take_mask_coverage(progress& p, int threads) {
     }
   };
   return for_each_row(height_, threads, p, row);
+}
+
+bool signed_distance::medial(int x, int y, second_face& face) const {
+  const std::size_t c = std::size_t(y) * std::size_t(width_) + std::size_t(x);
+  const std::int32_t code = nearest_[c];
+  if (code < 0) return false;
+  double nx, ny;
+  gradient(x, y, code, nx, ny);
+  double least = 0.94;  // cos 20 degrees
+  int qx = -1, qy = -1;
+  double gx = 0, gy = 0;
+  // The nearest point on the outline from the centre of (px, py), whose
+  // code names its segment.
+  const auto nearest_point = [this](int px, int py, std::int32_t at, double& ox, double& oy) {
+    distance_to(segments_[std::size_t(at >> 1)], px + 0.5, py + 0.5, ox, oy);
+  };
+  double ox, oy;
+  nearest_point(x, y, code, ox, oy);
+  static constexpr int steps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  for (const auto& step : steps) {
+    const int ax = x + step[0], ay = y + step[1];
+    if (ax < 0 || ay < 0 || ax >= width_ || ay >= height_) continue;
+    const std::int32_t other = nearest_[std::size_t(ay) * std::size_t(width_) + std::size_t(ax)];
+    if (other < 0 || (other & 1) != (code & 1) || other >> 1 == code >> 1) continue;
+    // Not a medial axis where the nearest points lie close together: the
+    // outline turning at a corner or a staircase's step.
+    double px, py;
+    nearest_point(ax, ay, other, px, py);
+    if ((px - ox) * (px - ox) + (py - oy) * (py - oy) <= 4) continue;
+    double mx, my;
+    gradient(ax, ay, other, mx, my);
+    const double dot = nx * mx + ny * my;
+    if (dot < least) least = dot, qx = ax, qy = ay, gx = mx, gy = my;
+  }
+  if (qx < 0) return false;
+  // The neighbour's plane at this pixel's centre; the pixel where it lies
+  // below (inside) or above (outside) the pixel's own: k + m.u < 0 or > 0,
+  // u from the centre, m = g - n, k the planes' difference at the centre.
+  const double d0 = delta_[c];
+  const double dq = double(delta_[std::size_t(qy) * std::size_t(width_) + std::size_t(qx)]) + gx * (x - qx) + gy * (y - qy);
+  const double mx = gx - nx, my = gy - ny, len = std::sqrt(mx * mx + my * my);
+  if (!(len > 0)) return false;
+  const double at = -(dq - d0) / len;
+  const pixel_spread spread(mx / len, my / len);
+  const double big = 1e300;
+  face.share = (code & 1) ? spread.share(-big, at) : spread.share(at, big);
+  if (!(face.share > 0)) return false;
+  face.delta = dq, face.nx = gx, face.ny = gy;
+  return true;
 }
 
 field_sample signed_distance::at(int x, int y) const {

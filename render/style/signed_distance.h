@@ -136,6 +136,20 @@ class signed_distance {
   // at(xs[i], y)'s gradient for i < count, into nx[i] and ny[i]: a row's
   // pixels at once.
   void gradients(int y, const int* xs, int count, double* nx, double* ny) const;
+  // Where the medial axis crosses pixel (x, y): the outline's nearest part
+  // turns within it (two sides of a stem that face each other, the two
+  // sides of a corner's mitre), so that delta there is the least (inside;
+  // outside the greatest) of two planes, the pixel's own, through its
+  // centre's delta with its gradient, and a 4-neighbour's, whose gradient
+  // differs from it by more than 20 degrees and whose nearest point lies
+  // more than 2 pixels from the pixel's (the most different one): that
+  // second face's plane at the centre, its gradient, and the share of the
+  // pixel where it holds (the two planes' line cutting the pixel's square,
+  // pixel_spread). False where none does.
+  struct second_face {
+    double delta = 0, nx = 0, ny = 0, share = 0;
+  };
+  bool medial(int x, int y, second_face& face) const;
   // at(x, y).delta alone, without the gradient's cost.
   double delta(int x, int y) const { return delta_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
   // Row y's deltas, as delta() reads them.

@@ -292,11 +292,17 @@ class row_job {
       if (lay_.reads_gradient()) c.gradient = p_.inside_gradient.at(x + 0.5, y_ + 0.5);
       c.inner_shadow = p_.places.inner_shadow(x, y_), c.satin = p_.places.satin(x, y_);
     }
+    rgba v = kind == layers::pixel_kind::in_glow ? lay_.glow_pixel(d0, c) : lay_.pixel(d0, c);
+    // Where the medial axis crosses a lit pixel, each face's light on its
+    // share of the pixel.
+    signed_distance::second_face face;
+    if (kind == layers::pixel_kind::general && lay_.lit(d0) && p_.field.medial(x, y_, face)) v = two_faces(d0, c, face, v);
     std::uint32_t pixel_rgb, pixel_argb;
-    p_.finish(kind == layers::pixel_kind::in_glow ? lay_.glow_pixel(d0, c) : lay_.pixel(d0, c), pixel_rgb,
-              pixel_argb);
+    p_.finish(v, pixel_rgb, pixel_argb);
     put(x, x + 1, pixel_rgb, pixel_argb);
   }
+
+  rgba two_faces(double d0, const pixel_context& c, const signed_distance::second_face& face, const rgba& own) const;
 
   const row_painter& p_;
   const layers& lay_;
@@ -320,6 +326,36 @@ class row_job {
   layers::delta_cell below_[piece], above_[piece];
   double mid_below_[piece], mid_above_[piece], share_below_[piece], share_above_[piece];
 };
+
+// A pixel the medial axis crosses (signed_distance::medial): its own
+// face's value (own, the pixel's integration of its plane) over its share,
+// the other face's over the rest, each face's plane integrated over the
+// whole pixel; where either face's span crosses an abrupt change of the
+// layers (a chisel's edge, a stroke's), which the split would move, the
+// mean of the layers at 8 x 8 points, delta at each the least (inside;
+// outside the greatest) of the two planes, with that face's gradient.
+rgba row_job::two_faces(double d0, const pixel_context& c, const signed_distance::second_face& face,
+                        const rgba& own) const {
+  pixel_context other = c;
+  other.nx = face.nx, other.ny = face.ny;
+  const double r = (std::fabs(c.nx) + std::fabs(c.ny)) / 2, ro = (std::fabs(face.nx) + std::fabs(face.ny)) / 2;
+  if (!lay_.breaks_within(d0 - r, d0 + r) && !lay_.breaks_within(face.delta - ro, face.delta + ro)) {
+    rgba v = own * (1 - face.share);
+    v += lay_.pixel(face.delta, other) * face.share;
+    return v;
+  }
+  constexpr int n = 8;
+  const bool inside = d0 > 0;
+  rgba sum;
+  for (int b = 0; b < n; ++b)
+    for (int a = 0; a < n; ++a) {
+      const double u = (a + 0.5) / n - 0.5, w = (b + 0.5) / n - 0.5;
+      const double tp = d0 + c.nx * u + c.ny * w, tq = face.delta + face.nx * u + face.ny * w;
+      const bool second = inside ? tq < tp : tq > tp;
+      sum += lay_.at(second ? tq : tp, second ? other : c);
+    }
+  return sum * (1.0 / (n * n));
+}
 
 void row_job::sweep(int from, int to) {
   for (int x = from; x < to;) {

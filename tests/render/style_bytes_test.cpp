@@ -133,7 +133,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          p.bevel_soften = 3, p.inside_gradient = 1;
          in.shadowing = true, in.shadow_x = 4, in.shadow_y = 4;
        },
-       0xa8ed2bdc1a140b51ull},
+       0xab9f71a6924a8829ull},
       {"F and disc at scale 1, Smooth 0, chisel-hard inner bevel, ramp shadow",
        "f_disc_scale1_chisel",
        [] { return raster_of(f_and_disc(44.3, 24.6, 9.5), 64, 48, 1); },
@@ -146,7 +146,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          in.shadowing = true, in.shadow_x = 3, in.shadow_y = 2, in.diffusion_width = 3;
          in.outside_width = 1, in.transition_width = 2, in.outside.color = 0x0000FF;
        },
-       0x4e722a23d66039b7ull},
+       0x3c453f49d79f3acfull},
       {"F and disc at scale 3, emboss chisel soft, tiled fills, inner glow",
        "f_disc_scale3_emboss",
        [] { return raster_of(f_and_disc(44.3, 24.6, 9.5), 64, 48, 3); },
@@ -160,7 +160,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          in.anchor_x = 2, in.anchor_y = 1;
          in.outside_width = 2, in.transition_width = 4, in.max_edge_width = 8;
        },
-       0x352e9ba9c180623dull},
+       0x746c44f0e08783e3ull},
       {"F and disc at scale 2, the default title's style: one stroke, a rim, a hard shadow, tiled fills",
        "f_disc_scale2_default_title",
        [] { return raster_of(f_and_disc(44.3, 24.6, 9.5), 64, 48, 2); },
@@ -244,7 +244,7 @@ TEST(StyleBytes, PolygonRendersKeepTheirDigestOnAnyThreadCount) {
   p.outer_glow_size = 7, p.inner_glow_size = 3, p.shadow_blur = 4, p.bevel_style = settings::bevel_style::inner, p.bevel_size = 4;
   p.inside_gradient = 1;
   in.shadowing = true, in.shadow_x = 3, in.shadow_y = 3;
-  expect_digest_on_any_thread_count(in, "star_box_polygons", 0x9db47da6217a034aull);
+  expect_digest_on_any_thread_count(in, "star_box_polygons", 0x5ef0b21411ca656aull);
 }
 
 }  // namespace

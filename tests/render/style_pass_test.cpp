@@ -528,3 +528,80 @@ TEST(StylePass, FineMaskPixelIsTheMeanOfItsSubPixels) {
                         << " edge pixels off by more than 2";
   }
 }
+
+// A chiselled bevel's mitres: where the medial axis crosses a pixel, the
+// pixel is the mean of the two faces' light over their shares of it. Each
+// pixel of a square (mitres at 45 degrees) and of a triangle (at other
+// angles) against a 16 x 16 grid of the layers at the shape's exact delta
+// and gradient (the nearest side's inward normal), within 5 levels (the
+// pass takes a pixel where a mitre meets the chisel's inner edge at 8 x 8
+// points; without the second face, up to 49 and 63 levels off).
+TEST(StylePass, ChiselledMitresAreTheMeanOfTheirTwoFaces) {
+  struct side {
+    double nx, ny, c;  // inside where nx x + ny y + c >= 0, (nx, ny) unit
+  };
+  const auto through = [](double x0, double y0, double x1, double y1) {
+    const double len = std::hypot(x1 - x0, y1 - y0), nx = (y1 - y0) / len, ny = -(x1 - x0) / len;
+    return side{nx, ny, -(nx * x0 + ny * y0)};
+  };
+  struct polygon_case {
+    const char* name;
+    std::vector<side> sides;  // convex, each side with the inside on its left (y down)
+  };
+  const polygon_case cases[] = {
+      {"square", {through(8.3, 7.7, 8.3, 41.4), through(8.3, 41.4, 42.1, 41.4), through(42.1, 41.4, 42.1, 7.7),
+                  through(42.1, 7.7, 8.3, 7.7)}},
+      {"triangle", {through(6.4, 8.2, 12.7, 43.1), through(12.7, 43.1, 44.6, 30.5), through(44.6, 30.5, 6.4, 8.2)}},
+  };
+  for (const polygon_case& pc : cases) {
+    SCOPED_TRACE(pc.name);
+    // The convex polygon's delta inside (the nearest side's distance) and
+    // which side that is.
+    const auto nearest = [&](double x, double y, int& which) {
+      double d = 1e9;
+      for (int k = 0; k < int(pc.sides.size()); ++k) {
+        const double e = pc.sides[k].nx * x + pc.sides[k].ny * y + pc.sides[k].c;
+        if (e < d) d = e, which = k;
+      }
+      return d;
+    };
+    const fixture::shape s = [&](double x, double y) {
+      int k;
+      return nearest(x, y, k);
+    };
+    const auto cov = fixture::coverage_of(s, 50, 50, 4);
+    style_inputs in = fixture::plain_inputs(cov);
+    in.inside.color = in.outside.color = 0x808080;
+    in.style.bevel_style = settings::bevel_style::inner, in.style.bevel_technique = settings::bevel_technique::chisel_hard;
+    in.style.bevel_size = 7, in.style.light_angle = 120;
+    const style_output out = run(in);
+    const layers lay(in);
+    int worst = 0, worst_x = 0, worst_y = 0, mitres = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 50; ++x) {
+        int first = -1;
+        bool two = false;
+        double sum = 0;
+        for (int b = 0; b < 16; ++b)
+          for (int a = 0; a < 16; ++a) {
+            const double px = x + (a + 0.5) / 16, py = y + (b + 0.5) / 16;
+            int k = 0;
+            const double d = nearest(px, py, k);
+            if (d < 1.5) continue;  // the edge's own integration is tested elsewhere
+            two = two || (first >= 0 && k != first);
+            first = first < 0 ? k : first;
+            pixel_context c;
+            c.inside = c.outside = rgba::opaque(0x808080);
+            c.nx = pc.sides[k].nx, c.ny = pc.sides[k].ny;
+            sum += lay.at(d, c).r;
+          }
+        int k;
+        if (nearest(x + 0.5, y + 0.5, k) < 2.3) continue;  // the pixel reaches the edge: skipped above
+        mitres += two;
+        const int e = std::abs(red(at(out, x, y)) - int(std::lround(sum / 256)));
+        if (e > worst) worst = e, worst_x = x, worst_y = y;
+      }
+    EXPECT_GT(mitres, 10);
+    EXPECT_LE(worst, 5) << "at " << worst_x << "," << worst_y;
+  }
+}
