@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "platform/save_file.h"
 #include "render/model_inputs.h"
 #include "render/render_pass.h"
 
@@ -35,6 +36,9 @@ void drop_warnings(QtMsgType type, const QMessageLogContext& context, const QStr
 void start_qt(int* argc, char*** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qInstallMessageHandler(drop_warnings);
+  // Scratch files need not reach the disk: a settings save syncs, which on
+  // a disk costs more than the rest of a run.
+  platform::set_sync_function([](int) { return 0; });
   // Qt keeps references to argc and argv for the application's lifetime.
   static QGuiApplication* app = new QGuiApplication(*argc, *argv);
   (void)app;
