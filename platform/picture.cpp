@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -174,8 +175,9 @@ QString xbm_cut_short(const QByteArray& d) {
     while (i < d.size() && (d[i] == ' ' || d[i] == '\t')) ++i;
     qint64 v = 0;
     const qsizetype first = i;
-    for (; i < d.size() && d[i] >= '0' && d[i] <= '9' && v < (qint64{1} << 40); ++i) v = v * 10 + (d[i] - '0');
-    return i > first ? v : qint64(-1);
+    for (; i < d.size() && d[i] >= '0' && d[i] <= '9' && v <= INT_MAX; ++i) v = v * 10 + (d[i] - '0');
+    // Beyond an int, the reader refuses the size itself.
+    return i > first && v <= INT_MAX ? v : qint64(-1);
   };
   width = defined("_width"), height = defined("_height");
   const qsizetype body = d.indexOf('{');

@@ -12,6 +12,14 @@
 #include "render/model_inputs.h"
 #include "render/render_pass.h"
 
+// AddressSanitizer records the stack of every allocation, and a run of a
+// harness makes thousands of them through Qt: with 30 frames each that is
+// most of a run's time (perf: 35% in the stack depot alone), and grows with
+// the depot. Two frames keep a report's allocation sites readable; an
+// artifact runs again with ASAN_OPTIONS=malloc_context_size=30 for the whole
+// stacks (the environment's options win).
+extern "C" const char* __asan_default_options() { return "malloc_context_size=2"; }
+
 namespace fuzz {
 
 namespace {
