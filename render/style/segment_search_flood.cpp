@@ -90,8 +90,8 @@ bool signed_distance::flood_pays() const {
 // The flood, in two steps.
 //
 // Bounds: each pixel's distance to some segment, an upper bound on its
-// distance to the outline: each segment measures the pixels within a pixel
-// and a half of it, then two sweeps over the picture (down and right, then
+// distance to the outline: each segment measures the pixels within three
+// quarters of a pixel of it, then two sweeps over the picture (down and right, then
 // up and left) hand each pixel its neighbours' segments where they are
 // nearer than its own.
 //
@@ -108,7 +108,8 @@ bool signed_distance::flood_pays() const {
 // before's neighbour or the same pixel (the steps are 1 long), lies within r
 // of x_k (r = (1/2 + how far q may lie beyond the picture) sqrt 2), so that
 // its distance to s exceeds its distance to any other segment by at most
-// 2 r: it is alive. The last lies within 1 + r of s, where the flood starts.
+// 2 r: it is alive. So is the pixel that holds q itself, a neighbour of
+// the last, which lies within r of s: the flood starts from those.
 // A segment within rounding of the nearest is reached the same way (the
 // margins carry a pad far above the rounding). So each pixel meets, in the
 // segments' order, every segment the areas' search would keep for it (and
@@ -127,8 +128,12 @@ bool signed_distance::flood_segments(progress& p, float* best2) {
   };
   for (std::size_t i = 0; i < segments_.size(); ++i) {
     if (i % 16384 == 0 && !p.serve()) return false;
-    pixels_near(segments_[i], 1.5, w, h, [&](int x, int y) {
-      bound_at(std::size_t(y) * std::size_t(w) + std::size_t(x), std::int32_t(i), x + 0.5, y + 0.5);
+    const segment_frame f = frame_of(segments_[i]);
+    pixels_near(segments_[i], 0.75, w, h, [&](int x, int y) {
+      const std::size_t c = std::size_t(y) * std::size_t(w) + std::size_t(x);
+      double t;
+      const double d2 = measured2(f, x, y, t);
+      if (d2 < bound[c]) bound[c] = float(d2), mark[c] = std::int32_t(i);
     });
   }
   // A neighbour's segment, where it has one and it is not the pixel's own.
@@ -197,7 +202,7 @@ bool signed_distance::flood_segments(progress& p, float* best2) {
       if (t > t_lo && t < t_hi && d2 < old2) best2[c] = float(d2), nearest_[c] = s;
       return true;
     };
-    pixels_near(g, 1 + r + pad, w, h, [&](int x, int y) {
+    pixels_near(g, r + pad, w, h, [&](int x, int y) {
       const std::size_t c = std::size_t(y) * std::size_t(w) + std::size_t(x);
       if (mark[c] != s && measure(c, x, y)) stack.push_back(c);
     });
