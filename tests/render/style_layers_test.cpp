@@ -212,3 +212,87 @@ TEST(StyleLayers, ShadowBlendsWithTheBackgroundBeneath) {
 }
 
 }  // namespace
+
+namespace {
+
+// Grey letters (64) on a bar from row 20 to row 40 with an inner chisel-hard
+// bevel 6 wide lit from straight below at altitude 45 (the lighting formula
+// worked in style_pass_test: the lower slope's shade is 1, k = 0.75 of the
+// highlight; the upper slope's 0, k = 0.75 of the shade).
+style_inputs lit_bar(const render::style::coverage_raster& cov) {
+  style_inputs in = fixture::plain_inputs(cov);
+  in.inside.color = in.outside.color = 0x404040;
+  settings::style_params& p = in.style;
+  p.bevel_style = settings::bevel_style::inner, p.bevel_technique = settings::bevel_technique::chisel_hard;
+  p.bevel_size = 6, p.light_angle = -90, p.light_altitude = 45;
+  return in;
+}
+
+}  // namespace
+
+TEST(StyleLayers, HighlightAndShadeTakeTheirBlendModes) {
+  const auto cov = fixture::coverage_of(fixture::bar(20, 40), 100, 60, 1);
+  style_inputs in = lit_bar(cov);
+  in.style.highlight_color = in.style.shade_color = 0x808080;
+  struct row {
+    int blend;
+    double lit, shaded;  // rows 37 and 22, delta 2.5
+  };
+  // Screen 128 over 64: 159.9; multiply: 32.1; normal: 128; each k = 0.75 of
+  // the way from 64.
+  const row rows[] = {{2, 64 + 0.75 * (159.87 - 64), 64 + 0.75 * (159.87 - 64)},
+                      {1, 64 + 0.75 * (32.13 - 64), 64 + 0.75 * (32.13 - 64)},
+                      {0, 64 + 0.75 * (128 - 64), 64 + 0.75 * (128 - 64)}};
+  for (const row& r : rows) {
+    in.style.highlight_blend = in.style.shade_blend = r.blend;
+    const style_output out = run(in);
+    EXPECT_NEAR(red(at(out, 50, 37)), r.lit, 1) << r.blend;
+    EXPECT_NEAR(red(at(out, 50, 22)), r.shaded, 1) << r.blend;
+  }
+}
+
+TEST(StyleLayers, ConeContourTurnsTheBevelsSlopeBackHalfWay) {
+  // Cone: the height rises to the slope's middle (delta 3) and falls back,
+  // twice as steep. On the lower slope at delta 1.5, N = (0, -2, 1) / sqrt 5,
+  // N.L = 0.9487, shade 1/2 + (0.9487 - 0.7071) / (1 - 0.7071) / 2 = 0.912,
+  // k = 2 (0.412) 0.75 = 0.619 of the way to white: 182.2. At delta 4.5 the
+  // slope faces up: N.L < 0, shade 0, multiplied 75 % towards black: 16.
+  const auto cov = fixture::coverage_of(fixture::bar(20, 40), 100, 60, 1);
+  style_inputs in = lit_bar(cov);
+  in.style.bevel_contour = 1;
+  const style_output out = run(in);
+  EXPECT_NEAR(red(at(out, 50, 38)), 182.2, 1.5);
+  EXPECT_NEAR(red(at(out, 50, 35)), 16, 1.5);
+  EXPECT_EQ(red(at(out, 50, 30)), 64);  // the plateau
+}
+
+TEST(StyleLayers, ShadowContourReshapesTheBlurredLevels) {
+  // The square 10..30 casts its shadow 30 px to the right, blurred with
+  // sigma 2. Cone: f(L) = 1 - |2L - 1|, clear where the shadow is whole,
+  // darkest where it is half: at its edge (x = 60) pixels 59 and 60 read
+  // L = Phi(+-0.25) = 0.599, 0.401, f = 0.802.
+  const auto cov = fixture::coverage_of(square(10, 10, 30, 30), 80, 40, 1);
+  style_inputs in = fixture::plain_inputs(cov);
+  in.background_color = 0xFFFFFF;
+  in.shadowing = true, in.shadow_x = 30, in.shadow_y = 0, in.shadow_color = 0;
+  in.style.shadow_blur = 4, in.style.shadow_contour = 1;
+  const style_output out = run(in);
+  EXPECT_GE(red(at(out, 50, 20)), 253);
+  EXPECT_NEAR(red(at(out, 59, 20)), 255 * (1 - 0.802), 8);
+  EXPECT_NEAR(red(at(out, 60, 20)), 255 * (1 - 0.802), 8);
+  EXPECT_GE(red(at(out, 70, 20)), 253);
+  in.style.shadow_contour = 0;
+  EXPECT_LE(red(at(run(in), 50, 20)), 2);
+}
+
+TEST(StyleLayers, InnerGlowTakesItsBlendMode) {
+  // A white inner glow multiplied over grey leaves it grey exactly; drawn
+  // normally it lightens the grey by the glow's opacity there.
+  const auto cov = fixture::coverage_of(fixture::bar(20, 40), 100, 60, 1);
+  style_inputs in = fixture::plain_inputs(cov);
+  in.inside.color = in.outside.color = 0x808080;
+  in.style.inner_glow_size = 4, in.style.inner_glow_opacity = 100, in.style.inner_glow_blend = 1;
+  EXPECT_EQ(red(at(run(in), 50, 21)), 128);
+  in.style.inner_glow_blend = 0;
+  EXPECT_GT(red(at(run(in), 50, 21)), 170);
+}
