@@ -79,6 +79,7 @@ class bevel {
 class bevel_layer {
  public:
   static constexpr settings::effect_group group = settings::effect_group::bevel;
+  static constexpr delta_side side = delta_side::anywhere;
 
   explicit bevel_layer(const effect_setup& s) : b_(s.in.style) {}
   const bevel& lights() const { return b_; }
@@ -86,6 +87,7 @@ class bevel_layer {
   effect_traits traits() const {
     effect_traits t;
     t.on = b_.on();
+    if (!t.on) return t;
     t.breaks = b_.ridges();
     t.smooth = {{b_.low(), b_.high()}};
     t.lit = {b_.low(), b_.high()};

@@ -25,7 +25,7 @@
 //     from pixel to pixel but the shadow and fills takes a zone's value;
 // and applies itself over the layers beneath it: apply(v, delta, c), the
 // value v of the stack below it at delta becoming the value with it, by its
-// blend mode (blend.h) and opacity.
+// blend mode (blend.h) and opacity, on its side of the outline (side).
 //
 // The layers (layers.h) build their tables of breaks, zones and kinds from
 // the traits alone, so an effect that states them truly keeps the fast
@@ -56,6 +56,12 @@ struct pixel_context {
   rgba gradient;
   double inner_shadow = 0, satin = 0;
 };
+
+// Where along delta an effect applies itself: beyond the outward strokes
+// (delta < -strokes), on them (-strokes <= delta < 0), on the letters
+// (delta >= 0), or anywhere. The layers call an effect's apply() only on
+// its side, once they have found which side delta lies on.
+enum class delta_side : std::uint8_t { beyond_strokes, strokes, letters, anywhere };
 
 // A stretch of delta, lo to hi; none() is empty, so that every test of
 // overlap or inclusion says no.

@@ -16,6 +16,7 @@ namespace render::style {
 class fill_layer {
  public:
   static constexpr settings::effect_group group = settings::effect_group::gradient;
+  static constexpr delta_side side = delta_side::letters;
   static constexpr blend_mode blend = blend_mode::normal;
 
   explicit fill_layer(const effect_setup& s)
@@ -41,7 +42,6 @@ class fill_layer {
     return t;
   }
   [[gnu::always_inline]] void apply(rgba& v, double delta, const pixel_context& c) const {
-    if (!(delta >= 0)) return;
     const double d = std::min(delta, cap_);
     if (d < o_) {
       v = c.outside;

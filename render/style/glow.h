@@ -56,6 +56,7 @@ struct glow {
 class outer_glow_layer {
  public:
   static constexpr settings::effect_group group = settings::effect_group::outer_glow;
+  static constexpr delta_side side = delta_side::beyond_strokes;
 
   explicit outer_glow_layer(const effect_setup& s)
       : g_(glow::outer(s.in.style)), w_(s.stroke_total), color_(rgba::opaque(g_.color)),
@@ -65,6 +66,7 @@ class outer_glow_layer {
   effect_traits traits() const {
     effect_traits t;
     t.on = g_.on;
+    if (!t.on) return t;
     t.breaks = {-w_ - g_.spread, -w_ - g_.size};
     t.smooth = {{-w_ - g_.size, -w_ - g_.spread}};
     t.outside = w_ + g_.size;
@@ -72,7 +74,7 @@ class outer_glow_layer {
     return t;
   }
   [[gnu::always_inline]] void apply(rgba& v, double delta, const pixel_context&) const {
-    if (g_.on && delta < -w_) v = blend_over(blend_, color_, g_.alpha(-w_ - delta), v);
+    if (g_.on) v = blend_over(blend_, color_, g_.alpha(-w_ - delta), v);
   }
   // The glow over beneath at the mean opacity of three points, delta0 and
   // delta0 +- h, the outer two weighing side each: where the layers are
@@ -95,6 +97,7 @@ class outer_glow_layer {
 class inner_glow_layer {
  public:
   static constexpr settings::effect_group group = settings::effect_group::inner_glow;
+  static constexpr delta_side side = delta_side::letters;
 
   explicit inner_glow_layer(const effect_setup& s)
       : g_(glow::inner(s.in.style)), color_(rgba::opaque(g_.color)), blend_(blend_of(s.in.style.inner_glow_blend)) {}
@@ -102,13 +105,14 @@ class inner_glow_layer {
   effect_traits traits() const {
     effect_traits t;
     t.on = g_.on;
+    if (!t.on) return t;
     t.breaks = {g_.spread, g_.size};
     t.smooth = {{g_.spread, g_.size}};
     t.inside = g_.size;
     return t;
   }
   [[gnu::always_inline]] void apply(rgba& v, double delta, const pixel_context&) const {
-    if (g_.on && delta >= 0) v = blend_over(blend_, color_, g_.alpha(delta), v);
+    if (g_.on) v = blend_over(blend_, color_, g_.alpha(delta), v);
   }
 
  private:

@@ -12,6 +12,7 @@ namespace render::style {
 
 class gradient_overlay_layer {
  public:
+  static constexpr delta_side side = delta_side::letters;
   static constexpr settings::effect_group group = settings::effect_group::gradient_overlay;
 
   explicit gradient_overlay_layer(const effect_setup& s)
@@ -22,11 +23,12 @@ class gradient_overlay_layer {
   effect_traits traits() const {
     effect_traits t;
     t.on = on_;
+    if (!t.on) return t;
     t.reads_gradient = {{0, std::numeric_limits<double>::infinity()}};
     return t;
   }
-  [[gnu::always_inline]] void apply(rgba& v, double delta, const pixel_context& c) const {
-    if (on_ && delta >= 0) v = blend_over(blend_, c.gradient, alpha_, v);
+  [[gnu::always_inline]] void apply(rgba& v, double, const pixel_context& c) const {
+    if (on_) v = blend_over(blend_, c.gradient, alpha_, v);
   }
 
  private:
@@ -37,6 +39,7 @@ class gradient_overlay_layer {
 
 class satin_layer {
  public:
+  static constexpr delta_side side = delta_side::letters;
   static constexpr settings::effect_group group = settings::effect_group::satin;
 
   explicit satin_layer(const effect_setup& s)
@@ -48,11 +51,12 @@ class satin_layer {
   effect_traits traits() const {
     effect_traits t;
     t.on = on_;
+    if (!t.on) return t;
     t.reads_levels = {{0, std::numeric_limits<double>::infinity()}};
     return t;
   }
-  [[gnu::always_inline]] void apply(rgba& v, double delta, const pixel_context& c) const {
-    if (on_ && delta >= 0) v = blend_over(blend_, color_, alpha_ * c.satin, v);
+  [[gnu::always_inline]] void apply(rgba& v, double, const pixel_context& c) const {
+    if (on_) v = blend_over(blend_, color_, alpha_ * c.satin, v);
   }
 
  private:
@@ -64,6 +68,7 @@ class satin_layer {
 
 class inner_shadow_layer {
  public:
+  static constexpr delta_side side = delta_side::letters;
   static constexpr settings::effect_group group = settings::effect_group::inner_shadow;
 
   explicit inner_shadow_layer(const effect_setup& s)
@@ -76,12 +81,13 @@ class inner_shadow_layer {
   effect_traits traits() const {
     effect_traits t;
     t.on = on_;
+    if (!t.on) return t;
     t.inside = reach_;  // the choke's grow, which the field gives exactly
     t.reads_levels = {{0, std::numeric_limits<double>::infinity()}};
     return t;
   }
-  [[gnu::always_inline]] void apply(rgba& v, double delta, const pixel_context& c) const {
-    if (on_ && delta >= 0) v = blend_over(blend_, color_, alpha_ * c.inner_shadow, v);
+  [[gnu::always_inline]] void apply(rgba& v, double, const pixel_context& c) const {
+    if (on_) v = blend_over(blend_, color_, alpha_ * c.inner_shadow, v);
   }
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace render::style {
 
@@ -142,9 +143,25 @@ layers::layers(const style_inputs& in)
 }
 
 // at(), inlined into the pixel's integration, which calls it for each band.
+// The effects of side S (and those of any side) over v, bottom to top.
+template <delta_side S>
+[[gnu::always_inline]] inline void layers::apply_side(rgba& v, double delta, const pixel_context& c) const {
+  for_each_effect(stack_, [&](const auto& effect) __attribute__((always_inline)) {
+    using E = std::remove_cvref_t<decltype(effect)>;
+    if constexpr (E::side == S || E::side == delta_side::anywhere) effect.apply(v, delta, c);
+  });
+}
+
+// Which side of the outline delta lies on is found once, then each effect
+// of that side applies itself.
 [[gnu::always_inline]] inline rgba layers::value_at(double delta, const pixel_context& c) const {
   rgba v;
-  for_each_effect(stack_, [&](const auto& effect) __attribute__((always_inline)) { effect.apply(v, delta, c); });
+  if (delta < -w_)
+    apply_side<delta_side::beyond_strokes>(v, delta, c);
+  else if (delta < 0)
+    apply_side<delta_side::strokes>(v, delta, c);
+  else
+    apply_side<delta_side::letters>(v, delta, c);
   return v;
 }
 

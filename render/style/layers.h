@@ -139,6 +139,8 @@ class layers {
   rgba glow_pixel(double delta0, const pixel_context& c) const;
  private:
   rgba value_at(double delta, const pixel_context& c) const;  // at()'s body (layers.cpp)
+  template <delta_side S>
+  void apply_side(rgba& v, double delta, const pixel_context& c) const;
   bool smooth_within(double lo, double hi) const {
     for (const auto& z : smooth_zones_)
       if (z.first < hi && z.second > lo) return true;

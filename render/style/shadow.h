@@ -71,6 +71,7 @@ int shadow_blur_radius(const settings::style_params& p);
 class shadow_layer {
  public:
   static constexpr settings::effect_group group = settings::effect_group::shadow;
+  static constexpr delta_side side = delta_side::anywhere;
 
   explicit shadow_layer(const effect_setup& s) : inside_(double(s.in.diffusion_width) + 1) {
     if (!s.in.shadowing) return;

@@ -68,6 +68,7 @@ struct strokes {
 template <bool Inward>
 class stroke_layer {
  public:
+  static constexpr delta_side side = Inward ? delta_side::letters : delta_side::strokes;
   static constexpr settings::effect_group group = settings::effect_group::strokes;
 
   explicit stroke_layer(const effect_setup& s) : side_(Inward ? strokes(s.in.style).in : strokes(s.in.style).out) {
@@ -79,6 +80,7 @@ class stroke_layer {
   effect_traits traits() const {
     effect_traits t;
     t.on = side_.count > 0;
+    if (!t.on) return t;
     if (Inward) {
       for (int i = 1; i <= side_.count; ++i) t.breaks.push_back(side_.edge[i]);
       t.inside = total_;
@@ -98,7 +100,7 @@ class stroke_layer {
     return t;
   }
   [[gnu::always_inline]] void apply(rgba& v, double delta, const pixel_context& c) const {
-    if (Inward ? (delta >= 0 && delta < total_) : (delta >= -total_ && delta < 0)) {
+    if (!Inward || delta < total_) {
       const int i = side_.index_at(Inward ? delta : -delta);
       switch (side_.fill[i]) {
         case stroke_fill::gradient: v = c.gradient; break;
