@@ -45,6 +45,19 @@ QSize screen_size() {
   return s ? s->size() : QSize(1024, 768);
 }
 
+// A fill's bitmap named with a NUL is refused whether or not the fill
+// shows it: no file has such a name.
+void check_bitmap_names(const QList<set_line>& wanted) {
+  for (const set_line& w : wanted) {
+    if (w.section.compare(u"Fill Params", Qt::CaseInsensitive) != 0 ||
+        (w.key.compare(u"Inside Bitmap", Qt::CaseInsensitive) != 0 &&
+         w.key.compare(u"Outside Bitmap", Qt::CaseInsensitive) != 0))
+      continue;
+    if (const QString why = platform::unusable_file_name(w.value); !why.isEmpty())
+      throw platform::error(QStringLiteral("%1/%2 %3: %4").arg(w.section, w.key, w.value, why));
+  }
+}
+
 void check_known(const QList<set_line>& wanted) {
   if (wanted.isEmpty()) return;
   QStringList names;
@@ -152,6 +165,7 @@ settings::preset preset_named(const QString& name) {
 void load_effective_settings(const render_options& options, settings::settings_values& values,
                              QStringList* warnings) {
   check_known(options.settings);
+  check_bitmap_names(options.settings);
   platform::ini_text ini;
   if (!options.settings_file.isEmpty()) {
     check_readable(QStringLiteral("settings file"), options.settings_file);

@@ -41,7 +41,9 @@ TEST_F(JobsFiles, ANameHoldingANulFailsItsJobAndWritesNothingThere) {
       {R"({"output": "a.png", "mask": "v.txt\u0000.png"})", "--mask v.txt\\x00.png: its name holds a NUL character"},
       {R"({"output": "b.png", "settings": "base.ini\u0000.png"})", "--settings base.ini\\x00.png: its name holds a NUL"},
       {R"({"output": "c.png", "set": {"Fill Params/Inside Plain Colr": 0, "Fill Params/Inside Bitmap": "v.txt\u0000.bmp"}})",
-       "cannot read inside fill bitmap v.txt\\x00.bmp: its name holds a NUL character"},
+       "Fill Params/Inside Bitmap v.txt\\x00.bmp: its name holds a NUL character"},
+      {R"({"output": "d.png", "set": {"Fill Params/Outside Bitmap": "v.txt\u0000.bmp"}})",
+       "Fill Params/Outside Bitmap v.txt\\x00.bmp: its name holds a NUL character"},
   };
   QByteArray jobs;
   for (const auto& c : cases) jobs += QByteArray(c.json) + '\n';
