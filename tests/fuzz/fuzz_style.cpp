@@ -8,33 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <QImage>
-
-#include "cli/headless.h"
-#include "cli/options.h"
-#include "platform/error.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_cli.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::start_qt(argc, argv);
   return 0;
 }
-
-namespace {
-
-// The render with threads; a null image when it is refused.
-QImage render(const QStringList& args, int threads) {
-  cli::render_options o = cli::parse_options(args + QStringList{"--threads", QString::number(threads)});
-  settings::settings_values values;
-  cli::load_effective_settings(o, values);
-  try {
-    return cli::render_title(o, values);
-  } catch (const platform::error&) {
-    return {};
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::serve_events();
@@ -59,10 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (transparent) args << "--transparent";
   for (const QString& line : fuzz::set_lines(in, QStringLiteral("Style Params"), 24)) args << "--set" << line;
 
-  const QImage one = render(args, 1), three = render(args, 3);
-  fuzz::require(one.isNull() == three.isNull(), "refused with one thread count and not the other");
+  const QImage one = fuzz::render_on_one_and_three_threads(args);
   if (one.isNull()) return 0;
   fuzz::require(one.size() == QSize(width * scale, height * scale), "the output is not the mask's size times the scale");
-  fuzz::require(one == three && one.format() == three.format(), "1 and 3 threads give other bytes");
   return 0;
 }
