@@ -49,6 +49,9 @@ class inner_layers {
   // Makes the planes from the field; false when progress said stop.
   bool build(const signed_distance& field, bool smooth, int threads, progress& p);
 
+  // The planes' rows (null when off).
+  const std::uint16_t* inner_shadow_row(int y) const { return row_of(shadow_, y); }
+  const std::uint16_t* satin_row(int y) const { return row_of(satin_, y); }
   // The levels at output pixel (x, y), 0..1 (0 off).
   double inner_shadow(int x, int y) const { return level(shadow_, x, y); }
   double satin(int x, int y) const { return level(satin_, x, y); }
@@ -57,6 +60,10 @@ class inner_layers {
   double level(const std::vector<std::uint16_t>& plane, int x, int y) const {
     if (plane.empty()) return 0;
     return plane[std::size_t(y) * std::size_t(width_) + std::size_t(x)] * (1.0 / 65535);
+  }
+
+  const std::uint16_t* row_of(const std::vector<std::uint16_t>& plane, int y) const {
+    return plane.empty() ? nullptr : plane.data() + std::size_t(y) * std::size_t(width_);
   }
 
   bool shadow_on_ = false, satin_on_ = false;

@@ -35,7 +35,7 @@ void layers::tabulate_kinds() {
     // values for every delta in it.
     const delta_cell z = zone_cell(std::size_t(it - breaks_.begin()), (a + b) / 2);
     k.zone = z.zone, k.reads_shadow = z.reads_shadow, k.reads_inside = z.reads_inside,
-    k.reads_outside = z.reads_outside;
+    k.reads_outside = z.reads_outside, k.reads_levels = z.reads_levels;
   }
   // Each zone's steps, first to last; a zone whose steps are not one run
   // (none is: a fall-off, blend or light only trims a stretch's ends) is
@@ -86,21 +86,22 @@ layers::delta_cell layers::zone_cell(std::size_t stretch, double delta) const {
   if (stretch + 1 >= std::size_t(max_zones)) return z;
   // What the visible layers read at delta: the stack walked bottom to top,
   // an opaque layer hiding what those beneath it read. A layer that reads
-  // the gradient or a raster's levels leaves delta in no zone: its value is
-  // not the key's alone.
+  // the gradient leaves delta in no zone: its value is not the key's alone.
+  // One that reads a raster's levels leaves a zone whose value holds where
+  // the levels are 0 (delta_cell::reads_levels).
   const auto within = [delta](const std::vector<delta_range>& ranges) {
     return std::any_of(ranges.begin(), ranges.end(), [delta](const delta_range& r) { return r.contains(delta); });
   };
-  bool shadow = false, inside = false, outside = false, place = false;
+  bool shadow = false, inside = false, outside = false, gradient = false, levels = false;
   for (const effect_traits& t : traits_) {
-    if (t.opaque.contains(delta)) shadow = inside = outside = place = false;
+    if (t.opaque.contains(delta)) shadow = inside = outside = gradient = levels = false;
     shadow = shadow || t.reads_shadow;
     inside = inside || within(t.reads_inside), outside = outside || within(t.reads_outside);
-    place = place || within(t.reads_gradient) || within(t.reads_levels);
+    gradient = gradient || within(t.reads_gradient), levels = levels || within(t.reads_levels);
   }
-  if (place) return z;
+  if (gradient) return z;
   z.zone = static_cast<std::uint8_t>(stretch + 1);
-  z.reads_shadow = shadow, z.reads_inside = inside, z.reads_outside = outside;
+  z.reads_shadow = shadow, z.reads_inside = inside, z.reads_outside = outside, z.reads_levels = levels;
   return z;
 }
 

@@ -86,7 +86,10 @@ class layers {
     // For a general step with no fall-off or light within its reach:
     // the changes there, 1 + the first's index and their count; 0 otherwise.
     std::uint8_t edge, edges;
-    std::uint8_t unused;  // eight bytes, read at once
+    // A zone whose layers read a raster's levels (inner shadow, satin): its
+    // value holds only at a pixel where every level is 0, as the memo's
+    // context has them (row_job checks).
+    bool reads_levels;  // eight bytes, read at once
   };
   [[gnu::always_inline]] delta_cell cell(double delta0) const {
     const double f = (delta0 - kinds_from_) * 16;

@@ -215,7 +215,8 @@ class row_job {
  public:
   row_job(const row_painter& p, int y, std::uint32_t* rgb, std::uint32_t* argb)
       : p_(p), lay_(p.lay), y_(y), rgb_(rgb), argb_(argb), deltas_(p.field.deltas(y)),
-        gradient_fill_(p.in.style.inside_gradient != 0), shade_(p.shadow ? p.shadow->row(y) : shadow_map::row_view{}),
+        gradient_fill_(p.in.style.inside_gradient != 0), shadow_levels_(p.places.inner_shadow_row(y)),
+        satin_levels_(p.places.satin_row(y)), shade_(p.shadow ? p.shadow->row(y) : shadow_map::row_view{}),
         sweep_{fill_row(p.in.inside, y, p.in.anchor_x, p.in.anchor_y),
                                                                fill_row(p.in.outside, y, p.in.anchor_x, p.in.anchor_y)},
         near_(sweep_), memos_(p.memos()) {}
@@ -238,7 +239,18 @@ class row_job {
   struct fills {
     fill_row inside, outside;
   };
-  bool is_zone(const layers::delta_cell& k) const { return k.zone != 0 && !(k.reads_inside && gradient_fill_); }
+  bool is_zone(const layers::delta_cell& k, int x) const {
+    return k.zone != 0 && !(k.reads_inside && gradient_fill_) && !(k.reads_levels && !levels_clear(x));
+  }
+  // Whether the inner shadow's and satin's levels are 0 at x, and the first
+  // x' in x..end-1 where one is not (end when none).
+  bool levels_clear(int x) const {
+    return !(shadow_levels_ && shadow_levels_[x]) && !(satin_levels_ && satin_levels_[x]);
+  }
+  int levels_clear_until(int x, int end) const {
+    while (x < end && levels_clear(x)) ++x;
+    return x;
+  }
   [[gnu::always_inline]] std::uint64_t key_of(int x, const layers::delta_cell& k, fills& f) const {
     const std::uint16_t shade = k.reads_shadow ? shade_.at(x) : 0;
     const bgr_color in = k.reads_inside ? f.inside.at(x) : 0, out = k.reads_outside ? f.outside.at(x) : 0;
@@ -248,7 +260,7 @@ class row_job {
     // Each member set once (a default one first zeroed would cost a
     // string store on every new key).
     return {p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->level(std::uint16_t(key >> 48))) : rgba{},
-            rgba::opaque(bgr_color(key >> 24 & 0xFFFFFF)), rgba::opaque(bgr_color(key & 0xFFFFFF)), 0, 0};
+            rgba::opaque(bgr_color(key >> 24 & 0xFFFFFF)), rgba::opaque(bgr_color(key & 0xFFFFFF)), 0, 0, rgba{}, 0, 0};
   }
   // The zone's value for key, d a delta in it.
   [[gnu::always_inline]] memo& zone_memo(const layers::delta_cell& k, std::uint64_t key, double d) {
@@ -287,7 +299,7 @@ class row_job {
     pixel_context c{
         p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->level(shade_.at(x))) : rgba{},
         !fills_read ? rgba{} : gradient_fill_ ? p_.inside_gradient.at(x + 0.5, y_ + 0.5) : rgba::opaque(f.inside.at(x)),
-        fills_read ? rgba::opaque(f.outside.at(x)) : rgba{}, nx, ny};
+        fills_read ? rgba::opaque(f.outside.at(x)) : rgba{}, nx, ny, rgba{}, 0, 0};
     if (lay_.reads_place() && fills_read) {
       if (lay_.reads_gradient()) c.gradient = p_.inside_gradient.at(x + 0.5, y_ + 0.5);
       c.inner_shadow = p_.places.inner_shadow(x, y_), c.satin = p_.places.satin(x, y_);
@@ -311,6 +323,8 @@ class row_job {
   std::uint32_t* const argb_;
   const float* const deltas_;
   const bool gradient_fill_;
+  const std::uint16_t* const shadow_levels_;  // the inner shadow's row, null when off
+  const std::uint16_t* const satin_levels_;   // the satin's
   const shadow_map::row_view shade_;  // the shadow's row, none without a shadow
   fills sweep_, near_;
   zone_memos& memos_;
@@ -361,7 +375,7 @@ void row_job::sweep(int from, int to) {
   for (int x = from; x < to;) {
     const double d0 = deltas_[x];
     const layers::delta_cell k = lay_.cell(d0);
-    if (!is_zone(k)) {
+    if (!is_zone(k, x)) {
       if (k.kind == layers::pixel_kind::general)
         near_cells_[count_] = k, near_x_[count_++] = x;
       else
@@ -375,11 +389,12 @@ void row_job::sweep(int from, int to) {
     const std::uint64_t key = key_of(x, k, sweep_);
     const memo& m = zone_bytes(k, key, d0);
     const bool tiled = (k.reads_inside && !sweep_.inside.one_color()) || (k.reads_outside && !sweep_.outside.one_color());
+    const int limit = k.reads_levels ? levels_clear_until(x + 1, to) : to;
     int end;
     if (!tiled) {
-      end = zone_end(x + 1, k.reads_shadow ? shade_.same_until(x, to) : to, k.zone);
+      end = zone_end(x + 1, k.reads_shadow ? shade_.same_until(x, limit) : limit, k.zone);
     } else {
-      const int stop = zone_end(x + 1, to, k.zone);
+      const int stop = zone_end(x + 1, limit, k.zone);
       end = x + 1;
       while (end < stop && key_of(end, k, sweep_) == key) ++end;
     }
@@ -401,10 +416,10 @@ void row_job::near_pixel(int i) {
   // crosses a single change between two zones: their values by its shares.
   const layers::delta_cell &below = below_[i], &above = above_[i];
   const layers::split_kind split = splits_[i];
-  if (split == layers::split_kind::zone && is_zone(below)) {
+  if (split == layers::split_kind::zone && is_zone(below, x)) {
     const memo& m = zone_bytes(below, key_of(x, below, near_), d0);
     put(x, x + 1, m.rgb, m.argb);
-  } else if (split == layers::split_kind::two && is_zone(below) && is_zone(above)) {
+  } else if (split == layers::split_kind::two && is_zone(below, x) && is_zone(above, x)) {
     rgba v;
     if (share_below_[i] > 0) v += zone_value(x, mid_below_[i], below, near_) * share_below_[i];
     if (share_above_[i] > 0) v += zone_value(x, mid_above_[i], above, near_) * share_above_[i];
