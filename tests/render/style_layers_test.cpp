@@ -287,12 +287,14 @@ TEST(StyleLayers, ShadowContourReshapesTheBlurredLevels) {
 
 TEST(StyleLayers, InnerGlowTakesItsBlendMode) {
   // A white inner glow multiplied over grey leaves it grey exactly; drawn
-  // normally it lightens the grey by the glow's opacity there.
+  // normally it lightens the grey by the glow's opacity there: at delta 1.5
+  // of Size 4, (exp(-4.5 (1.5 / 4)^2) - exp(-4.5)) / (1 - exp(-4.5)) = 0.526,
+  // 128 + 0.526 (255 - 128) = 194.8.
   const auto cov = fixture::coverage_of(fixture::bar(20, 40), 100, 60, 1);
   style_inputs in = fixture::plain_inputs(cov);
   in.inside.color = in.outside.color = 0x808080;
   in.style.inner_glow_size = 4, in.style.inner_glow_opacity = 100, in.style.inner_glow_blend = 1;
   EXPECT_EQ(red(at(run(in), 50, 21)), 128);
   in.style.inner_glow_blend = 0;
-  EXPECT_GT(red(at(run(in), 50, 21)), 170);
+  EXPECT_NEAR(red(at(run(in), 50, 21)), 194.8, 1);
 }
