@@ -73,9 +73,11 @@ convert "$work/window.png" -fill '#56708a' -draw 'color 1319,779 floodfill' -cro
   docs/screenshot.png
 xdotool key ctrl+e
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Style$' | head -n 1)
-xdotool windowmove "$dialog" 700 250
-# The bevel's page: the fullest of them.
-for _ in 1 2 3 4 5; do xdotool key Down; done
+# Beside the window, as far right as the screen lets the whole dialog show.
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool windowmove "$dialog" $((1320 - WIDTH - 10 < 700 ? 1320 - WIDTH - 10 : 700)) 250
+# The bevel's page: the fullest of them (the eighth entry of the list).
+for _ in 1 2 3 4 5 6 7; do xdotool key Down; done
 sleep 1
 # The black desktop behind the windows made a quiet blue.
 import -window root "$work/both.png"
