@@ -1,6 +1,7 @@
 #include "cli/jobs.h"
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
@@ -40,7 +41,7 @@ struct job {
 };
 
 struct outcome {
-  bool done = false, ok = false;
+  bool ok = false;
   double ms = 0;
   QString output, error, warning;
 };
@@ -106,12 +107,14 @@ job job_of(int line, const QJsonObject& fields) {
 struct job_line {
   int line = 0;
   QByteArray text;
-  QString refused;  // why the checks refused it, if they did
 };
 
+// The job of the line; a picture for standard output, which carries the
+// report, is its error.
 job job_at(const job_line& l) {
   job j = job_of(l.line, QJsonDocument::fromJson(l.text).object());
-  if (!l.refused.isEmpty()) j.error = l.refused;
+  if (j.error.isEmpty() && j.output == u"-")
+    j.error = QStringLiteral("\"output\" cannot be - here: standard output carries the report lines");
   return j;
 }
 
@@ -157,7 +160,7 @@ std::vector<job_line> read_jobs(const QString& file) {
                          .arg(e.error != QJsonParseError::NoError ? QStringLiteral(": ") + e.errorString() : QString()));
     // A copy of its own: raw is the buffer, which the next line overwrites
     // (and trimmed() would give raw itself when there is nothing to trim).
-    jobs.push_back({line, QByteArray(raw.constData(), raw.size()).trimmed(), {}});
+    jobs.push_back({line, QByteArray(raw.constData(), raw.size()).trimmed()});
   }
   if (in.error() != QFileDevice::NoError)
     throw platform::error(QStringLiteral("cannot read jobs file %1: %2").arg(jobs_name(file), in.errorString()));
@@ -197,7 +200,7 @@ QStringList fill_bitmaps(const render_options& o) {
 // file of its own, and no job may read what another writes, since which
 // comes first depends on the workers. A job that cannot run as given (a
 // field or an option it cannot use) is left to fail with its error line.
-void check_files(const render_options& options, std::vector<job_line>& lines) {
+void check_files(const render_options& options, const std::vector<job_line>& lines) {
   struct named {
     int line = 0;
     QString name;
@@ -217,11 +220,9 @@ void check_files(const render_options& options, std::vector<job_line>& lines) {
     const auto at = std::find_if(lines.begin(), lines.end(), [&](const job_line& l) { return l.line == line; });
     return job_at(*at).output;
   };
-  for (job_line& l : lines) {
+  for (const job_line& l : lines) {
     const job j = job_at(l);
-    if (j.error.isEmpty() && j.output == u"-")
-      l.refused = QStringLiteral("\"output\" cannot be - here: standard output carries the report lines");
-    if (!j.error.isEmpty() || !l.refused.isEmpty()) continue;
+    if (!j.error.isEmpty()) continue;
     render_options o;
     try {
       o = parse_options(options.common_args + j.args);
@@ -297,13 +298,23 @@ int run_jobs(const render_options& options) {
   const QString threads = QString::number(std::max(1, cores / workers));
   const bool progress = options.progress || isatty(STDERR_FILENO);
 
-  std::vector<outcome> outcomes(jobs.size());
+  // Each outcome from when it is known until it is reported.
+  std::vector<std::unique_ptr<outcome>> outcomes(jobs.size());
   std::mutex m;
-  std::condition_variable finished;
+  std::condition_variable finished, room;
   std::atomic<int> next = 0, done = 0, awaited = 0;
+  // Workers run at most this many jobs ahead of the report, so that the
+  // outcomes waiting for it stay few however fast the jobs fail.
+  constexpr int ahead = 1 << 14;
+  std::atomic<bool> bounded = true, stopped = false;
   const auto start = std::chrono::steady_clock::now();
   const auto work = [&] {
     for (int i = next++; i < total; i = next++) {
+      if (bounded && i >= awaited + ahead) {
+        std::unique_lock<std::mutex> lock(m);
+        room.wait(lock, [&] { return !bounded || i < awaited + ahead; });
+      }
+      if (stopped) break;
       const job j = job_at(jobs[std::size_t(i)]);
       outcome o;
       const auto t0 = std::chrono::steady_clock::now();
@@ -322,10 +333,10 @@ int run_jobs(const render_options& options) {
       }
       if (o.ok) o.output = j.output;
       o.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      o.done = true;
+      auto known = std::make_unique<outcome>(std::move(o));
       {
         const std::lock_guard<std::mutex> lock(m);
-        outcomes[std::size_t(i)] = std::move(o);
+        outcomes[std::size_t(i)] = std::move(known);
       }
       // Only the report's next line wakes the thread that writes it.
       if (++done, i == awaited) finished.notify_one();
@@ -341,20 +352,25 @@ int run_jobs(const render_options& options) {
       break;
     }
   }
-  if (pool.empty()) work();
+  if (pool.empty()) {
+    bounded = false;
+    work();
+  }
 
   // Reports in the order of the lines, as soon as each is known. When
   // standard output takes no more, no job is started after the one running.
   bool all_ok = true, reported = true;
   int shown = -1, lost_at = 0;
   for (int i = 0; i < total && reported; ++i) {
-    outcome o;
+    std::unique_ptr<outcome> known;
     {
       std::unique_lock<std::mutex> lock(m);
       awaited = i;
-      finished.wait(lock, [&] { return outcomes[std::size_t(i)].done; });
-      o = std::move(outcomes[std::size_t(i)]);
+      finished.wait(lock, [&] { return outcomes[std::size_t(i)] != nullptr; });
+      known = std::move(outcomes[std::size_t(i)]);
     }
+    if (i % 1024 == 0) room.notify_all();
+    const outcome& o = *known;
     if (!(reported = print_outcome(jobs[std::size_t(i)].line, o))) lost_at = errno;
     if (!o.warning.isEmpty())
       std::fprintf(stderr, "titlora-render: line %d: warning: %s\n", jobs[std::size_t(i)].line,
@@ -363,7 +379,13 @@ int run_jobs(const render_options& options) {
     if (progress && done != shown)
       show_progress(shown = done, total, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  if (!reported) next = total;
+  if (!reported) {
+    const std::lock_guard<std::mutex> lock(m);
+    next = total;
+    stopped = true;
+  }
+  bounded = false;
+  room.notify_all();
   for (std::thread& t : pool) t.join();
   if (progress) std::fputc('\n', stderr);
   if (!reported || std::fflush(stdout) != 0)

@@ -202,6 +202,9 @@ bool ini_text::ends_blank() const {
 
 std::optional<QString> ini_text::value(const QString& section, const QString& key) const {
   index();
+  // No key to find: the names are not folded (a batch's job without a
+  // settings file looks up every key of an empty text).
+  if (keys_.isEmpty()) return std::nullopt;
   const auto i = keys_.find(key_of(section, key));
   if (i == keys_.end()) return std::nullopt;
   ++lines_parsed_;
