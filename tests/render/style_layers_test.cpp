@@ -298,3 +298,44 @@ TEST(StyleLayers, InnerGlowTakesItsBlendMode) {
   in.style.inner_glow_blend = 0;
   EXPECT_NEAR(red(at(run(in), 50, 21)), 194.8, 1);
 }
+
+TEST(StyleLayers, InnerGlowContourAndOuterGlowBlend) {
+  // Inner glow, ring contour: f(1) = 0 at the outline, 1 where the fall-off
+  // is 1/2 (7.8 px in for Size 20), white over black.
+  const auto cov = fixture::coverage_of(fixture::bar(20, 80), 40, 100, 1);
+  style_inputs in = fixture::plain_inputs(cov);
+  in.inside.color = in.outside.color = 0;
+  in.style.inner_glow_size = 20, in.style.inner_glow_opacity = 100, in.style.inner_glow_contour = 5;
+  const style_output ring = run(in);
+  int brightest = 0, at_y = 0;
+  for (int y = 20; y < 45; ++y)
+    if (red(at(ring, 20, y)) > brightest) brightest = red(at(ring, 20, y)), at_y = y;
+  EXPECT_GE(brightest, 250);
+  EXPECT_NEAR(at_y + 0.5 - 20, 7.8, 1);
+  EXPECT_LE(red(at(ring, 20, 20)), 20);
+  // Outer glow multiplied over the shadow beneath it: a grey (0x808080)
+  // shadow wholly under a glow of 0x4080C0 at full opacity (Spread 100)
+  // shows their product, 0x204060.
+  const auto sq = fixture::coverage_of(square(20, 20, 40, 40), 60, 60, 1);
+  style_inputs g = fixture::plain_inputs(sq);
+  g.shadowing = true, g.shadow_x = 0, g.shadow_y = 0, g.shadow_color = 0x808080;
+  g.style.shadow_blur = 20;  // wide: the shadow's level near the square is 1/2 and more
+  g.style.shadow_opacity = 100;
+  g.style.outer_glow_size = 10, g.style.outer_glow_spread = 100, g.style.outer_glow_opacity = 100;
+  g.style.outer_glow_color = 0xC08040, g.style.outer_glow_blend = 1;
+  const style_output out = run(g);
+  const std::uint32_t v = out.argb[std::size_t(30) * out.width + 44];  // 4 px right of the square
+  // Straight colour, the shadow's level beneath the glow's full opacity
+  // being L: (1 - L) glow + L multiply(shadow, glow), as the W3C formula
+  // has it for a backdrop of opacity L.
+  EXPECT_EQ(fixture::alpha(v), 255);  // the glow is opaque there
+  const double level = [&] {
+    style_inputs s = g;
+    s.style.outer_glow_size = 0;
+    const style_output only = run(s);
+    return fixture::alpha(only.argb[std::size_t(30) * only.width + 44]) / 255.0;
+  }();
+  EXPECT_NEAR(red(v), level * 0x20 + (1 - level) * 0x40, 1.5);
+  EXPECT_NEAR(green(v), level * 0x40 + (1 - level) * 0x80, 1.5);
+  EXPECT_NEAR(blue(v), level * 0x60 + (1 - level) * 0xC0, 1.5);
+}
