@@ -181,7 +181,9 @@ void show_progress(int done, int total, double seconds) {
 }
 
 // The fill bitmaps a job reads; none when its settings cannot be loaded,
-// which the job reports when it runs.
+// which the job reports when it runs. A name is looked for in the current
+// folder first: a job writing it there would change which file another
+// job's fill finds, so the name as given counts as read too.
 QStringList fill_bitmaps(const render_options& o) {
   QStringList used;
   try {
@@ -189,7 +191,10 @@ QStringList fill_bitmaps(const render_options& o) {
     load_effective_settings(o, values);
     for (const render::fill_area area : {render::fill_area::inside, render::fill_area::outside}) {
       const render::fill_spec fill = render::fill_of(values.model, area);
-      if (!fill.plain) used << fill.bitmap;
+      if (fill.plain) continue;
+      used << fill.bitmap;
+      const QString& given = area == render::fill_area::inside ? values.model.inside_bitmap : values.model.outside_bitmap;
+      if (given != fill.bitmap) used << given;
     }
   } catch (const std::exception&) {
   }

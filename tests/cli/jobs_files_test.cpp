@@ -89,6 +89,10 @@ TEST_F(JobsFiles, OneFileWrittenTwiceOrReadAndWrittenIsRefusedNamingBothLines) {
        "line 1 reads m.bmp, which line 2 writes"},
       {"{\"output\": \"o.png\", \"settings\": \"x.ini\"}\n{\"output\": \"x.ini\", \"format\": \"png\"}\n",
        "line 1 reads x.ini, which line 2 writes"},
+      // Jade.bmp is a texture the program has; one written in the current
+      // folder would be found first.
+      {"{\"output\": \"o.png\", \"set\": {\"Fill Params/Inside Plain Colr\": 0}}\n{\"output\": \"Jade.bmp\"}\n",
+       "line 1 reads Jade.bmp, which line 2 writes"},
   };
   for (const auto& c : cases) {
     const run_result r = run_jobs(c.jobs);
