@@ -301,7 +301,8 @@ class row_job {
         !fills_read ? rgba{} : gradient_fill_ ? p_.inside_gradient.at(x + 0.5, y_ + 0.5) : rgba::opaque(f.inside.at(x)),
         fills_read ? rgba::opaque(f.outside.at(x)) : rgba{}, nx, ny, rgba{}, 0, 0};
     if (lay_.reads_place() && fills_read) {
-      if (lay_.reads_gradient()) c.gradient = p_.inside_gradient.at(x + 0.5, y_ + 0.5);
+      // The inside fill is the gradient's colour already when it is the gradient.
+      if (lay_.reads_gradient()) c.gradient = gradient_fill_ ? c.inside : p_.inside_gradient.at(x + 0.5, y_ + 0.5);
       c.inner_shadow = p_.places.inner_shadow(x, y_), c.satin = p_.places.satin(x, y_);
     }
     rgba v = kind == layers::pixel_kind::in_glow ? lay_.glow_pixel(d0, c) : lay_.pixel(d0, c);
