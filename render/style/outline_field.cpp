@@ -23,41 +23,43 @@ namespace render::style {
 
 namespace {
 
-// The contours but those that repeat an earlier one point for point (the
-// same sides in the same order): a glyph drawn many times over at one place,
-// as stacked marks are. A repeat's sides lie on its first's, so the first's
-// pieces bound the filled region wherever the repeat's would (the winding,
-// which decides that, still counts every contour), and the crossings of
-// each repeat with every other, in number the square of the repeats, are
-// not looked for.
-std::vector<contour_span> distinct_contours(const std::vector<segment>& sides, const std::vector<contour_span>& spans) {
-  const auto bits = [](float v) {
-    std::uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-  };
-  std::unordered_map<std::uint64_t, std::vector<std::size_t>> seen;  // by a hash of the points: the kept ones
-  std::vector<contour_span> kept;
-  for (const contour_span& c : spans) {
+// The contours kept so far, filed by a hash of their points, to find one
+// that a new contour repeats point for point (the same sides in the same
+// order): a glyph drawn many times over at one place, as stacked marks are.
+// A repeat is kept once, counted as many times in the winding: its sides
+// lie on its first's, which bound the filled region wherever the repeat's
+// would, and the crossings of each repeat with every other, in number the
+// square of the repeats, are not looked for.
+class contour_repeats {
+ public:
+  // The kept contour that c (the last in sides) repeats, or -1, when c is
+  // then filed as the kept contour number k.
+  std::ptrdiff_t find_or_file(const std::vector<segment>& sides, const std::vector<contour_span>& kept,
+                              const contour_span& c, std::size_t k) {
     std::uint64_t h = 1469598103934665603ull ^ (c.end - c.first);
     for (std::size_t s = c.first; s < c.end; ++s)
       h = ((h ^ bits(sides[s].x0)) * 1099511628211ull ^ bits(sides[s].y0)) * 1099511628211ull;
-    std::vector<std::size_t>& same = seen[h];
-    const auto repeats = [&](std::size_t k) {
-      const contour_span& o = kept[k];
-      if (o.end - o.first != c.end - c.first) return false;
-      for (std::size_t i = 0; i < c.end - c.first; ++i) {
-        const segment &a = sides[o.first + i], &b = sides[c.first + i];
-        if (a.x0 != b.x0 || a.y0 != b.y0) return false;
-      }
-      return true;
-    };
-    if (std::any_of(same.begin(), same.end(), repeats)) continue;
-    same.push_back(kept.size());
-    kept.push_back(c);
+    std::vector<std::size_t>& same = seen_[h];
+    for (const std::size_t o : same) {
+      const contour_span& q = kept[o];
+      if (q.end - q.first != c.end - c.first) continue;
+      bool all = true;
+      for (std::size_t i = 0; all && i < c.end - c.first; ++i)
+        all = sides[q.first + i].x0 == sides[c.first + i].x0 && sides[q.first + i].y0 == sides[c.first + i].y0;
+      if (all) return std::ptrdiff_t(o);
+    }
+    same.push_back(k);
+    return -1;
   }
-  return kept;
-}
+
+ private:
+  static std::uint32_t bits(float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  }
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> seen_;  // the kept ones
+};
 
 }  // namespace
 
@@ -65,6 +67,8 @@ std::vector<contour_span> distinct_contours(const std::vector<segment>& sides, c
 // them that bound the filled region.
 bool signed_distance::take_contours(const letter_outline& outline, progress& p) {
   std::vector<contour_span> spans;
+  std::vector<std::int32_t> counts;  // per span, how many times it was given
+  contour_repeats repeats;
   std::size_t points = 0, total = 0;
   for (const std::vector<outline_point>& contour : outline.contours) total += contour.size();
   polygon_.clear();
@@ -87,14 +91,29 @@ bool signed_distance::take_contours(const letter_outline& outline, progress& p) 
       too_detailed_ = true;
       return false;
     }
-    spans.push_back({polygon_.size(), polygon_.size() + m});
+    const contour_span span{polygon_.size(), polygon_.size() + m};
     for (std::size_t i = 0; i < m; ++i) {
       const std::size_t j = (i + 1) % m;
       polygon_.push_back({xs[i], ys[i], xs[j], ys[j]});
     }
+    const std::ptrdiff_t first = repeats.find_or_file(polygon_, spans, span, spans.size());
+    if (first >= 0) {
+      polygon_.resize(span.first);
+      ++counts[std::size_t(first)];
+      continue;
+    }
+    spans.push_back(span);
+    counts.push_back(1);
   }
-  if (!winding_.build(polygon_, width_, height_, p)) return false;
-  return keep_boundary(distinct_contours(polygon_, spans), p);
+  std::vector<std::int32_t> weights;
+  if (std::any_of(counts.begin(), counts.end(), [](std::int32_t k) { return k > 1; })) {
+    weights.resize(polygon_.size());
+    for (std::size_t c = 0; c < spans.size(); ++c)
+      std::fill(weights.begin() + std::ptrdiff_t(spans[c].first), weights.begin() + std::ptrdiff_t(spans[c].end),
+                counts[c]);
+  }
+  if (!winding_.build(polygon_, width_, height_, p, std::move(weights))) return false;
+  return keep_boundary(spans, p);
 }
 
 namespace {

@@ -7,8 +7,10 @@ namespace render::style {
 
 // Each row's centres from the crossings of its line: the winding of a point
 // is the sum of the ways of the sides its ray to the right crosses.
-bool polygon_winding::build(const std::vector<segment>& sides, int width, int height, progress& p) {
+bool polygon_winding::build(const std::vector<segment>& sides, int width, int height, progress& p,
+                            std::vector<std::int32_t> weights) {
   sides_ = &sides;
+  weights_ = std::move(weights);
   indexed_ = false;
   width_ = std::max(width, 0), height_ = std::max(height, 0);
   centre_.assign(std::size_t(width_) * std::size_t(height_), 0);
@@ -53,7 +55,7 @@ bool polygon_winding::build(const std::vector<segment>& sides, int width, int he
         double x;
         int way;
         if (crosses(sides[s], r + 0.5, x, way))
-          crossed[first[std::size_t(r)] + crossings_in[std::size_t(r)]++] = {x, way};
+          crossed[first[std::size_t(r)] + crossings_in[std::size_t(r)]++] = {x, way * weight(s)};
       }
   }
   for (int y = 0; y < height_; ++y) {
@@ -128,16 +130,16 @@ void polygon_winding::index_sides() {
 // its line.
 int polygon_winding::by_ray(double px, double py) const {
   int w = 0;
-  const auto add = [&](const segment& g) {
+  const auto add = [&](std::size_t s) {
     double x;
     int way;
-    if (crosses(g, py, x, way) && x > px) w += way;
+    if (crosses((*sides_)[s], py, x, way) && x > px) w += way * weight(s);
   };
   if (py >= 0 && py < height_) {
     const std::size_t r = std::size_t(py);
-    for (std::uint32_t k = row_first_[r]; k < row_first_[r + 1]; ++k) add((*sides_)[std::size_t(row_sides_[k])]);
+    for (std::uint32_t k = row_first_[r]; k < row_first_[r + 1]; ++k) add(std::size_t(row_sides_[k]));
   } else {
-    for (const segment& g : *sides_) add(g);
+    for (std::size_t s = 0; s < sides_->size(); ++s) add(s);
   }
   return w;
 }
@@ -176,7 +178,7 @@ int polygon_winding::at(double px, double py) const {
         if (t == 0 && u >= 0 && u <= 1) return by_ray(px, py);  // the centre lies on the side
         if (!(t > 0 && t <= 1 && u >= 0 && u < 1)) continue;
         if (cells_.column_of(qx + t * rx) != i || cells_.row_of(qy + t * ry) != j) continue;
-        w += sx * (py - g.y0) - sy * (px - g.x0) > 0 ? 1 : -1;
+        w += (sx * (py - g.y0) - sy * (px - g.x0) > 0 ? 1 : -1) * weight(std::size_t(*s));
       }
   return w;
 }

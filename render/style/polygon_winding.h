@@ -50,8 +50,11 @@ class side_cells {
 class polygon_winding {
  public:
   // sides: the sides of closed contours, in output pixels; they must outlive
-  // this. Serves progress once per row of the grid.
-  bool build(const std::vector<segment>& sides, int width, int height, progress& p);
+  // this. Each counts weights[s] times (once each without weights: a
+  // contour drawn many times over at one place is given once, with its
+  // count). Serves progress once per row of the grid.
+  bool build(const std::vector<segment>& sides, int width, int height, progress& p,
+             std::vector<std::int32_t> weights = {});
   // Files the sides by cells of the grid, so that at() looks only at those
   // near its point; before, it follows a ray across those of the point's
   // row (a few questions cost less than the filing).
@@ -68,8 +71,10 @@ class polygon_winding {
 
  private:
   int by_ray(double px, double py) const;
+  int weight(std::size_t s) const { return weights_.empty() ? 1 : weights_[s]; }
 
   const std::vector<segment>* sides_ = nullptr;
+  std::vector<std::int32_t> weights_;  // per side; empty: 1 each
   int width_ = 0, height_ = 0;
   std::vector<std::int8_t> centre_;  // saturating at +-127
   std::vector<std::uint32_t> row_first_;  // per row of the grid: its sides in row_sides_, from..to

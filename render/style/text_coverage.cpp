@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -37,11 +38,16 @@ QPainterPath line_outline(const QString& text, const QFont& f, QPointF origin) {
     raw.setPixelSize(em);
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> at = run.positions();
+    // Each glyph's outline asked of the font once (a run of marks repeats
+    // one glyph hundreds of times, and each ask runs its hinting).
+    QHash<quint32, QPainterPath> outlines;
     for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i) {
       QTransform t;
       t.translate(origin.x() + at[i].x(), origin.y() + at[i].y() - line.ascent());
       t.scale(size / em, size / em);
-      path.addPath(t.map(raw.pathForGlyph(glyphs[i])));
+      auto found = outlines.constFind(glyphs[i]);
+      if (found == outlines.constEnd()) found = outlines.insert(glyphs[i], raw.pathForGlyph(glyphs[i]));
+      path.addPath(t.map(*found));
     }
   }
   if (f.underline() || f.strikeOut()) {
