@@ -1,7 +1,8 @@
 // The main window's lifecycle, its render switch and its effect controls.
 #include "app/main_window.h"
 
-#include "app/dialog_placement.h"
+#include "app/effect_row.h"
+#include "app/presets_menu.h"
 #include "app/render_controller.h"
 #include "app/render_log.h"
 
@@ -18,10 +19,9 @@
 #include <QTimer>
 
 #include <cmath>
-#include <cstring>
+#include <tuple>
 
 #include "platform/application.h"
-#include "platform/bands.h"
 #include "platform/controls.h"
 #include "platform/data_files.h"
 #include "platform/error.h"
@@ -29,9 +29,7 @@
 #include "platform/message_box.h"
 #include "platform/paint_box.h"
 #include "render/model_inputs.h"
-#include "render/source_raster.h"
 #include "render/text_block.h"
-#include "render/transparency.h"
 
 using namespace platform;
 
@@ -53,7 +51,7 @@ main_window::~main_window() {
   on_deactivate = nullptr;
   on_window_state = nullptr;
   if (auto* app = application::instance()) app->on_deactivate = nullptr;
-  for (paint_box* box : {inside_swatch_, outside_swatch_}) box->on_paint = nullptr;
+  for (effect_row* row : {inside_row_, outside_row_}) row->swatch()->on_paint = nullptr;
   delete render_;
   settings_.model.show_value = nullptr;
   for (radio_state* r : {&model().inside_plain, &model().inside_bmp, &model().outside_plain, &model().outside_bmp})
@@ -82,13 +80,15 @@ void main_window::connect_controls() {
   on_window_state = [this] { stop_rendering(); };
   if (auto* app = application::instance()) app->on_deactivate = [this] { stop_rendering(); };
 
-  inside_swatch_->on_paint = [this](paint_box&) { paint_swatch(true); };
-  outside_swatch_->on_paint = [this](paint_box&) { paint_swatch(false); };
+  inside_row_->swatch()->on_paint = [this](paint_box&) { paint_swatch(true); };
+  outside_row_->swatch()->on_paint = [this](paint_box&) { paint_swatch(false); };
 
   connect(render_button_, &QPushButton::clicked, this, guarded([this] { render_->toggle(); }));
   connect(font_button_, &QPushButton::clicked, this, guarded([this] { choose_font(); }));
-  connect(inside_select_button_, &QPushButton::clicked, this, guarded([this] { choose_inside_fill(); }));
-  connect(outside_select_button_, &QPushButton::clicked, this, guarded([this] { choose_outside_fill(); }));
+  connect(inside_row_->select_button(), &QPushButton::clicked, this,
+          guarded([this] { choose_fill(*inside_row_, true); }));
+  connect(outside_row_->select_button(), &QPushButton::clicked, this,
+          guarded([this] { choose_fill(*outside_row_, false); }));
   connect(background_button_, &QPushButton::clicked, this, guarded([this] { choose_background(); }));
   connect(shadow_button_, &QPushButton::clicked, this, guarded([this] { choose_shadow_colour(); }));
   connect(shadowing_box_, &QCheckBox::toggled, this, [this](bool on) {
@@ -100,10 +100,11 @@ void main_window::connect_controls() {
   for (scroll_bar* bar : {tot_wid_bar_, trans_bar_, outside_bar_, diffusion_bar_, x_bar_, y_bar_})
     connect(bar, &scroll_bar::user_moved, this, guarded([this, bar] { look_changed(bar); }));
 
-  model().inside_plain.on_click = [this] { inside_swatch_->invalidate(); look_changed(inside_plain_button_); };
-  model().inside_bmp.on_click = [this] { inside_swatch_->invalidate(); look_changed(inside_bmp_button_); };
-  model().outside_plain.on_click = [this] { outside_swatch_->invalidate(); look_changed(outside_plain_button_); };
-  model().outside_bmp.on_click = [this] { outside_swatch_->invalidate(); look_changed(outside_bmp_button_); };
+  for (auto [row, plain, bitmap] : {std::tuple{inside_row_, &model().inside_plain, &model().inside_bmp},
+                                    std::tuple{outside_row_, &model().outside_plain, &model().outside_bmp}}) {
+    plain->on_click = [this, row] { row->swatch()->invalidate(); look_changed(row->plain_button()); };
+    bitmap->on_click = [this, row] { row->swatch()->invalidate(); look_changed(row->bitmap_button()); };
+  }
   model().show_value = [this](settings::value_label which, int v) { show_value(which, v); };
 
   tot_wid_bar_->on_exit = [this] { tot_wid_left(); };
@@ -129,8 +130,7 @@ void main_window::connect_controls() {
   connect(copy_action_, &QAction::triggered, this, guarded([this] { copy_picture(); }));
   connect(exit_action_, &QAction::triggered, this, guarded([this] { close(); }));
   connect(style_action_, &QAction::triggered, this, guarded([this] { show_style_dialog(); }));
-  connect(presets_menu_, &QMenu::aboutToShow, this, guarded([this] { fill_presets_menu(); }));
-  connect(save_preset_action_, &QAction::triggered, this, guarded([this] { save_current_as_preset(); }));
+  presets_->apply = [this](const settings::preset& p) { apply_preset(p); };
   connect(crop_action_, &QAction::toggled, this, [this](bool on) { settings_.crop_to_title = on; });
   connect(live_preview_action_, &QAction::toggled, this, [this](bool on) {
     settings_.live_preview = on;
@@ -169,7 +169,7 @@ void main_window::load_settings_file() {
   // What was read is where the history starts.
   history_.reset(settings::look_of(model(), settings_.style));
   update_history_actions();
-  fill_presets_menu();
+  presets_->fill();
 }
 
 settings::window_placement main_window::placement() const {
@@ -234,8 +234,8 @@ void main_window::resize_strips() {
   const QSize least = least_client_size();
   if (client_width() < least.width()) set_client_width(least.width());
   if (client_height() < least.height()) set_client_height(least.height());
-  inside_swatch_->resize(areas_box_->width() - inside_swatch_->x() - 7, inside_swatch_->height());
-  outside_swatch_->resize(areas_box_->width() - outside_swatch_->x() - 7, outside_swatch_->height());
+  inside_row_->stretch_swatch(areas_box_->width());
+  outside_row_->stretch_swatch(areas_box_->width());
   const int r = client_height() - areas_box_->height() - bottom_panel_->height();
   source_strip_->resize(source_strip_->width(), r / 2 - 2);
   output_strip_->resize(output_strip_->width(), source_strip_->height());
@@ -300,96 +300,6 @@ void main_window::live_render() {
   render_->render_live();
 }
 
-// --- The Style dialog.
-
-// One dialog, made when first asked for; asked again while it is open, it
-// comes to the front on the values it has.
-void main_window::show_style_dialog() {
-  if (!style_dialog_) {
-    style_dialog_ = new style_dialog(this);
-    // Its sliders and lists are effect settings too: Ctrl+Z there is the
-    // look's (its number fields keep their own, as the text box does).
-    style_dialog_->addActions({undo_action_, redo_action_, index_action_});
-    connect(style_dialog_, &style_dialog::style_changed, this,
-            [this](const settings::style_params& p) { run_guarded([this, &p] { take_style(p); }); });
-    connect(style_dialog_, &style_dialog::cancelled, this,
-            [this](const settings::style_params& p, const shadow_state& sh) {
-              run_guarded([&] { cancel_style(p, sh.on, sh.colour); });
-            });
-    // The dialog's shadow is the window's: its switch is Enable, its
-    // colour the one the shadow's button chooses.
-    connect(style_dialog_, &style_dialog::shadow_switched, this, [this](bool on) { shadowing_box_->setChecked(on); });
-    connect(style_dialog_, &style_dialog::shadow_colour_asked, this, guarded([this] { choose_shadow_colour(); }));
-    connect(style_dialog_, &QDialog::finished, this, [this] { keep_style_dialog_place(); });
-  }
-  if (style_dialog_->isVisible()) {
-    style_dialog_->raise();
-    style_dialog_->activateWindow();
-    return;
-  }
-  place_style_dialog();
-  style_dialog_->open_on(settings_.style, {model().shadowing, model().shadow_color, model().x.position(),
-                                           model().y.position()});
-}
-
-// Beside the main window, or where the user last moved it.
-void main_window::place_style_dialog() {
-  const QScreen* s = screen();
-  const QRect avail = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-  const QSize size = style_dialog_->frameGeometry().size().expandedTo(style_dialog_->sizeHint());
-  const QPoint at = settings_.style_dialog.moved
-                        ? kept_on_screen({settings_.style_dialog.left, settings_.style_dialog.top}, size, avail)
-                        : place_beside(frameGeometry(), size, avail);
-  style_dialog_->move(at);
-  style_dialog_placed_ = at;
-}
-
-// A dialog the user moved is shown there the next time, also after a
-// restart ([Window] Style Dialog X and Y).
-void main_window::keep_style_dialog_place() {
-  if (!style_dialog_ || style_dialog_->pos() == style_dialog_placed_) return;
-  settings_.style_dialog = {true, style_dialog_->pos().x(), style_dialog_->pos().y()};
-  style_dialog_placed_ = style_dialog_->pos();
-}
-
-// New style values from the dialog. Without Live Preview, a render under
-// way would mix the old values and the new: it is stopped.
-void main_window::take_style(const settings::style_params& p) {
-  if (p == settings_.style) return;
-  // The layout keys move the letters of the source strip too.
-  const bool moves_letters = render::layout_of(p) != render::layout_of(settings_.style);
-  settings_.style = p;
-  if (moves_letters) {
-    render_->cache().invalidate();
-    source_strip_->invalidate();
-  }
-  look_changed(style_dialog_);
-  if (!live_preview()) stop_rendering();
-}
-
-// Cancel puts back the values the dialog opened on as if its changes had
-// not been made: the steps they recorded are undone, and none is recorded.
-// Only when the window changed meanwhile (the look of then is not among
-// the steps) is the put-back recorded as a step of its own.
-void main_window::cancel_style(const settings::style_params& p, bool shadowing, platform::bgr_color shadow_color) {
-  settings::look back = settings::look_of(model(), p);
-  back.shadowing = shadowing;
-  back.shadow_color = shadow_color;
-  if (back == settings::look_of(model(), settings_.style)) return;
-  if (!controls_locked_ && history_.undo_to(back)) {
-    restore_look(back);
-    return;
-  }
-  show_look(back);
-  look_changed(style_dialog_);
-  if (!live_preview()) stop_rendering();
-}
-
-void main_window::show_shadow_in_style_dialog() {
-  if (style_dialog_ && style_dialog_->isVisible())
-    style_dialog_->show_shadow({model().shadowing, model().shadow_color, model().x.position(), model().y.position()});
-}
-
 // Every interruption from outside: the next render is a full pass.
 void main_window::stop_rendering() { render_->stop(); }
 
@@ -397,7 +307,8 @@ void main_window::stop_rendering() { render_->stop(); }
 
 // Both swatches tile at the size of the inside swatch; the two always agree.
 void main_window::paint_swatch(bool inside) {
-  paint_box* box = inside ? inside_swatch_ : outside_swatch_;
+  paint_box* box = (inside ? inside_row_ : outside_row_)->swatch();
+  const paint_box* tile = inside_row_->swatch();
   render::paint_swatch(box->surface(), inside ? render::fill_area::inside : render::fill_area::outside, model(),
-                       inside_swatch_->width(), inside_swatch_->height());
+                       tile->width(), tile->height());
 }

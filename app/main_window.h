@@ -29,6 +29,8 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QTimer;
+class effect_row;
+class presets_menu;
 class render_controller;
 class style_dialog;
 
@@ -105,21 +107,14 @@ class main_window : public platform::window_base {
   void cancel_style(const settings::style_params& p, bool shadowing, platform::bgr_color shadow_color);
   void show_shadow_in_style_dialog();
 
-  // The presets. apply_preset is the one step that applies one.
-  QString presets_path() const;
-  void fill_presets_menu();
-  void refill_presets_menu_later();
-  void apply_preset_named(const QString& name);
+  // A preset applied: the one step that applies one.
   void apply_preset(const settings::preset& p);
-  void save_current_as_preset();
-  void delete_preset(const QString& name);
 
   // Painting.
   void paint_swatch(bool inside);
 
   // The effect controls.
-  void choose_inside_fill();
-  void choose_outside_fill();
+  void choose_fill(effect_row& row, bool inside);
   void choose_background();
   void choose_shadow_colour();
   void choose_font();
@@ -144,19 +139,13 @@ class main_window : public platform::window_base {
   QGroupBox* shadows_box_;
   platform::scroll_bar* tot_wid_bar_;
   QLabel* tot_wid_value_;
-  platform::radio_button* inside_plain_button_;
-  platform::radio_button* inside_bmp_button_;
-  platform::push_button* inside_select_button_;
-  platform::paint_box* inside_swatch_;
+  effect_row* inside_row_;
   platform::scroll_bar* trans_bar_;
   QLabel* trans_value_;
   platform::push_button* background_button_;
   platform::scroll_bar* outside_bar_;
   QLabel* outside_value_;
-  platform::radio_button* outside_plain_button_;
-  platform::radio_button* outside_bmp_button_;
-  platform::push_button* outside_select_button_;
-  platform::paint_box* outside_swatch_;
+  effect_row* outside_row_;
   platform::scroll_bar* diffusion_bar_;
   platform::push_button* shadow_button_;
   platform::check_box* shadowing_box_;
@@ -181,9 +170,7 @@ class main_window : public platform::window_base {
   QMenu* effects_menu_;
   QAction* style_action_;
   QAction* live_preview_action_;
-  QMenu* presets_menu_;
-  QAction* save_preset_action_;
-  QMenu* delete_preset_menu_;
+  presets_menu* presets_;
   QAction* undo_action_;
   QAction* redo_action_;
   style_dialog* style_dialog_ = nullptr;

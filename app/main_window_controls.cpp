@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QLabel>
 
+#include "app/effect_row.h"
 #include "app/main_window.h"
 #include "app/render_controller.h"
 #include "app/title_dialog.h"
@@ -45,22 +46,15 @@ bool main_window::choose_fill_bitmap(QString& file_name) {
   return true;
 }
 
-void main_window::choose_inside_fill() {
-  const bool chosen = model().inside_plain.checked() ? choose_color(model().inside_color, QStringLiteral("Color"))
-                                                     : choose_fill_bitmap(model().inside_bitmap);
-  if (chosen) {
-    inside_swatch_->invalidate();
-    look_changed(inside_select_button_);
-  }
-}
-
-void main_window::choose_outside_fill() {
-  const bool chosen = model().outside_plain.checked() ? choose_color(model().outside_color, QStringLiteral("Color"))
-                                                      : choose_fill_bitmap(model().outside_bitmap);
-  if (chosen) {
-    outside_swatch_->invalidate();
-    look_changed(outside_select_button_);
-  }
+// The area's fill: a colour in plain mode, a picture in bitmap mode.
+void main_window::choose_fill(effect_row& row, bool inside) {
+  settings::effect_model& m = model();
+  const bool plain = (inside ? m.inside_plain : m.outside_plain).checked();
+  const bool chosen = plain ? choose_color(inside ? m.inside_color : m.outside_color, QStringLiteral("Color"))
+                            : choose_fill_bitmap(inside ? m.inside_bitmap : m.outside_bitmap);
+  if (!chosen) return;
+  row.swatch()->invalidate();
+  look_changed(row.select_button());
 }
 
 // Qt's dialog has no dithered colours, so the background's "solid colours

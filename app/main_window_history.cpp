@@ -1,12 +1,15 @@
 // The main window's Undo and Redo: the look's steps recorded as the user
 // changes it, and put back into the model, the controls and the Style
-// dialog.
+// dialog; and a preset applied as one such step.
 #include <QAction>
+#include <QSize>
 
+#include "app/effect_row.h"
 #include "app/main_window.h"
 #include "app/style_dialog.h"
 #include "platform/controls.h"
 #include "platform/input_hold.h"
+#include "platform/ini_file.h"
 #include "platform/paint_box.h"
 
 using namespace platform;
@@ -48,8 +51,8 @@ void main_window::show_look(const settings::look& l) {
     settings::put_look(l, model(), settings_.style);
     shadowing_box_->setChecked(model().shadowing);
   }
-  inside_swatch_->invalidate();
-  outside_swatch_->invalidate();
+  inside_row_->swatch()->invalidate();
+  outside_row_->swatch()->invalidate();
   tot_wid_left();
   take_text();
   if (style_dialog_ && style_dialog_->isVisible()) style_dialog_->show_on(settings_.style);
@@ -70,4 +73,20 @@ void main_window::restore_look(const settings::look& l) {
 void main_window::update_history_actions() {
   undo_action_->setEnabled(!controls_locked_ && history_.can_undo());
   redo_action_->setEnabled(!controls_locked_ && history_.can_redo());
+}
+
+// The one step that applies a preset: the look the settings would hold
+// with the preset's keys over them, the text, the font and the window kept,
+// recorded as one step of the history and shown as Undo shows a step.
+void main_window::apply_preset(const settings::preset& p) {
+  settings::settings_values after;
+  after.window = settings_.window;
+  settings::load_settings(platform::ini_text(settings::settings_text(settings_).toUtf8()), after, QSize(1024, 768));
+  after.model.bring_bars_in_line();
+  settings::apply_preset(p, after);
+  settings::look l = settings::look_of(after.model, after.style);
+  // The font as the window holds it, not as the file would name it.
+  l.font = model().font;
+  if (history_.record(l)) update_history_actions();
+  restore_look(l);
 }

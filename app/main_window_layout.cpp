@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include "app/main_window.h"
+#include "app/effect_row.h"
+#include "app/presets_menu.h"
 #include "app/render_controller.h"
 #include "platform/controls.h"
 #include "platform/glyphs.h"
@@ -82,16 +84,12 @@ void main_window::create_layout() {
   tot_wid_bar_ = hbar(a, model().tot_wid, 68, 22, 69, 16);
   tot_wid_value_ = value_label(a, 136, 22, 16, 15);
   tot_wid_value_->setText(QStringLiteral("32"));
-  label(a, "Inside:", 158, 22, 45, 15, true);
-  auto* inside_panel = panel(a, false);
-  place(inside_panel, 206, 20, 121, 22);
-  inside_plain_button_ = new radio_button(QStringLiteral("Plain"), model().inside_plain, inside_panel);
-  place(inside_plain_button_, 2, 2, 45, 17);
-  inside_bmp_button_ = new radio_button(QStringLiteral("Bitmap"), model().inside_bmp, inside_panel);
-  place(inside_bmp_button_, 54, 2, 57, 17);
-  inside_select_button_ = button(a, "Select...", 324, 20, 51, 20);
-  inside_swatch_ = new paint_box(a);
-  place(inside_swatch_, 386, 13, 59, 44);
+  const auto place_rect = [&](QWidget* w, const QRect& r) { place(w, r.x(), r.y(), r.width(), r.height()); };
+  inside_row_ = new effect_row(a, QStringLiteral("inside"), QStringLiteral("Inside:"), arial(s(12), true),
+                               model().inside_plain, model().inside_bmp,
+                               {{158, 22, 45, 15}, {206, 20, 121, 22}, {2, 2, 45, 17}, {54, 2, 57, 17},
+                                {324, 20, 51, 20}, {386, 13, 59, 44}},
+                               place_rect);
 
   label(a, "Transition:", 8, 52, 67, 15, true);
   label(a, "Width", 72, 52, 37, 15);
@@ -101,20 +99,15 @@ void main_window::create_layout() {
   label(a, "Background:", 210, 52, 73, 15, true);
   background_button_ = button(a, "Select...", 324, 50, 51, 20);
 
-  label(a, "Outside:", 8, 82, 53, 15, true);
   label(a, "Width", 72, 82, 33, 15);
   outside_bar_ = hbar(a, model().outside, 108, 82, 73, 16);
   outside_value_ = value_label(a, 180, 82, 16, 15);
   outside_value_->setText(QStringLiteral("32"));
-  auto* outside_panel = panel(a, false);
-  place(outside_panel, 204, 80, 119, 22);
-  outside_plain_button_ = new radio_button(QStringLiteral("Plain"), model().outside_plain, outside_panel);
-  place(outside_plain_button_, 4, 2, 45, 17);
-  outside_bmp_button_ = new radio_button(QStringLiteral("Bitmap"), model().outside_bmp, outside_panel);
-  place(outside_bmp_button_, 56, 2, 57, 17);
-  outside_select_button_ = button(a, "Select...", 324, 80, 51, 20);
-  outside_swatch_ = new paint_box(a);
-  place(outside_swatch_, 386, 60, 59, 44);
+  outside_row_ = new effect_row(a, QStringLiteral("outside"), QStringLiteral("Outside:"), arial(s(12), true),
+                                model().outside_plain, model().outside_bmp,
+                                {{8, 82, 53, 15}, {204, 80, 119, 22}, {4, 2, 45, 17}, {56, 2, 57, 17},
+                                 {324, 80, 51, 20}, {386, 60, 59, 44}},
+                                place_rect);
 
   QGroupBox* sh = shadows_box_;
   label(sh, "Sharp", 9, 21, 33, 15);
@@ -153,7 +146,8 @@ void main_window::create_layout() {
   source_strip_->set_device_pixels(true);
   output_strip_->set_device_pixels(true);
 
-  render_ = new render_controller({source_strip_, output_strip_, inside_swatch_, outside_swatch_, render_button_},
+  render_ = new render_controller({source_strip_, output_strip_, inside_row_->swatch(), outside_row_->swatch(),
+                                   render_button_},
                                   {&model(), &settings_.style, [this] { return title(); }}, this);
   render_->lock_controls = [this](bool enabled) { set_locked_controls_enabled(enabled); };
   render_->close_window = [this] { close(); };
@@ -180,13 +174,9 @@ void main_window::create_layout() {
   // Names by which the tests and accessibility tools find the components.
   const std::pair<QObject*, const char*> names[] = {
       {tot_wid_bar_, "tot_wid_bar"},   {tot_wid_value_, "tot_wid_value"},
-      {inside_plain_button_, "inside_plain_button"}, {inside_bmp_button_, "inside_bmp_button"},
-      {inside_select_button_, "inside_select_button"}, {inside_swatch_, "inside_swatch"},
       {trans_bar_, "trans_bar"},       {trans_value_, "trans_value"},
       {background_button_, "background_button"}, {outside_bar_, "outside_bar"},
-      {outside_value_, "outside_value"}, {outside_plain_button_, "outside_plain_button"},
-      {outside_bmp_button_, "outside_bmp_button"}, {outside_select_button_, "outside_select_button"},
-      {outside_swatch_, "outside_swatch"}, {diffusion_bar_, "diffusion_bar"},
+      {outside_value_, "outside_value"}, {diffusion_bar_, "diffusion_bar"},
       {shadow_button_, "shadow_button"}, {shadowing_box_, "shadowing_box"},
       {x_bar_, "x_bar"},               {x_value_, "x_value"},
       {y_bar_, "y_bar"},               {y_value_, "y_value"},
@@ -220,9 +210,7 @@ void main_window::create_menu() {
   live_preview_action_ = effects_menu_->addAction(QStringLiteral("&Live Preview"));
   live_preview_action_->setCheckable(true);
   live_preview_action_->setChecked(false);
-  presets_menu_ = effects_menu_->addMenu(QStringLiteral("&Presets"));
-  save_preset_action_ = new QAction(QStringLiteral("Save Current As Preset..."), this);
-  delete_preset_menu_ = new QMenu(QStringLiteral("Delete Preset"), this);
+  presets_ = new presets_menu(effects_menu_, this, settings_, settings_where_);
   effects_menu_->addSeparator();
   undo_action_ = effects_menu_->addAction(QStringLiteral("&Undo"));
   undo_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -251,16 +239,13 @@ void main_window::create_menu() {
   undo_action_->setObjectName(QStringLiteral("undo_action"));
   redo_action_->setObjectName(QStringLiteral("redo_action"));
   effects_menu_->setObjectName(QStringLiteral("effects_menu"));
-  presets_menu_->setObjectName(QStringLiteral("presets_menu"));
-  save_preset_action_->setObjectName(QStringLiteral("save_preset_action"));
-  delete_preset_menu_->setObjectName(QStringLiteral("delete_preset_menu"));
 }
 
 void main_window::set_tab_order() {
-  QWidget* order[] = {tot_wid_bar_,     inside_plain_button_, inside_bmp_button_,
-                      inside_select_button_,  trans_bar_,         background_button_,
-                      outside_bar_,    outside_plain_button_, outside_bmp_button_,
-                      outside_select_button_, diffusion_bar_,     shadow_button_,
+  QWidget* order[] = {tot_wid_bar_,     inside_row_->plain_button(), inside_row_->bitmap_button(),
+                      inside_row_->select_button(),  trans_bar_,         background_button_,
+                      outside_bar_,    outside_row_->plain_button(), outside_row_->bitmap_button(),
+                      outside_row_->select_button(), diffusion_bar_,     shadow_button_,
                       shadowing_box_,   x_bar_,             y_bar_,
                       render_button_,        font_button_,             text_edit_,
                       multiline_button_};

@@ -42,6 +42,11 @@ render_controller::render_controller(parts p, values v, QObject* parent)
   timer_->on_timer = [this] { tick(); };
   parts_.source_strip->on_paint = [this](paint_box&) { paint_source(); };
   parts_.output_strip->on_paint = [this](paint_box&) { paint_output(); };
+  connect(parts_.output_strip, &paint_box::shown, this, [this] {
+    if (!log_when_shown_) return;
+    log_when_shown_ = false;
+    log_render_event("shown");
+  });
 }
 
 render_controller::~render_controller() {
@@ -295,8 +300,8 @@ void render_controller::paint_output() {
     if (r.pass == render::title_pass::style && r.styled.status == render::style::style_status::too_detailed)
       throw error(QStringLiteral("The title's outline is too detailed for the styles."));
     if (r.completed()) {
+      log_when_shown_ = true;
       parts_.output_strip->show_now();
-      log_render_event("shown");
     }
     emit pass_ended(r.completed());
     // A stopped pass was ended by whoever stopped it.

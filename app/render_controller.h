@@ -144,6 +144,8 @@ class render_controller : public QObject {
   // paint cut it to the strip.
   bool too_big_ = false;
   bool source_cut_ = false;
+  // The benchmarks' log is told when a completed pass is on the screen.
+  bool log_when_shown_ = false;
   // A live pass waits for the source strip's paint under way.
   bool live_after_source_ = false;
   // Counts the passes started: a pass whose number is no longer the

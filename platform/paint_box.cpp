@@ -98,6 +98,11 @@ void paint_box::flush() {
 }
 
 void paint_box::show_now() {
+  const qint64 since = since_shown_.isValid() ? since_shown_.elapsed() : flush_interval_ms;
+  if (since < flush_interval_ms) {
+    flush_timer_.start(int(flush_interval_ms - since));
+    return;
+  }
   flush_timer_.stop();
   const QRect r = surface_.take_dirty();
   if (!r.isEmpty() && isVisible()) repaint(widget_rect(r, pixel_ratio()));
@@ -116,6 +121,8 @@ void paint_box::paintEvent(QPaintEvent* event) {
   const QRect img = QRectF(0, 0, surface_.width() / ratio, surface_.height() / ratio).toRect();
   const QRegion rest = QRegion(r) - QRegion(img);
   for (const QRect& x : rest) p.fillRect(x, to_qcolor(face_color()));
+  since_shown_.restart();
+  emit shown();
 }
 
 bool paint_box::event(QEvent* event) {

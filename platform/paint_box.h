@@ -20,6 +20,7 @@
 
 #include <functional>
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,7 +42,8 @@ class paint_box : public QWidget {
   void paint_now();
   bool paint_pending() const { return pending_; }
   // What was written to the canvas since it was last shown reaches the
-  // screen now, rather than at the next frame.
+  // screen now, or, when the screen was last drawn less than a frame ago,
+  // once the frame is over.
   void show_now();
   bool painting() const { return painting_; }
 
@@ -55,6 +57,10 @@ class paint_box : public QWidget {
   double pixel_ratio() const;
 
   std::function<void(paint_box&)> on_paint;
+
+ signals:
+  // The widget has drawn the canvas on the screen.
+  void shown();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -70,6 +76,7 @@ class paint_box : public QWidget {
 
   platform::canvas surface_;
   QTimer flush_timer_;
+  QElapsedTimer since_shown_;
   bool pending_ = false;
   bool painting_ = false;
   bool size_deferred_ = false;
