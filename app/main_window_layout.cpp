@@ -265,5 +265,6 @@ void main_window::dock() {
   output_strip_->setGeometry(0, ch - output_strip_->height(), cw, output_strip_->height());
   bottom_panel_->setGeometry(0, bottom_panel_top_, cw, bottom_panel_->height());
   too_wide_note_->move(output_strip_->x() + 4, output_strip_->y() + 2);
+  too_wide_note_->setVisible(render_->title_is_cut());
   too_wide_note_->raise();
 }

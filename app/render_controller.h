@@ -73,6 +73,8 @@ class render_controller : public QObject {
   // What the output strip shows with its background transparent; null
   // when the strip shows no title.
   const QImage& transparent() const { return transparent_; }
+  // The strips show the title cut to their edges (see title_cut).
+  bool title_is_cut() const { return too_big_ && source_cut_; }
 
   // Render and Stop: the Render button's press.
   void toggle();

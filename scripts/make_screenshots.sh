@@ -51,7 +51,7 @@ Bevel Style=1
 Bevel Size=5
 INI
 
-Xvfb -displayfd 3 -screen 0 1320x780x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1760x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(head -n 1 "$work/display")
@@ -69,17 +69,15 @@ xdotool windowactivate --sync "$win" key alt+r
 sleep 4
 # The window with its frame, the desktop behind it a quiet blue.
 import -window root "$work/window.png"
-convert "$work/window.png" -fill '#56708a' -draw 'color 1319,779 floodfill' -crop 924x476+0+6 +repage \
+convert "$work/window.png" -fill '#56708a' -draw 'color 1759,799 floodfill' -crop 924x476+0+6 +repage \
   docs/screenshot.png
 xdotool key ctrl+e
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Style$' | head -n 1)
-# Beside the window, as far right as the screen lets the whole dialog show.
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-xdotool windowmove "$dialog" $((1320 - WIDTH - 10 < 700 ? 1320 - WIDTH - 10 : 700)) 250
-# The bevel's page: the fullest of them (the eighth entry of the list).
+# The dialog places itself beside the window, kept on the screen.
+timeout 20 xdotool search --sync --onlyvisible --name '^Style$' >/dev/null
+# The bevel's page: the fullest of them, the eighth in the list.
 for _ in 1 2 3 4 5 6 7; do xdotool key Down; done
 sleep 1
 # The black desktop behind the windows made a quiet blue.
 import -window root "$work/both.png"
-convert "$work/both.png" -fill '#56708a' -draw 'color 1319,779 floodfill' docs/style_dialog.png
+convert "$work/both.png" -fill '#56708a' -draw 'color 0,799 floodfill' -crop 1760x580+0+0 +repage docs/style_dialog.png
 echo "wrote docs/screenshot.png and docs/style_dialog.png"

@@ -145,6 +145,18 @@ TEST_F(live_preview_test, ATitleTooWideIsCutWithANoteAndNoBoxAndRenderStillGives
   EXPECT_FALSE(note()->isVisible());
 }
 
+// A title too wide when the window starts: the note shows from the first
+// picture on.
+TEST_F(live_preview_test, ATitleTooWideAtStartUpShowsTheNote) {
+  write_settings("[Window]\nX=10\nY=10\nSize X=640\nSize Y=420\nLive Preview=1\n"
+                 "[Font Params]\nText=The Quick Brown Fox Jumps\nSize=48\nBold=1\n");
+  show();
+  ASSERT_TRUE(wait_idle());
+  EXPECT_TRUE(note()->isVisible());
+  EXPECT_TRUE(output_strip()->geometry().contains(note()->geometry().topLeft()));
+  EXPECT_GT(title_pixels(), 300);
+}
+
 // The style pass shows its rows as they finish, and the strip is drawn on
 // the screen at most once a frame (16 ms), however many rows come.
 TEST_F(live_preview_test, StyledRowsAreShownAsTheyFinishAtMostOnceAFrame) {
