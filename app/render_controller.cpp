@@ -128,9 +128,9 @@ void render_controller::set_live_preview(bool on) {
 }
 
 // A live render: the text taken as Enter takes it, a pass under way stopped
-// (its number is no longer the latest) and a new full pass painted, at once
-// when the source raster is drawn, else after it, by the render timer. A
-// render the user started keeps its locked controls.
+// (its number is no longer the latest) and a new full pass painted at once,
+// after the source strip's paint when one is pending or running. A render
+// the user started keeps its locked controls.
 void render_controller::render_live() {
   if (!live_preview_ || closing_ || holding_source_ || (can_render_live && !can_render_live())) return;
   take_text();
@@ -139,6 +139,9 @@ void render_controller::render_live() {
   begin_render_state();
   // A user's Render armed meanwhile starts now, not at its tick.
   timer_->set_enabled(false);
+  // The last picture stays until the new pass's rows replace it.
+  keep_picture_ = true;
+  parts_.output_strip->keep_canvas();
   // The output strip's paint runs after the source strip's pending one.
   if (parts_.source_strip->painting())
     live_after_source_ = true;
@@ -275,8 +278,17 @@ void render_controller::paint_output() {
       }
       shown = std::max(shown, end);
     };
+    // A live style pass draws its rows over the last picture, which stays
+    // until they replace it; any other starts from the background.
+    const bool over_last = pass == render::title_pass::style && keep_picture_ && cuts_title() &&
+                           strip.width() == shown_size_.width() && strip.height() == shown_size_.height();
+    keep_picture_ = false;
+    // What the strip holds from here on is no longer the last picture
+    // whole, but over it a stopped pass leaves rows of its own: the next
+    // live pass may still draw over them.
+    if (!over_last) shown_size_ = QSize();
     if (pass == render::title_pass::style) {
-      render::paint_output_background(strip, model.background_color);
+      if (!over_last) render::paint_output_background(strip, model.background_color);
       out.rows_done = show_rows;
     }
     progress serving(*this, pass == render::title_pass::classic ? message_pump::classic_pass_stride : 1);
@@ -300,6 +312,7 @@ void render_controller::paint_output() {
     if (r.pass == render::title_pass::style && r.styled.status == render::style::style_status::too_detailed)
       throw error(QStringLiteral("The title's outline is too detailed for the styles."));
     if (r.completed()) {
+      shown_size_ = QSize(strip.width(), strip.height());
       log_when_shown_ = true;
       parts_.output_strip->show_now();
     }

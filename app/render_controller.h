@@ -29,6 +29,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include "platform/font.h"
@@ -146,6 +147,10 @@ class render_controller : public QObject {
   // paint cut it to the strip.
   bool too_big_ = false;
   bool source_cut_ = false;
+  // Live Preview asked for the next pass to draw over the last picture,
+  // which a completed pass of this size left in the strip.
+  bool keep_picture_ = false;
+  QSize shown_size_;
   // The benchmarks' log is told when a completed pass is on the screen.
   bool log_when_shown_ = false;
   // A live pass waits for the source strip's paint under way.

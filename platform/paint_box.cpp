@@ -78,7 +78,8 @@ void paint_box::run_paint() {
         QMetaObject::invokeMethod(box, &paint_box::run_paint, Qt::QueuedConnection);
     }
   } done{this};
-  surface_.fill(face_color());
+  if (!keep_) surface_.fill(face_color());
+  keep_ = false;
   if (on_paint) run_guarded([this] { on_paint(*this); });
 }
 
@@ -147,6 +148,7 @@ void paint_box::apply_size() {
   if (ratio == ratio_ && size.width() == surface_.width() && size.height() == surface_.height()) return;
   ratio_ = ratio;
   surface_.reset(size.width(), size.height(), face_color());
+  keep_ = false;
   invalidate();
 }
 

@@ -3,7 +3,8 @@
 // - invalidate() runs on_paint later, from the event loop (a posted call, not
 //   Qt's paint event), so that on_paint may serve the event loop itself.
 //   Before on_paint runs, the canvas is cleared to the face colour of the
-//   box's parent.
+//   box's parent, unless keep_canvas() asked for the next paint to start
+//   from the canvas as it is.
 // - A paint asked for while on_paint runs is held back until it returns.
 // - An expose or uncover only shows the canvas as it is; a size change makes
 //   a new canvas and runs on_paint (posted, as invalidate does).
@@ -38,6 +39,9 @@ class paint_box : public QWidget {
   const platform::canvas& surface() const { return surface_; }
 
   void invalidate();
+  // The next paint starts from the canvas as it is (a new size still
+  // clears it): a picture drawn over the last one row by row.
+  void keep_canvas() { keep_ = true; }
   // Runs a pending paint at once (tests and start-up use it).
   void paint_now();
   bool paint_pending() const { return pending_; }
@@ -78,6 +82,7 @@ class paint_box : public QWidget {
   QTimer flush_timer_;
   QElapsedTimer since_shown_;
   bool pending_ = false;
+  bool keep_ = false;
   bool painting_ = false;
   bool size_deferred_ = false;
   bool device_pixels_ = false;

@@ -157,6 +157,25 @@ TEST_F(live_preview_test, ATitleTooWideAtStartUpShowsTheNote) {
   EXPECT_GT(title_pixels(), 300);
 }
 
+// A change to a styled title: while the new pass works, the strip keeps the
+// last picture, which its rows replace as they come.
+TEST_F(live_preview_test, TheLastPictureStaysWhileTheNextStyledPassWorks) {
+  write_settings("[Window]\nX=10\nY=10\nSize X=900\nSize Y=520\nLive Preview=1\n"
+                 "[Font Params]\nText=Live\nSize=80\nBold=1\n"
+                 "[Style Params]\nSmooth=1\nOuter Glow Size=20\nBevel Style=1\n");
+  show();
+  ASSERT_TRUE(wait_idle());
+  const QImage last = output_strip()->surface().image().copy();
+  ASSERT_GT(title_pixels(), 300);
+  int during = -1;
+  during_pass([&] { during = title_pixels(); });
+  child<platform::scroll_bar>("trans_bar")->setValue(5);
+  ASSERT_TRUE(wait_idle());
+  ASSERT_TRUE(ran_inside_pass_);
+  EXPECT_GT(during, 300);
+  EXPECT_FALSE(output_strip()->surface().image() == last);
+}
+
 // The style pass shows its rows as they finish, and the strip is drawn on
 // the screen at most once a frame (16 ms), however many rows come.
 TEST_F(live_preview_test, StyledRowsAreShownAsTheyFinishAtMostOnceAFrame) {
