@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace render::style {
 
@@ -23,6 +24,41 @@ double color_dodge(double cb, double cs) {
   return std::min(1.0, cb / (1 - cs));
 }
 
+// B(Cb, Cs) of the mode M, inlined where a layer is composed.
+template <blend_mode M>
+inline double channel(double cb, double cs) {
+  if constexpr (M == blend_mode::multiply) return multiply(cb, cs);
+  else if constexpr (M == blend_mode::screen) return screen(cb, cs);
+  else if constexpr (M == blend_mode::overlay) return hard_light(cs, cb);
+  else if constexpr (M == blend_mode::soft_light) return soft_light(cb, cs);
+  else if constexpr (M == blend_mode::hard_light) return hard_light(cb, cs);
+  else if constexpr (M == blend_mode::color_dodge) return color_dodge(cb, cs);
+  else if constexpr (M == blend_mode::linear_dodge) return std::min(1.0, cb + cs);
+  else if constexpr (M == blend_mode::darken) return std::min(cb, cs);
+  else if constexpr (M == blend_mode::lighten) return std::max(cb, cs);
+  else if constexpr (M == blend_mode::difference) return std::fabs(cb - cs);
+  else return cs;
+}
+
+// Calls f with the mode as a template argument, so that each mode's
+// composing is one loop-free body.
+template <class F>
+auto with_mode(blend_mode m, F&& f) {
+  switch (m) {
+    case blend_mode::multiply: return f(std::integral_constant<blend_mode, blend_mode::multiply>{});
+    case blend_mode::screen: return f(std::integral_constant<blend_mode, blend_mode::screen>{});
+    case blend_mode::overlay: return f(std::integral_constant<blend_mode, blend_mode::overlay>{});
+    case blend_mode::soft_light: return f(std::integral_constant<blend_mode, blend_mode::soft_light>{});
+    case blend_mode::hard_light: return f(std::integral_constant<blend_mode, blend_mode::hard_light>{});
+    case blend_mode::color_dodge: return f(std::integral_constant<blend_mode, blend_mode::color_dodge>{});
+    case blend_mode::linear_dodge: return f(std::integral_constant<blend_mode, blend_mode::linear_dodge>{});
+    case blend_mode::darken: return f(std::integral_constant<blend_mode, blend_mode::darken>{});
+    case blend_mode::lighten: return f(std::integral_constant<blend_mode, blend_mode::lighten>{});
+    case blend_mode::difference: return f(std::integral_constant<blend_mode, blend_mode::difference>{});
+    default: return f(std::integral_constant<blend_mode, blend_mode::normal>{});
+  }
+}
+
 }  // namespace
 
 blend_mode blend_of(int value) {
@@ -30,20 +66,7 @@ blend_mode blend_of(int value) {
 }
 
 double blend_channel(blend_mode m, double cb, double cs) {
-  switch (m) {
-    case blend_mode::normal: return cs;
-    case blend_mode::multiply: return multiply(cb, cs);
-    case blend_mode::screen: return screen(cb, cs);
-    case blend_mode::overlay: return hard_light(cs, cb);
-    case blend_mode::soft_light: return soft_light(cb, cs);
-    case blend_mode::hard_light: return hard_light(cb, cs);
-    case blend_mode::color_dodge: return color_dodge(cb, cs);
-    case blend_mode::linear_dodge: return std::min(1.0, cb + cs);
-    case blend_mode::darken: return std::min(cb, cs);
-    case blend_mode::lighten: return std::max(cb, cs);
-    case blend_mode::difference: return std::fabs(cb - cs);
-  }
-  return cs;
+  return with_mode(m, [&](auto mode) { return channel<mode()>(cb, cs); });
 }
 
 rgba blend_over_mode(blend_mode m, const rgba& c, double alpha, const rgba& below) {
@@ -51,13 +74,15 @@ rgba blend_over_mode(blend_mode m, const rgba& c, double alpha, const rgba& belo
   if (ab <= 0) return (c * alpha).over(below);  // over nothing every mode is normal
   // The backdrop's straight colour, one division for the three channels.
   const double to_unit = 1 / (ab * 255);
-  const auto mixed = [&](double cs, double cb_pre) {
-    const double cb = std::clamp(cb_pre * to_unit, 0.0, 1.0);
-    return (1 - ab) * cs + ab * 255 * blend_channel(m, cb, cs * (1.0 / 255));
-  };
-  const double k = 1 - alpha;
-  return {alpha * mixed(c.r, below.r) + k * below.r, alpha * mixed(c.g, below.g) + k * below.g,
-          alpha * mixed(c.b, below.b) + k * below.b, alpha + k * ab};
+  return with_mode(m, [&](auto mode) {
+    const auto mixed = [&](double cs, double cb_pre) {
+      const double cb = std::clamp(cb_pre * to_unit, 0.0, 1.0);
+      return (1 - ab) * cs + ab * 255 * channel<mode()>(cb, cs * (1.0 / 255));
+    };
+    const double k = 1 - alpha;
+    return rgba{alpha * mixed(c.r, below.r) + k * below.r, alpha * mixed(c.g, below.g) + k * below.g,
+                alpha * mixed(c.b, below.b) + k * below.b, alpha + k * ab};
+  });
 }
 
 rgba blend_atop(blend_mode m, const rgba& c, double alpha, const rgba& below) {
