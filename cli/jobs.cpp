@@ -221,6 +221,7 @@ void check_files(const render_options& options, const std::vector<job_line>& lin
   // lines; jobs that share those share their bitmaps, found once.
   QHash<QString, QStringList> bitmaps_of;
   QHash<QByteArray, QByteArray> dirs;
+  QHash<QString, QByteArray> read_keys;  // many jobs read one mask or settings file
   const auto output_of = [&](int line) {
     const auto at = std::find_if(lines.begin(), lines.end(), [&](const job_line& l) { return l.line == line; });
     return job_at(*at).output;
@@ -256,7 +257,9 @@ void check_files(const render_options& options, const std::vector<job_line>& lin
     files += *found;
     for (const QString& file : files) {
       if (file.isEmpty()) continue;
-      readers& r = reads[platform::file_key(file, &dirs)];
+      auto key = read_keys.constFind(file);
+      if (key == read_keys.cend()) key = read_keys.insert(file, platform::file_key(file, &dirs));
+      readers& r = reads[*key];
       if (r.first.line == 0) r.first = {j.line, file};
       else if (r.second.line == 0 && r.first.line != j.line) r.second = {j.line, file};
     }

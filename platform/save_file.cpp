@@ -226,11 +226,16 @@ bool replace_file(const QString& path, const QByteArray& data, QString& reason, 
 
 QByteArray file_key(const QString& path, QHash<QByteArray, QByteArray>* dirs) {
   const QByteArray name = local_file_name(path);
-  struct stat st {};
-  if (!path.contains(QChar(0)) && ::stat(name.constData(), &st) == 0)
+  const auto inode = [](const struct stat& st) {
     return "@" + QByteArray::number(qulonglong(st.st_dev)) + ':' + QByteArray::number(qulonglong(st.st_ino));
+  };
+  // One call for a file or for nothing at all; a link is followed.
+  struct stat st {};
+  const bool there = !path.contains(QChar(0)) && ::lstat(name.constData(), &st) == 0;
+  if (there && !S_ISLNK(st.st_mode)) return inode(st);
+  if (there && ::stat(name.constData(), &st) == 0) return inode(st);
   // Not there yet: the place a replace would create it.
-  const QByteArray target = follow_own_links(name, true).value_or(name);
+  const QByteArray target = there ? follow_own_links(name, true).value_or(name) : name;
   const qsizetype slash = target.lastIndexOf('/');
   const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
   if (dirs)
