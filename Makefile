@@ -2,10 +2,11 @@
 BUILD ?= build
 SAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+PLAIN_BUILD ?= build-plain
 FUZZERS := ini settings bitmap mask options jobs presets style scale
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-asan fuzz-smoke bench bench-compare clean install deb
+.PHONY: setup build run test test-asan test-plain fuzz-smoke bench bench-compare clean install deb
 
 setup:
 	@bash scripts/setup.sh
@@ -25,6 +26,13 @@ test-asan: setup
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		ctest --output-on-failure -j $(JOBS)
+
+# The style pass's tests with every vector kernel built as its plain
+# reference alone (render/style/kernels.h): the same bytes, the same digests.
+test-plain: setup
+	cmake -S . -B $(PLAIN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTITLORA_PLAIN_KERNELS=ON -DTITLORA_BENCH=OFF >/dev/null
+	cmake --build $(PLAIN_BUILD) -j $(JOBS) --target render_tests
+	cd $(PLAIN_BUILD) && QT_QPA_PLATFORM=offscreen timeout 900 ./render_tests --gtest_filter='Style*:Effect*:Scaled*'
 
 # The fuzz harnesses (clang, libFuzzer), each run once over its seed corpus.
 fuzz-smoke: setup
@@ -62,4 +70,4 @@ deb: setup
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(PLAIN_BUILD)

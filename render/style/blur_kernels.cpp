@@ -3,11 +3,11 @@
 // time where it has AVX2, eight where it has SSE2, one at a time else.
 #include "render/style/blur_kernels.h"
 
-#ifdef __SSE2__
+#include "render/style/kernels.h"
+
+#if TITLORA_SSE2
 #include <immintrin.h>
 #endif
-
-#include "render/style/kernels.h"
 
 namespace render::style {
 
@@ -21,7 +21,7 @@ static void weighted_sum_tail(const std::uint16_t* const* in, const std::uint32_
   }
 }
 
-#ifdef __SSE2__
+#if TITLORA_SSE2
 [[gnu::target("avx2")]] static void weighted_sum_avx2(const std::uint16_t* const* in, const std::uint32_t* w, int taps,
                                                std::size_t n, std::uint16_t* out) {
   std::size_t x = 0;
@@ -48,7 +48,7 @@ static void weighted_sum_tail(const std::uint16_t* const* in, const std::uint32_
 void weighted_sum(const std::uint16_t* const* in, const std::uint32_t* w, int taps, std::size_t n,
                   std::uint16_t* out) {
   std::size_t x = 0;
-#ifdef __SSE2__
+#if TITLORA_SSE2
   if (kernels_use_avx2()) return weighted_sum_avx2(in, w, taps, n, out);
   const __m128i half = _mm_set1_epi32(32768), bias = _mm_set1_epi16(-32768);
   for (; x + 8 <= n; x += 8) {

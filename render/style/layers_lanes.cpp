@@ -118,7 +118,7 @@ struct split_kernels {
                     const layers::delta_cell* cells, const layers::split_rows& out) {
     for (int i = 0; i < count; i += lane_count) l.split_lanes(delta0 + i, nx + i, ny + i, cells + i, out, i);
   }
-#if defined(__x86_64__)
+#if TITLORA_AVX2
   [[gnu::target("avx2")]] static void avx2(const layers& l, int count, const double* delta0, const double* nx,
                                            const double* ny, const layers::delta_cell* cells,
                                            const layers::split_rows& out) {
@@ -133,7 +133,7 @@ struct covered_kernels {
                     double* out) {
     for (int i = 0; i < count; i += lane_count) l.covered_lanes(delta0 + i, nx + i, ny + i, out + i);
   }
-#if defined(__x86_64__)
+#if TITLORA_AVX2
   [[gnu::target("avx2")]] static void avx2(const layers& l, int count, const double* delta0, const double* nx,
                                            const double* ny, double* out) {
     for (int i = 0; i < count; i += lane_count) l.covered_lanes(delta0 + i, nx + i, ny + i, out + i);
@@ -143,9 +143,9 @@ struct covered_kernels {
 
 void layers::covered_all(int count, const double* delta0, const double* nx, const double* ny, double* out) const {
   int whole = 0;
-  if (smooth_) {
+  if (smooth_ && !plain_kernels_built) {
     whole = count / lane_count * lane_count;
-#if defined(__x86_64__)
+#if TITLORA_AVX2
     if (kernels_use_avx2())
       covered_kernels::avx2(*this, whole, delta0, nx, ny, out);
     else
@@ -157,8 +157,8 @@ void layers::covered_all(int count, const double* delta0, const double* nx, cons
 
 void layers::split_all(int count, const double* delta0, const double* nx, const double* ny, const delta_cell* cells,
                        const split_rows& out) const {
-  const int whole = count / lane_count * lane_count;
-#if defined(__x86_64__)
+  const int whole = plain_kernels_built ? 0 : count / lane_count * lane_count;
+#if TITLORA_AVX2
   if (kernels_use_avx2())
     split_kernels::avx2(*this, whole, delta0, nx, ny, cells, out);
   else

@@ -12,9 +12,7 @@
 #include <limits>
 #include <unordered_map>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "render/style/field_kernels.h"
 
 #include "render/style/rows.h"
 #include "render/style/signed_distance.h"
@@ -345,69 +343,12 @@ bool signed_distance::build(const letter_outline& outline, field_reach reach, pr
   // as the raster's build codes them, and its delta.
   const double inside2 = reach_inside_ * reach_inside_, outside2 = reach_outside_ * reach_outside_;
   const float far_in = float(far_delta(true)), far_out = float(far_delta(false));
-  const auto settle = [&](std::size_t c, bool inside) {
-    const std::int32_t s = nearest_[c];
-    if (s >= 0 && delta_[c] <= (inside ? inside2 : outside2)) {
-      const double d = std::sqrt(double(delta_[c]));
-      nearest_[c] = 2 * s + (inside ? 1 : 0);
-      delta_[c] = float(inside ? d : -d);
-    } else {
-      nearest_[c] = inside ? -2 : -1;
-      delta_[c] = inside ? far_in : far_out;
-    }
-  };
-  const auto settle_row = [&](int y) {
+  const settle_limits limits{inside2, outside2, far_in, far_out};
+  const auto settle = [&](int y) {
     const std::size_t row = std::size_t(y) * std::size_t(width_);
-    const std::int8_t* winding = winding_.centres(y);
-    int x = 0;
-#if defined(__SSE2__)
-    // Four at a time, each lane by settle's operations.
-    const __m128d in2 = _mm_set1_pd(inside2), out2 = _mm_set1_pd(outside2);
-    const __m128 fin = _mm_set1_ps(far_in), fout = _mm_set1_ps(far_out);
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1), minus_two = _mm_set1_epi32(-2);
-    for (; x + 4 <= width_; x += 4) {
-      const std::size_t c = row + std::size_t(x);
-      std::int32_t w4;
-      std::memcpy(&w4, winding + x, 4);
-      const __m128i w = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(w4), zero), zero);
-      const __m128i inside = _mm_xor_si128(_mm_cmpeq_epi32(w, zero), _mm_set1_epi32(-1));  // all ones inside
-      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nearest_.data() + c));
-      const __m128 d2 = _mm_loadu_ps(delta_.data() + c);
-      const __m128d lo2 = _mm_cvtps_pd(d2), hi2 = _mm_cvtps_pd(_mm_movehl_ps(d2, d2));
-      // Each lane's limit by its side: the 32-bit masks widened to 64.
-      const __m128d in_lo = _mm_castsi128_pd(_mm_unpacklo_epi32(inside, inside));
-      const __m128d in_hi = _mm_castsi128_pd(_mm_unpackhi_epi32(inside, inside));
-      const __m128d lim_lo = _mm_or_pd(_mm_and_pd(in_lo, in2), _mm_andnot_pd(in_lo, out2));
-      const __m128d lim_hi = _mm_or_pd(_mm_and_pd(in_hi, in2), _mm_andnot_pd(in_hi, out2));
-      // The 64-bit masks' low halves, one 32-bit mask a pixel.
-      const __m128i within = _mm_castps_si128(
-          _mm_shuffle_ps(_mm_castpd_ps(_mm_cmple_pd(lo2, lim_lo)), _mm_castpd_ps(_mm_cmple_pd(hi2, lim_hi)),
-                         _MM_SHUFFLE(2, 0, 2, 0)));
-      const __m128i near = _mm_and_si128(within, _mm_cmpgt_epi32(s, _mm_set1_epi32(-1)));
-      const __m128 far = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(inside), fin), _mm_andnot_ps(_mm_castsi128_ps(inside), fout));
-      const __m128i code_far = _mm_add_epi32(minus_two, _mm_andnot_si128(inside, one));  // -2 inside, -1 outside
-      if (_mm_movemask_epi8(near) == 0) {
-        // All far from the outline (the most, away from it): no roots.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(nearest_.data() + c), code_far);
-        _mm_storeu_ps(delta_.data() + c, far);
-        continue;
-      }
-      // The float root of the float square is settle's float(sqrt(double)):
-      // a double holds more than twice a float's digits, so rounding the
-      // root to a double first changes nothing.
-      const __m128 root = _mm_sqrt_ps(d2), in = _mm_castsi128_ps(inside);
-      const __m128 d = _mm_or_ps(_mm_and_ps(in, root), _mm_andnot_ps(in, _mm_xor_ps(root, _mm_set1_ps(-0.0f))));
-      const __m128 nearf = _mm_castsi128_ps(near);
-      _mm_storeu_ps(delta_.data() + c, _mm_or_ps(_mm_and_ps(nearf, d), _mm_andnot_ps(nearf, far)));
-      const __m128i side = _mm_and_si128(inside, one);
-      const __m128i code_near = _mm_add_epi32(_mm_add_epi32(s, s), side);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(nearest_.data() + c),
-                       _mm_or_si128(_mm_and_si128(near, code_near), _mm_andnot_si128(near, code_far)));
-    }
-#endif
-    for (; x < width_; ++x) settle(row + std::size_t(x), winding[x] != 0);
+    settle_row(winding_.centres(y), nearest_.data() + row, delta_.data() + row, width_, limits);
   };
-  if (!for_each_row(height_, threads, p, settle_row)) return false;
+  if (!for_each_row(height_, threads, p, settle)) return false;
   smooth_normals();
   return true;
 }

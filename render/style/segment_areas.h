@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <limits>
 
-#if defined(__SSE2__)
+#include "render/style/kernels.h"
+
+#if TITLORA_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -55,7 +57,7 @@ inline segment_frame frame_of(const segment& g) {
 // operations, so the same frames.
 inline void frames_of(const segment* g, std::size_t n, segment_frame* out) {
   std::size_t i = 0;
-#if defined(__SSE2__)
+#if TITLORA_SSE2
   const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), tiny = _mm_set1_pd(1e-12), sign = _mm_set1_pd(-0.0);
   // v where keep, else other.
   const auto blend = [](__m128d keep, __m128d v, __m128d other) {

@@ -6,7 +6,9 @@
 #include <limits>
 #include <memory>
 
-#if defined(__SSE2__)
+#include "render/style/kernels.h"
+
+#if TITLORA_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -31,7 +33,7 @@ class span_measure {
   // lo, hi: the positions along it it takes pixels at (measured_ends).
   span_measure(const segment_frame& f, std::int32_t s, int width, double lo, double hi)
       : f_(f), s_(s), width_(width), lo_(lo), hi_(hi) {
-#if defined(__SSE2__)
+#if TITLORA_SSE2
     dx_ = _mm_set1_pd(f.dx), dy_ = _mm_set1_pd(f.dy), inv_ = _mm_set1_pd(f.inv_len2), ax_ = _mm_set1_pd(f.ax);
     ay_ = _mm_set1_pd(f.ay);
     lov_ = _mm_set1_pd(lo), hiv_ = _mm_set1_pd(hi);
@@ -42,7 +44,7 @@ class span_measure {
   // The pixels x0..x1 of the row whose centre line lies ey0 below a
   // (0 <= x0, x1 < width); the row's b2 and near from its first pixel.
   [[gnu::always_inline]] void operator()(int x0, int x1, double ey0, float* b2, std::int32_t* near) const {
-#if defined(__SSE2__)
+#if TITLORA_SSE2
     if (x1 - x0 < 2 && width_ >= 2) {
       const int at = std::min(x0, width_ - 2);
       const __m128d xs = _mm_set_pd(double(at + 1), double(at));
@@ -59,7 +61,7 @@ class span_measure {
   [[gnu::noinline]] void span(int x0, int x1, double ey0, float* b2, std::int32_t* near) const {
     const double along_y = ey0 * f_.dy;
     int x = x0;
-#if defined(__SSE2__)
+#if TITLORA_SSE2
     const __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1)), two = _mm_set1_pd(2.0);
     __m128d xs = _mm_set_pd(double(x + 1), double(x));
     for (; x + 1 <= x1; x += 2, xs = _mm_add_pd(xs, two)) pair(xs, all, ey0, along_y, b2 + x, near + x);
@@ -67,7 +69,7 @@ class span_measure {
     for (; x <= x1; ++x) one(x, ey0, along_y, b2, near);
   }
 
-#if defined(__SSE2__)
+#if TITLORA_SSE2
   // Two pixels of different rows, at ia and ib, their centres ex0 and ey0
   // from a, each where its on is 1; one that is not on is measured into a
   // scratch pixel instead (set, since its lane is computed all the same).
@@ -111,7 +113,7 @@ class span_measure {
   }
 
  private:
-#if defined(__SSE2__)
+#if TITLORA_SSE2
   // The two pixels at xs of a row, those within measured.
   [[gnu::always_inline]] void pair(__m128d xs, __m128d within, double ey0, double along_y, float* b2,
                                    std::int32_t* near) const {
@@ -310,7 +312,7 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     double t_lo, t_hi;
     measured_ends(s, t_lo, t_hi);
     const span_measure measure(f, s, width_, t_lo, t_hi);
-#if defined(__SSE2__)
+#if TITLORA_SSE2
     // Two rows at a time: their spans, then their first pixels as a pair,
     // their second ones where a row has two, and a longer span at once.
     const __m128d half = _mm_set1_pd(0.5), ax = _mm_set1_pd(f.ax), ay = _mm_set1_pd(f.ay), zero = _mm_setzero_pd();
@@ -408,7 +410,7 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
                                  mine(j) ? frames[std::size_t(j) - c0] : frame_of(segments_[std::size_t(j)]), reach_);
       };
       std::size_t i = from;
-#if defined(__SSE2__)
+#if TITLORA_SSE2
       // Two at a time where both turn into a segment of the chunk: the same
       // operations as mild_turn's.
       const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);

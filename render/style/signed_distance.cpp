@@ -423,7 +423,7 @@ struct gradient_inputs {
 void gradients_plain(const gradient_inputs& in, const int* xs, int count, double* nx, double* ny) {
   for (int i = 0; i + lane_count <= count; i += lane_count) gradient_lanes(in, xs + i, nx + i, ny + i);
 }
-#if defined(__x86_64__)
+#if TITLORA_AVX2
 [[gnu::target("avx2")]] void gradients_avx2(const gradient_inputs& in, const int* xs, int count, double* nx,
                                              double* ny) {
   for (int i = 0; i + lane_count <= count; i += lane_count) gradient_lanes(in, xs + i, nx + i, ny + i);
@@ -436,14 +436,19 @@ void signed_distance::gradients(int y, const int* xs, int count, double* nx, dou
   const std::size_t row = std::size_t(y) * std::size_t(width_);
   const gradient_inputs in{segments_.data(), normals_.data(), nearest_.data() + row, y};
   // Four at a time (AVX2 where the processor has it, the same bits either
-  // way), the rest one by one.
-#if defined(__x86_64__)
+  // way), the rest one by one; all one by one in the plain kernels' build.
+#if TITLORA_PLAIN_KERNELS
+  const int whole = 0;
+#else
+  const int whole = count / lane_count * lane_count;
+#if TITLORA_AVX2
   if (kernels_use_avx2())
     gradients_avx2(in, xs, count, nx, ny);
   else
 #endif
     gradients_plain(in, xs, count, nx, ny);
-  for (int i = count / lane_count * lane_count; i < count; ++i) {
+#endif
+  for (int i = whole; i < count; ++i) {
     const std::size_t c = row + std::size_t(xs[i]);
     const std::int32_t code = nearest_[c];
     if (code < 0)

@@ -6,15 +6,13 @@
 #include <cmath>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/large_pages.h"
 #include "render/style/blend.h"
 #include "render/style/effect_stack.h"
 #include "render/style/inner_layers.h"
 #include "render/style/layers.h"
+#include "render/style/pixel_kernels.h"
 #include "render/style/row_scan.h"
 #include "render/style/rows.h"
 #include "render/style/shadow.h"
@@ -184,22 +182,6 @@ struct row_painter {
       pixel_argb = alpha << 24;
     else
       pixel_argb = alpha << 24 | (pixel_bytes(v.b / a, v.g / a, v.r / a, 0) & 0xFFFFFFu);
-  }
-  // to_byte() of b, g, r and a as a pixel's bytes (b lowest). With SSE2,
-  // two channels at a time: its maximum with 0 and minimum with 255 are
-  // to_byte's clamps, exactly (NaN gives 0, and 255 either way at 255).
-  [[gnu::always_inline]] static std::uint32_t pixel_bytes(double b, double g, double r, double a) {
-#if defined(__SSE2__)
-    const __m128d zero = _mm_setzero_pd(), top = _mm_set1_pd(255), half = _mm_set1_pd(0.5);
-    const auto bytes = [&](__m128d v) __attribute__((always_inline)) {
-      return _mm_cvttpd_epi32(_mm_add_pd(_mm_min_pd(_mm_max_pd(v, zero), top), half));
-    };
-    const __m128i c = _mm_unpacklo_epi64(bytes(_mm_set_pd(g, b)), bytes(_mm_set_pd(a, r)));
-    const __m128i words = _mm_packs_epi32(c, c);
-    return std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
-#else
-    return to_byte(a) << 24 | to_byte(r) << 16 | to_byte(g) << 8 | to_byte(b);
-#endif
   }
 };
 

@@ -1,0 +1,63 @@
+// Each vector kernel of the style pass against its plain reference, on
+// values that take every branch: NaN, infinities, the clamps' ends, exact
+// halves and ties at the bounds. (In the plain kernels' build both sides
+// are the reference; the style tests there check the same bytes.)
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "render/style/pixel_kernels.h"
+#include "render/style/row_scan.h"
+
+namespace {
+
+using namespace render::style;
+
+std::vector<double> awkward_values() {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  std::vector<double> v = {nan, inf, -inf, -0.0, 0.0, 0.49999999, 0.5, 1.5, 254.5, 254.49999, 255, 255.5, 256, -1, 1e300};
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> any(-20, 280);
+  for (int i = 0; i < 400; ++i) v.push_back(any(random));
+  for (int i = 0; i < 100; ++i) v.push_back(std::floor(any(random)) + 0.5);
+  return v;
+}
+
+TEST(StyleKernels, PixelBytesAreThePlainReferences) {
+  const std::vector<double> v = awkward_values();
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const double b = v[i], g = v[(i * 7 + 1) % v.size()], r = v[(i * 13 + 2) % v.size()], a = v[(i * 31 + 3) % v.size()];
+    EXPECT_EQ(pixel_bytes(b, g, r, a), pixel_bytes_plain(b, g, r, a)) << b << ' ' << g << ' ' << r << ' ' << a;
+  }
+}
+
+TEST(StyleKernels, RowScansAreThePlainReferences) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> any(-3, 3);
+  for (int n : {0, 1, 3, 4, 7, 64, 257}) {
+    SCOPED_TRACE(n);
+    std::vector<float> deltas(std::size_t(n) + 1);
+    for (float& d : deltas) d = std::round(any(random) * 4) / 4;  // ties at the edge and the radius
+    if (n > 2) deltas[1] = std::numeric_limits<float>::quiet_NaN();
+    for (const double edge : {-1.0, 0.0, 0.25}) {
+      std::vector<std::uint16_t> out(std::size_t(n) + 1), plain_out(std::size_t(n) + 1);
+      std::vector<int> xs(std::size_t(n) + 1), plain_xs(std::size_t(n) + 1);
+      const int count = cover_scan(deltas.data(), n, edge, 0.70711, out.data(), xs.data());
+      const int plain = cover_scan_plain(deltas.data(), 0, n, edge, 0.70711, plain_out.data(), plain_xs.data());
+      ASSERT_EQ(count, plain);
+      EXPECT_EQ(out, plain_out);
+      EXPECT_EQ(std::vector<int>(xs.begin(), xs.begin() + count), std::vector<int>(plain_xs.begin(), plain_xs.begin() + plain));
+      for (int from = 0; from <= n; from += 3) {
+        EXPECT_EQ(first_other(out.data(), from, n, 0), first_other_plain(out.data(), from, n, 0));
+        EXPECT_EQ(first_other(out.data(), from, n, 65535), first_other_plain(out.data(), from, n, 65535));
+        EXPECT_EQ(first_outside(deltas.data(), from, n, -0.5f, 1.25f), first_outside_plain(deltas.data(), from, n, -0.5f, 1.25f));
+      }
+    }
+  }
+}
+
+}  // namespace
