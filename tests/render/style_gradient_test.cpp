@@ -88,6 +88,28 @@ TEST(StyleGradient, StopsAreLinearInEachChannelBetweenThemAndReverseTurnsThemRou
   EXPECT_EQ(back.at(0, 0).g, 0);
 }
 
+TEST(StyleGradient, ScaleNarrowsLinearAndReflectedAboutTheBoxsCentre) {
+  // Linear along 90 over rows 0..100, Scale 50: t' = 1/2 + (t - 1/2) / 0.5,
+  // so the ramp runs from row 25 to row 75.
+  style_params p = ramp(0);
+  p.gradient_scale = 50;
+  const gradient linear(p, 0, 0, 100, 100);
+  EXPECT_EQ(red(linear.at(10, 20)), 0);
+  EXPECT_NEAR(linear.at(10, 37.5).r, 255 * 0.25, 1e-9);
+  EXPECT_NEAR(linear.at(10, 50).r, 127.5, 1e-9);
+  EXPECT_EQ(red(linear.at(10, 80)), 255);
+  p.gradient_reverse = 1;
+  EXPECT_NEAR(gradient(p, 0, 0, 100, 100).at(10, 37.5).r, 255 * 0.75, 1e-9);
+  // Reflected at Scale 50: the last stop a quarter of the box from the
+  // middle row.
+  p = ramp(3);
+  p.gradient_scale = 50;
+  const gradient reflected(p, 0, 0, 100, 100);
+  EXPECT_NEAR(reflected.at(10, 62.5).r, 127.5, 1e-9);
+  EXPECT_EQ(red(reflected.at(10, 80)), 255);
+  EXPECT_EQ(red(reflected.at(10, 20)), 255);
+}
+
 TEST(StyleGradient, StopsParseOrSayWhichStopIsWrong) {
   std::vector<gradient_stop> s;
   EXPECT_TRUE(render::style::parse_gradient_stops(QStringLiteral(""), s).isEmpty());
