@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -167,10 +166,44 @@ std::vector<job_line> read_jobs(const QString& file) {
   return jobs;
 }
 
-// The JSON text of a value, as one line.
+// The JSON text of a value, as one line, byte for byte as QJsonDocument
+// writes it (the quote and the backslash escaped, a control character as
+// \b, \f, \n, \r, \t or \u00xx, a lone surrogate as \uxxxx, the rest in
+// UTF-8), without a document made for every line of a million.
 QByteArray json_text(const QString& s) {
-  const QByteArray array = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
-  return array.mid(1, array.size() - 2);
+  static const char hex[] = "0123456789abcdef";
+  const auto escape_unit = [&](QByteArray& out, char16_t u) {
+    out += "\\u";
+    for (const int shift : {12, 8, 4, 0}) out += hex[(u >> shift) & 0xF];
+  };
+  QByteArray out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t u = s[i].unicode();
+    if (QChar::isHighSurrogate(u) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
+      const char32_t c = QChar::surrogateToUcs4(u, s[i + 1].unicode());
+      out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
+      ++i;
+    } else if (QChar::isSurrogate(u)) {
+      escape_unit(out, u);
+    } else if (u == u'"' || u == u'\\') {
+      out += '\\', out += char(u);
+    } else if (u < 0x20) {
+      const char* named = u == u'\b' ? "\\b" : u == u'\f' ? "\\f" : u == u'\n' ? "\\n" : u == u'\r' ? "\\r" : u == u'\t' ? "\\t" : nullptr;
+      if (named) out += named;
+      else escape_unit(out, u);
+    } else if (u < 0x80) {
+      out += char(u);
+    } else if (u < 0x800) {
+      out += char(0xC0 | (u >> 6)), out += char(0x80 | (u & 0x3F));
+    } else {
+      out += char(0xE0 | (u >> 12)), out += char(0x80 | ((u >> 6) & 0x3F)), out += char(0x80 | (u & 0x3F));
+    }
+  }
+  out += '"';
+  return out;
 }
 
 void show_progress(int done, int total, double seconds) {

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -186,4 +187,17 @@ TEST_F(JobsFiles, ThreadsThatCannotBeMadeLeaveTheWorkToThoseThatCould) {
   EXPECT_EQ(run(big + QStringList{"--threads", "1", "-o", "one.png"}).code, 0);
   EXPECT_EQ(read_file("many.png"), read_file("one.png"));
   EXPECT_EQ(read_file("j0.png"), read_file("j63.png"));
+}
+
+// Report lines are written as the toolkit's JSON writer writes them, every
+// character of a name included.
+TEST_F(JobsFiles, ReportLinesAreTheJsonOfTheirTexts) {
+  const QString odd = QStringLiteral("a\"b\\c/d") + QChar(1) + QStringLiteral("\b\f\n\r\t") + QChar(0x1F) +
+                      QChar(0x7F) + QString::fromUtf8("é€𝄞") + QChar(0x2028);
+  const QByteArray field = QJsonDocument(QJsonObject{{odd, 1}}).toJson(QJsonDocument::Compact);
+  const run_result r = run_jobs(field + '\n');
+  EXPECT_EQ(r.code, 1);
+  const QString error = QStringLiteral("no field \"%1\"").arg(odd);
+  const QByteArray array = QJsonDocument(QJsonArray{error}).toJson(QJsonDocument::Compact);
+  EXPECT_EQ(r.out.toUtf8(), "{\"line\": 1, \"ok\": false, \"error\": " + array.mid(1, array.size() - 2) + "}\n");
 }
