@@ -5,9 +5,9 @@
 set -euo pipefail
 cd "$1"
 kernels='(_kernels\.(h|cpp)|/lanes\.h|/kernels\.h|/row_scan\.h)$'
-# Still to be moved into kernel files: the segment search's SSE2 (its span
-# measure and segment frames), which the field's rewrite is replacing.
-pending='/(segment_search\.cpp|segment_areas\.h)$'
+# Still to be moved into a kernel file: the segment search's span measure,
+# which the field's rewrite is replacing.
+pending='/segment_search\.cpp$'
 found=$(grep -rlE '_mm_|__m128|__m256|[a-z]mmintrin\.h' app cli platform render settings | grep -vE "$kernels" | grep -vE "$pending" || true)
 if [[ -n $found ]]; then
   echo "raw intrinsics outside the kernel files:"

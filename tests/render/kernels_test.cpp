@@ -4,6 +4,7 @@
 // are the reference; the style tests there check the same bytes.)
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include "render/style/pixel_kernels.h"
 #include "render/style/row_scan.h"
+#include "render/style/segment_frame_kernels.h"
 
 namespace {
 
@@ -57,6 +59,23 @@ TEST(StyleKernels, RowScansAreThePlainReferences) {
         EXPECT_EQ(first_outside(deltas.data(), from, n, -0.5f, 1.25f), first_outside_plain(deltas.data(), from, n, -0.5f, 1.25f));
       }
     }
+  }
+}
+
+// Segments of every kind: points, axis-aligned, tiny components that the
+// inverse takes as zero, and an odd count so that the tail runs.
+TEST(StyleKernels, SegmentFramesAreThePlainReferences) {
+  std::vector<segment> g = {{1, 2, 1, 2}, {0, 0, 5, 0}, {3, 1, 3, -4}, {0, 0, 1e-13f, 1}, {2.5f, 7.25f, -3, 9}};
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> any(-50, 50);
+  for (int i = 0; i < 40; ++i) g.push_back({any(random), any(random), any(random), any(random)});
+  std::vector<search::segment_frame> frames(g.size());
+  search::frames_of(g.data(), g.size(), frames.data());
+  for (std::size_t i = 0; i < g.size(); ++i) {
+    const search::segment_frame f = search::frame_of(g[i]), &k = frames[i];
+    const double a[] = {f.ax, f.ay, f.ux, f.uy, f.len, f.dx, f.dy, f.inv_len2, f.inv_ux, f.inv_uy};
+    const double b[] = {k.ax, k.ay, k.ux, k.uy, k.len, k.dx, k.dy, k.inv_len2, k.inv_ux, k.inv_uy};
+    for (int j = 0; j < 10; ++j) EXPECT_EQ(std::memcmp(&a[j], &b[j], sizeof(double)), 0) << i << ' ' << j;
   }
 }
 
