@@ -42,6 +42,25 @@ TEST(look_history, KeepsItsDepthAndDropsTheRedoBranchOnANewStep) {
   EXPECT_EQ(h.redo(), with_x(-1));  // nothing to redo: stays
 }
 
+// Undoing back to a look (the Style dialog's Cancel): the nearest one at or
+// before the look shown, no step recorded; none found, nothing changes.
+TEST(look_history, UndoToGoesBackToTheNearestEqualLookOrNowhere) {
+  look_history h;
+  h.reset(with_x(0));
+  for (int x : {1, 2, 3, 2, 4}) ASSERT_TRUE(h.record(with_x(x)));
+  EXPECT_TRUE(h.undo_to(with_x(2)));
+  EXPECT_EQ(h.current(), with_x(2));
+  EXPECT_EQ(h.undo_steps(), 4u);  // the later 2, not the earlier
+  EXPECT_EQ(h.redo_steps(), 1u);
+  EXPECT_TRUE(h.undo_to(with_x(2)));  // the look shown itself
+  EXPECT_EQ(h.undo_steps(), 4u);
+  EXPECT_FALSE(h.undo_to(with_x(4)));  // only ahead, to redo
+  EXPECT_FALSE(h.undo_to(with_x(9)));
+  EXPECT_EQ(h.undo_steps(), 4u);
+  EXPECT_TRUE(h.undo_to(with_x(0)));
+  EXPECT_FALSE(h.can_undo());
+}
+
 TEST(look_history, ChangesDuringOneHoldOfOneControlAreOneStep) {
   int bar = 0, other = 0;
   const step_origin held{&bar, 7}, next_hold{&bar, 8}, other_control{&other, 7}, not_held{&bar, 0};
