@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/large_pages.h"
+#include "render/style/gradient_kernels.h"
 #include "render/style/kernels.h"
 #include "render/style/lanes.h"
 #include "render/style/rows.h"
@@ -374,80 +375,11 @@ field_sample signed_distance::at(int x, int y) const {
   return f;
 }
 
-namespace {
-
-// What the gradients of a row read.
-struct gradient_inputs {
-  const segment* segments;
-  const float* normals;  // per segment, x and y
-  const std::int32_t* codes;  // the row's (nearest_)
-  int y;
-};
-
-// gradient() for lane_count pixels at once: each lane by its operations.
-// A pixel with no segment reads a segment of no length, then takes 0, 0.
-[[gnu::always_inline]] inline void gradient_lanes(const gradient_inputs& in, const int* xs, double* nx, double* ny) {
-  static const segment none{0, 0, 0, 0};
-  static const float flat[2] = {0, 0};
-  const segment* g[lane_count];
-  const float* n[lane_count];
-  std::int32_t codes[lane_count];
-  for (int j = 0; j < lane_count; ++j) {
-    codes[j] = in.codes[xs[j]];
-    g[j] = codes[j] < 0 ? &none : in.segments + std::size_t(codes[j] >> 1);
-    n[j] = codes[j] < 0 ? flat : in.normals + 2 * std::size_t(codes[j] >> 1);
-  }
-  const lanes ax = gather([&](int j) __attribute__((always_inline)) { return g[j]->x0; });
-  const lanes ay = gather([&](int j) __attribute__((always_inline)) { return g[j]->y0; });
-  const lanes bx = gather([&](int j) __attribute__((always_inline)) { return g[j]->x1; });
-  const lanes by = gather([&](int j) __attribute__((always_inline)) { return g[j]->y1; });
-  const lanes sx = gather([&](int j) __attribute__((always_inline)) { return n[j][0]; });
-  const lanes sy = gather([&](int j) __attribute__((always_inline)) { return n[j][1]; });
-  const lanes px = gather([&](int j) __attribute__((always_inline)) { return xs[j] + 0.5; });
-  const lane_mask near = gather_mask([&](int j) __attribute__((always_inline)) { return codes[j] < 0 ? 0 : -1; });
-  const lane_mask inside = gather_mask([&](int j) __attribute__((always_inline)) { return (codes[j] & 1) ? -1 : 0; });
-  const lanes py = splat(in.y + 0.5), zero = splat(0), one = splat(1);
-  const lanes dx = bx - ax, dy = by - ay;
-  const lanes len2 = dx * dx + dy * dy;
-  lanes t = ((px - ax) * dx + (py - ay) * dy) / len2;
-  t = select(t < zero, zero, t), t = select(one < t, one, t);
-  t = select(len2 > zero, t, zero);
-  const lanes qx = ax + t * dx, qy = ay + t * dy;
-  const lanes sign = select(inside, one, -one);
-  const lanes ex = sign * (px - qx), ey = sign * (py - qy), d = root(ex * ex + ey * ey);
-  const lane_mask corner = (d > splat(1e-9)) & (ex * sx + ey * sy < splat(0.995) * d);
-  const lanes gx = select(near, select(corner, ex / d, sx), zero), gy = select(near, select(corner, ey / d, sy), zero);
-  store(nx, gx), store(ny, gy);
-}
-
-void gradients_plain(const gradient_inputs& in, const int* xs, int count, double* nx, double* ny) {
-  for (int i = 0; i + lane_count <= count; i += lane_count) gradient_lanes(in, xs + i, nx + i, ny + i);
-}
-#if TITLORA_AVX2
-[[gnu::target("avx2")]] void gradients_avx2(const gradient_inputs& in, const int* xs, int count, double* nx,
-                                             double* ny) {
-  for (int i = 0; i + lane_count <= count; i += lane_count) gradient_lanes(in, xs + i, nx + i, ny + i);
-}
-#endif
-
-}  // namespace
-
 void signed_distance::gradients(int y, const int* xs, int count, double* nx, double* ny) const {
   const std::size_t row = std::size_t(y) * std::size_t(width_);
-  const gradient_inputs in{segments_.data(), normals_.data(), nearest_.data() + row, y};
-  // Four at a time (AVX2 where the processor has it, the same bits either
-  // way), the rest one by one; all one by one in the plain kernels' build.
-#if TITLORA_PLAIN_KERNELS
-  const int whole = 0;
-#else
-  const int whole = count / lane_count * lane_count;
-#if TITLORA_AVX2
-  if (kernels_use_avx2())
-    gradients_avx2(in, xs, count, nx, ny);
-  else
-#endif
-    gradients_plain(in, xs, count, nx, ny);
-#endif
+  // Four at a time (gradient_kernels.h), the rest one by one.
+  const int whole =
+      row_gradients({segments_.data(), normals_.data(), nearest_.data() + row, y}, xs, count, nx, ny);
   for (int i = whole; i < count; ++i) {
     const std::size_t c = row + std::size_t(xs[i]);
     const std::int32_t code = nearest_[c];
