@@ -316,19 +316,22 @@ bool signed_distance::take_mask_coverage(progress& p, int threads) {
   return for_each_row(height_, threads, p, row);
 }
 
-bool signed_distance::medial(int x, int y, second_face& face) const {
+bool signed_distance::medial(int x, int y, double nx, double ny, second_face& face) const {
   const std::size_t c = std::size_t(y) * std::size_t(width_) + std::size_t(x);
   const std::int32_t code = nearest_[c];
   if (code < 0) return false;
-  double nx, ny;
-  gradient(x, y, code, nx, ny);
   double least = 0.94;  // cos 20 degrees
   int qx = -1, qy = -1;
   double gx = 0, gy = 0;
   // The nearest point on the outline from the centre of (px, py), whose
-  // code names its segment.
+  // code names its segment, as distance_to finds it.
   const auto nearest_point = [this](int px, int py, std::int32_t at, double& ox, double& oy) {
-    distance_to(segments_[std::size_t(at >> 1)], px + 0.5, py + 0.5, ox, oy);
+    const segment& g = segments_[std::size_t(at >> 1)];
+    const double ax = g.x0, ay = g.y0, dx = double(g.x1) - ax, dy = double(g.y1) - ay;
+    const double len2 = dx * dx + dy * dy;
+    double t = 0;
+    if (len2 > 0) t = std::clamp(((px + 0.5 - ax) * dx + (py + 0.5 - ay) * dy) / len2, 0.0, 1.0);
+    ox = ax + t * dx, oy = ay + t * dy;
   };
   double ox, oy;
   nearest_point(x, y, code, ox, oy);

@@ -149,7 +149,8 @@ class signed_distance {
   struct second_face {
     double delta = 0, nx = 0, ny = 0, share = 0;
   };
-  bool medial(int x, int y, second_face& face) const;
+  // (nx, ny): the pixel's own gradient, as at() gives it.
+  bool medial(int x, int y, double nx, double ny, second_face& face) const;
   // at(x, y).delta alone, without the gradient's cost.
   double delta(int x, int y) const { return delta_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
   // Row y's deltas, as delta() reads them.

@@ -291,7 +291,7 @@ class row_job {
     // Where the medial axis crosses a lit pixel, each face's light on its
     // share of the pixel.
     signed_distance::second_face face;
-    if (kind == layers::pixel_kind::general && lay_.lit(d0) && p_.field.medial(x, y_, face)) v = two_faces(d0, c, face, v);
+    if (kind == layers::pixel_kind::general && lay_.lit(d0) && p_.field.medial(x, y_, nx, ny, face)) v = two_faces(d0, c, face, v);
     std::uint32_t pixel_rgb, pixel_argb;
     p_.finish(v, pixel_rgb, pixel_argb);
     put(x, x + 1, pixel_rgb, pixel_argb);
