@@ -75,7 +75,7 @@ void check_readable(const QString& kind, const QString& file) { platform::requir
 
 void check_size(const QString& what, QSize size) {
   if (size.width() > max_side || size.height() > max_side || qint64(size.width()) * size.height() > max_pixels)
-    throw platform::error(QStringLiteral("%1 would be %2 x %3 pixels, more than the %4 pixels (at most %5 a side) "
+    throw too_large(QStringLiteral("%1 would be %2 x %3 pixels, more than the %4 pixels (at most %5 a side) "
                                          "that can be rendered")
                               .arg(what)
                               .arg(size.width())
@@ -233,12 +233,14 @@ QSize auto_strip_size(const settings::effect_model& model, const QString& text, 
 
 namespace {
 
-platform::error too_big(QSize size) {
-  return platform::error(QStringLiteral("The text does not fit the %1 x %2 strip: give a larger --strip, "
+text_too_big too_big(QSize size) {
+  return text_too_big(QStringLiteral("The text does not fit the %1 x %2 strip: give a larger --strip, "
                                         "or a smaller size with --set \"Font Params/Size=N\".")
                              .arg(size.width())
                              .arg(size.height()));
 }
+
+render_stopped stopped() { return render_stopped(QStringLiteral("the render was stopped")); }
 
 // The mask's coverage: its alpha where it has transparent pixels, else the
 // silver rule.
@@ -262,7 +264,7 @@ render::style::coverage_raster scaled_mask(render::style::coverage_raster covera
              QSize(int((qint64(coverage.width) * n + k - 1) / k), int((qint64(coverage.height) * n + k - 1) / k)));
   constexpr qint64 most = 16 * max_pixels;
   if (render::magnified_samples(coverage, n) > most)
-    throw platform::error(QStringLiteral("the mask %1 at --scale %2 would be drawn over more than %3 samples: "
+    throw too_large(QStringLiteral("the mask %1 at --scale %2 would be drawn over more than %3 samples: "
                                          "give a --mask-scale that %2 divides, or a smaller mask")
                               .arg(options.mask)
                               .arg(n)
@@ -275,7 +277,7 @@ render::style::coverage_raster scaled_mask(render::style::coverage_raster covera
 // The swatches and, for the classic pass, the source raster, as the window
 // has them when Render is pressed; then the pass render::pass_for names,
 // through render::render_title as the window runs it.
-QImage render_title(const render_options& options, settings::settings_values& values) {
+QImage render_title(const render_options& options, settings::settings_values& values, render::progress* progress) {
   namespace st = render::style;
   settings::effect_model& model = values.model;
   canvas source, target, inside, outside;
@@ -296,6 +298,7 @@ QImage render_title(const render_options& options, settings::settings_values& va
   const render::title_pass pass = render::pass_for(values.style, options.mask.isEmpty() ? values.text : QString(),
                                                    options.scale, options.mask_scale);
   render::no_progress run_through;
+  render::progress& p = progress ? *progress : run_through;
   render::depth_cache cache;
   st::style_output out;
   out.want_argb = options.transparent;
@@ -314,8 +317,9 @@ QImage render_title(const render_options& options, settings::settings_values& va
         check_size(QStringLiteral("the strip at --scale %1").arg(options.scale), job.size * options.scale);
     }
     job.threads = wanted_threads(options);
-    const render::title_result r = render::render_title(job, pass, cache, target, out, run_through);
+    const render::title_result r = render::render_title(job, pass, cache, target, out, p);
     if (!r.fits) throw too_big(job.size);
+    if (r.styled.status == st::style_status::stopped) throw stopped();
     if (r.styled.status == st::style_status::too_detailed)
       throw platform::error(QStringLiteral("the mask's outline is too detailed for the styles (more than %1 "
                                            "segments): give a mask of fewer, larger shapes")
@@ -335,8 +339,11 @@ QImage render_title(const render_options& options, settings::settings_values& va
   job.source = &source;
   // As the window does: the first Render is a full pass, --replay the next.
   job.threads = platform::threads_for(qint64(source.width()) * source.height(), wanted_threads(options));
-  render::render_title(job, pass, cache, target, out, run_through);
-  if (options.replay) render::render_title(job, pass, cache, target, out, run_through);
+  if (render::render_title(job, pass, cache, target, out, p).classic.status == render::pass_status::stopped)
+    throw stopped();
+  if (options.replay &&
+      render::render_title(job, pass, cache, target, out, p).classic.status == render::pass_status::stopped)
+    throw stopped();
   if (options.transparent)
     return render::transparent_image(source, target, render::inputs_of(model, source, inside, outside));
   return target.image().copy();

@@ -11,10 +11,30 @@
 #include <QString>
 
 #include "cli/options.h"
+#include "platform/error.h"
+#include "render/progress.h"
 #include "settings/presets.h"
 #include "settings/settings_file.h"
 
 namespace cli {
+
+// A picture, strip or mask larger than can be rendered.
+class too_large : public platform::error {
+ public:
+  using platform::error::error;
+};
+
+// A text that does not fit the strip it is given.
+class text_too_big : public platform::error {
+ public:
+  using platform::error::error;
+};
+
+// A render that its progress stopped (the render server's deadline).
+class render_stopped : public platform::error {
+ public:
+  using platform::error::error;
+};
 
 // The window layout's placement, which a settings file without one keeps.
 void set_layout_placement(settings::settings_values& values);
@@ -50,8 +70,11 @@ QSize auto_strip_size(const settings::effect_model& model, const QString& text,
 
 // The output strip after the render (and the second render with --replay):
 // RGB32, or ARGB32 with --transparent. Styles, or a --mask-scale above 1,
-// take the style pass, which a replay would repeat as it is.
-QImage render_title(const render_options& options, settings::settings_values& values);
+// take the style pass, which a replay would repeat as it is. The passes
+// serve progress (none: they run to their end); render_stopped when it
+// stops one.
+QImage render_title(const render_options& options, settings::settings_values& values,
+                    render::progress* progress = nullptr);
 
 // One title from start to end: the mask checked before it is opened, the
 // render, and the picture written as the options say. values holds the

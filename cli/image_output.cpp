@@ -7,8 +7,12 @@
 
 namespace cli {
 
+QByteArray encode_image(const QImage& image, image_kind kind, int threads) {
+  return kind == image_kind::bmp ? platform::encode_bmp(image) : platform::encode_png(image, threads);
+}
+
 void write_image(const QImage& image, const QString& file, image_kind kind, int threads, bool sync) {
-  const QByteArray encoded = kind == image_kind::bmp ? platform::encode_bmp(image) : platform::encode_png(image, threads);
+  const QByteArray encoded = encode_image(image, kind, threads);
   QString reason;
   if (file == u"-") {
     if (!platform::write_standard_output(encoded, reason))

@@ -8,6 +8,10 @@
 
 namespace cli {
 
+// The bytes of image as the kind says (see write_image), encoded on threads
+// threads.
+QByteArray encode_image(const QImage& image, image_kind kind, int threads = 1);
+
 // Writes image to file as the kind says: a 24-bit Windows bitmap or a PNG
 // (with its alpha channel when the image has one), encoded on threads
 // threads. The image goes to a temporary file beside file, synced unless

@@ -58,9 +58,8 @@ QString as_argument(const QJsonValue& v) {
 }
 
 // One line's fields as arguments; a field that cannot be one sets error.
-job job_of(int line, const QJsonObject& fields) {
+job fields_of(const QJsonObject& fields) {
   job j;
-  j.line = line;
   for (auto it = fields.begin(); it != fields.end(); ++it) {
     const QString name = it.key();
     const QJsonValue v = it.value();
@@ -97,6 +96,12 @@ job job_of(int line, const QJsonObject& fields) {
       return j;
     }
   }
+  return j;
+}
+
+job job_of(int line, const QJsonObject& fields) {
+  job j = fields_of(fields);
+  j.line = line;
   if (j.output.isEmpty() && j.error.isEmpty()) j.error = QStringLiteral("no \"output\"");
   return j;
 }
@@ -327,6 +332,11 @@ bool print_outcome(int line_number, const outcome& o) {
 }
 
 }  // namespace
+
+job_arguments arguments_of(const QJsonObject& fields) {
+  const job j = fields_of(fields);
+  return {j.args, j.output, j.error};
+}
 
 int run_jobs(const render_options& options) {
   std::vector<job_line> jobs = read_jobs(options.jobs_file);

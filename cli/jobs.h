@@ -24,6 +24,8 @@
 
 #include <stdexcept>
 
+#include <QJsonObject>
+
 #include "cli/options.h"
 
 namespace cli {
@@ -39,5 +41,16 @@ class bad_jobs : public std::runtime_error {
 inline constexpr qsizetype max_job_line = qsizetype{1} << 20;
 
 int run_jobs(const render_options& options);
+
+// One jobs line's fields as the command-line arguments they stand for, in
+// the order of the fields, and its "output"; error says why a field cannot
+// be used (the arguments then stop before it). The one reading of a job's
+// fields, which the render server's requests share.
+struct job_arguments {
+  QStringList args;
+  QString output;
+  QString error;
+};
+job_arguments arguments_of(const QJsonObject& fields);
 
 }  // namespace cli

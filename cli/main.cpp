@@ -16,6 +16,7 @@
 #include "cli/image_output.h"
 #include "cli/jobs.h"
 #include "cli/options.h"
+#include "cli/serve.h"
 #include "platform/bands.h"
 #include "platform/error.h"
 #include "platform/local_file.h"
@@ -57,6 +58,7 @@ int run(const cli::render_options& options) {
           "the presets' names");
     return 0;
   }
+  if (!options.server.address.isEmpty()) return cli::run_server(options);
   settings::settings_values holders;
   QStringList warnings;
   cli::load_effective_settings(options, holders, &warnings);

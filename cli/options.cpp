@@ -54,6 +54,16 @@ const char* const usage_text =
     "  -j N                   jobs at once (default: every core); they share the cores\n"
     "  --progress             show jobs done, the rate and the time left on standard error\n"
     "                         (the default when it is a terminal)\n"
+    "  --serve ADDRESS:PORT   render titles over HTTP (POST or GET /render, GET /presets,\n"
+    "                         /health, /metrics); :0 picks a free port; -j gives the workers\n"
+    "  --queue N              renders that may wait for a worker (default 4 x workers);\n"
+    "                         beyond them a request gets 429\n"
+    "  --request-timeout S    seconds one render may take (default 10)\n"
+    "  --read-timeout S       seconds a client has to send one request (default 5)\n"
+    "  --idle-timeout S       seconds a connection may wait for its next request (default 5)\n"
+    "  --max-connections N    connections open at once (default 4096); the one idle longest\n"
+    "                         is closed to make room for a new one\n"
+    "  --max-age S            Cache-Control max-age of a picture, in seconds (default 86400)\n"
     "  -h, --help             show this text and exit\n"
     "      --version          show the version and exit\n"
     "\n"
@@ -65,7 +75,8 @@ const QStringList option_names = {"--settings", "--set",     "--text",        "-
                                   "--mask",     "--mask-scale", "--strip",    "--swatch",         "--scale",
                                   "--replay",   "--transparent", "--print-settings", "--output", "--format",
                                   "--threads",  "--no-sync", "--jobs",        "--progress",       "--help",
-                                  "--version"};
+                                  "--version",  "--serve",   "--queue",       "--request-timeout", "--read-timeout",
+                                  "--idle-timeout", "--max-connections", "--max-age"};
 
 int edit_distance(const QString& a, const QString& b) {
   std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
@@ -87,6 +98,14 @@ int parse_count(const QString& option, const QString& text, int least, int most)
   return n;
 }
 
+double parse_seconds(const QString& option, const QString& text, double least, double most) {
+  bool ok = false;
+  const double s = text.toDouble(&ok);
+  if (!ok || !(s >= least) || !(s <= most))
+    throw usage_error(QStringLiteral("%1 wants seconds from %2 to %3, not '%4'").arg(option).arg(least).arg(most).arg(text));
+  return s;
+}
+
 image_kind parse_format(const QString& option, const QString& text) {
   if (text == u"png") return image_kind::png;
   if (text == u"bmp") return image_kind::bmp;
@@ -100,7 +119,7 @@ QSize parse_size(const QString& option, const QString& text) {
   if (w < 1 || h < 1)
     throw usage_error(QStringLiteral("%1 wants a size WIDTHxHEIGHT such as 59x44, not '%2'").arg(option, text));
   if (w > max_side || h > max_side || qint64(w) * h > max_pixels)
-    throw usage_error(QStringLiteral("%1 %2 is too large: at most %3 pixels a side and %4 pixels in all")
+    throw too_large_option(QStringLiteral("%1 %2 is too large: at most %3 pixels a side and %4 pixels in all")
                           .arg(option, text)
                           .arg(max_side)
                           .arg(max_pixels));
@@ -141,12 +160,13 @@ class parser {
     render_options o;
     for (i_ = 0; i_ < args_.size(); ++i_) {
       const qsizetype first = i_;
-      if (!take_batch(o)) {
+      if (!take_batch(o) && !take_server(o)) {
         take(o);
         for (qsizetype k = first; k <= i_; ++k) o.common_args << args_[k];
       }
     }
     if (o.help || o.version || o.print_settings || o.list_presets) return o;
+    if (!o.server.address.isEmpty()) return checked_server(o);
     if (!o.jobs_file.isEmpty()) {
       if (!o.output.isEmpty()) throw usage_error(QStringLiteral("--jobs names every output: give no -o"));
       return o;
@@ -169,6 +189,37 @@ class parser {
     else if (arg == "-j") o.workers = parse_count(arg, value(arg), 1, 1024);
     else flag(arg, o.progress);
     return true;
+  }
+
+  // The render server's options, which its requests do not take.
+  bool take_server(render_options& o) {
+    static const QStringList names = {"--serve", "--queue", "--request-timeout", "--read-timeout",
+                                      "--idle-timeout", "--max-connections", "--max-age"};
+    const QString arg = args_[i_].section(u'=', 0, 0);
+    if (!names.contains(arg)) return false;
+    inline_value_.reset();
+    if (args_[i_].contains(u'=')) inline_value_ = args_[i_].section(u'=', 1);
+    server_options& s = o.server;
+    if (arg == "--serve") {
+      s.address = value(arg);
+      if (s.address.isEmpty()) throw usage_error(QStringLiteral("--serve wants ADDRESS:PORT, such as 127.0.0.1:8080"));
+    } else if (arg == "--queue") s.queue = parse_count(arg, value(arg), 1, 1 << 16);
+    else if (arg == "--request-timeout") s.request_timeout = parse_seconds(arg, value(arg), 0.001, 3600);
+    else if (arg == "--read-timeout") s.read_timeout = parse_seconds(arg, value(arg), 0.001, 3600);
+    else if (arg == "--idle-timeout") s.idle_timeout = parse_seconds(arg, value(arg), 0.001, 3600);
+    else if (arg == "--max-connections") s.max_connections = parse_count(arg, value(arg), 1, 1 << 20);
+    else s.max_age = parse_count(arg, value(arg), 0, 1 << 30);
+    return true;
+  }
+
+  // --serve renders what each request asks for: a render option given here
+  // would change every answer behind the clients' backs.
+  static render_options checked_server(render_options& o) {
+    if (!o.jobs_file.isEmpty()) throw usage_error(QStringLiteral("--serve and --jobs cannot run together"));
+    if (!o.common_args.isEmpty())
+      throw usage_error(QStringLiteral("--serve takes no render options ('%1'): each request gives its own fields")
+                            .arg(o.common_args.first()));
+    return o;
   }
 
   void take(render_options& o) {

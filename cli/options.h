@@ -28,7 +28,25 @@ struct set_line {
   QString section, key, value;
 };
 
+// A size too large to render (--strip, --swatch): a usage error the
+// render server answers with 413.
+class too_large_option : public usage_error {
+ public:
+  using usage_error::usage_error;
+};
+
 enum class image_kind { bmp, png };
+
+// The render server's own options (--serve), which no request changes.
+struct server_options {
+  QString address;              // empty: no server; "HOST:PORT", or ":PORT" for every address
+  int queue = 0;                // renders that may wait for a worker; 0: 4 x workers
+  double request_timeout = 10;  // seconds one render may hold a worker
+  double read_timeout = 5;      // seconds to receive one request, header and body
+  double idle_timeout = 5;      // seconds a connection may wait for its next request
+  int max_connections = 4096;   // connections open at once
+  int max_age = 86400;          // Cache-Control's max-age, in seconds
+};
 
 struct render_options {
   QString settings_file;           // empty: every parameter has its default
@@ -57,6 +75,9 @@ struct render_options {
   int workers = 0;                 // -j: 0 means every core
   bool progress = false;           // a progress line on standard error
   QStringList common_args;         // the arguments every job starts from
+
+  // --serve: titles over HTTP; -j gives the workers.
+  server_options server;
 };
 
 // The largest raster, strip or swatch side, and the most pixels in one.

@@ -2,6 +2,8 @@
 // loop there, and either caller says whether the pass goes on.
 #pragma once
 
+#include <chrono>
+
 namespace render {
 
 class progress {
@@ -16,6 +18,25 @@ class progress {
 class no_progress final : public progress {
  public:
   bool serve() override { return true; }
+};
+
+// Stops the pass once a moment has passed: the render server's limit on
+// the time one title may take. The clock is read every 64th call, so that
+// a pass that serves at every pixel pays for it about once a row.
+class deadline_progress final : public progress {
+ public:
+  explicit deadline_progress(std::chrono::steady_clock::time_point deadline) : deadline_(deadline) {}
+  bool serve() override {
+    if (passed_) return false;
+    if ((calls_++ & 63) == 0) passed_ = std::chrono::steady_clock::now() >= deadline_;
+    return !passed_;
+  }
+  bool passed() const { return passed_; }
+
+ private:
+  std::chrono::steady_clock::time_point deadline_;
+  unsigned calls_ = 0;
+  bool passed_ = false;
 };
 
 }  // namespace render

@@ -4,9 +4,10 @@
 # Does nothing when everything is there already.
 set -euo pipefail
 
-packages=(qt6-base-dev zlib1g-dev libpng-dev fonts-liberation2 xvfb xauth xdotool imagemagick openbox wmctrl x11-utils
-          libgtest-dev libbenchmark-dev cmake g++ make clang-14 libclang-rt-14-dev
+packages=(qt6-base-dev zlib1g-dev libpng-dev libcpp-httplib-dev pkg-config fonts-liberation2 xvfb xauth xdotool imagemagick
+          openbox wmctrl x11-utils libgtest-dev libbenchmark-dev cmake g++ make clang-14 libclang-rt-14-dev
           dpkg-dev lintian appstream desktop-file-utils man-db bash-completion valgrind)
+# libcpp-httplib-dev: the HTTP of titlora-render --serve.
 # openbox, wmctrl, x11-utils: the window under a decorating window manager.
 # dpkg-dev: shlibdeps for `make deb`; lintian: checks the package; appstream,
 # desktop-file-utils, man-db, bash-completion: the tests of what it installs.

@@ -41,7 +41,8 @@ _titlora_render() {
       [[ $cur == [\"\']* ]] || COMPREPLY=("${COMPREPLY[@]// /\\ }")
       return
       ;;
-    --text | --swatch | --mask-scale | --scale | --threads | -j)
+    --text | --swatch | --mask-scale | --scale | --threads | -j | --serve | --queue | --request-timeout | \
+      --read-timeout | --idle-timeout | --max-connections | --max-age)
       return
       ;;
     --set)
@@ -68,6 +69,7 @@ _titlora_render() {
 
   COMPREPLY=($(compgen -W '--settings --set --text --preset --list-presets --mask --mask-scale --strip --swatch --scale
     --replay --transparent --print-settings -o --output --format --threads --no-sync
-    --jobs -j --progress -h --help --version' -- "$cur"))
+    --jobs -j --progress --serve --queue --request-timeout --read-timeout --idle-timeout --max-connections
+    --max-age -h --help --version' -- "$cur"))
 } &&
   complete -F _titlora_render titlora-render
