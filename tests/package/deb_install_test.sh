@@ -89,7 +89,9 @@ installed=yes
 # build tree's program draws.
 [ "$(/usr/bin/titlora-render --version)" = "titlora-render $version" ] ||
   fail "titlora-render --version says '$(/usr/bin/titlora-render --version)'"
-/usr/bin/titlora-render --help | grep -q -- '--settings' || fail "titlora-render --help"
+# Into a file first: grep -q leaves a pipe at its first match, and a help
+# text longer than one buffer would then meet a closed pipe.
+/usr/bin/titlora-render --help >"$work/help.txt" && grep -q -- '--settings' "$work/help.txt" || fail "titlora-render --help"
 mkdir "$work/render"
 (cd "$work/render" && /usr/bin/titlora-render -o x.png && "$build/titlora-render" -o built.png) ||
   fail "titlora-render -o x.png"
@@ -100,7 +102,8 @@ cmp -s "$work/render/x.png" "$work/render/built.png" || fail "the installed titl
 for page in titlora titlora-render; do
   [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz" ] || fail "man -w $page gives '$(man -w "$page" 2>&1)'"
 done
-MANWIDTH=80 man -P cat titlora-render 2>/dev/null | grep -q -- '--print-settings' || fail "man titlora-render"
+MANWIDTH=80 man -P cat titlora-render >"$work/man.txt" 2>/dev/null && grep -q -- '--print-settings' "$work/man.txt" ||
+  fail "man titlora-render"
 
 # The window, as the user nobody in a fresh home, under Xvfb.
 home="$work/home"
