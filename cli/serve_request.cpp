@@ -61,10 +61,24 @@ void take_texture(QString& bitmap, bool plain) {
                                     known.join(QStringLiteral(", "))));
 }
 
+// Every key and value into the hash, each "SECTION/KEY=VALUE" and a NUL.
+class hashed_settings final : public platform::ini_writer {
+ public:
+  explicit hashed_settings(QCryptographicHash& hash) : hash_(hash) {}
+  void write_string(const QString& section, const QString& key, const QString& value) override {
+    hash_.addData((section + u'/' + key + u'=' + value).toUtf8());
+    hash_.addData(QByteArrayView("", 1));
+  }
+
+ private:
+  QCryptographicHash& hash_;
+};
+
 QByteArray etag_of(const render_options& o, const settings::settings_values& values) {
   QCryptographicHash hash(QCryptographicHash::Sha256);
   hash.addData(QByteArray("titlora-render ") + titlora::version + '\n');
-  hash.addData(settings::settings_text(values).toUtf8());
+  hashed_settings keys(hash);
+  settings::write_settings(keys, values);
   const QString strip = o.strip ? QStringLiteral("%1x%2").arg(o.strip->width()).arg(o.strip->height()) : "auto";
   hash.addData(QStringLiteral("\nscale=%1\nmask-scale=%2\nstrip=%3\nswatch=%4x%5\ntransparent=%6\nformat=%7\n")
                    .arg(o.scale)

@@ -295,4 +295,6 @@ QString settings_text(const settings_values& v) {
   return QString::fromUtf8(text.bytes());
 }
 
+void write_settings(platform::ini_writer& out, const settings_values& v) { write_rows(out, v); }
+
 }  // namespace settings

@@ -74,6 +74,9 @@ void save_settings(const QString& path, const settings_values& v);
 
 // The text a save into a new file would write.
 QString settings_text(const settings_values& v);
+// Every key with its value, as a save writes them and in the same order,
+// to out (the render server hashes them without building the text).
+void write_settings(platform::ini_writer& out, const settings_values& v);
 
 // The title as "Font Params/Text" stores it: a line break as the two
 // characters \n, and a backslash as \\ wherever a single one would read back
