@@ -3,10 +3,10 @@ BUILD ?= build
 SAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 PLAIN_BUILD ?= build-plain
-FUZZERS := ini settings bitmap mask options jobs presets style scale
+FUZZERS := ini settings bitmap mask options jobs presets style scale serve_request
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-asan test-plain fuzz-smoke bench bench-compare clean install deb
+.PHONY: setup build run test test-asan test-plain fuzz-smoke bench bench-serve bench-compare clean install deb
 
 setup:
 	@bash scripts/setup.sh
@@ -49,6 +49,10 @@ fuzz-smoke: setup
 
 bench: build
 	$(BUILD)/titlora_bench
+
+# The render server on loopback: a few minutes, most of the machine's cores.
+bench-serve: build
+	$(BUILD)/titlora_serve_bench
 
 # titlora-render against OpenCV, ImageMagick and single runs under xargs
 # (bench/compare.sh): the tools installed first, then the build configured
