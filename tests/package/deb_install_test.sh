@@ -5,7 +5,8 @@
 # - the window, started by an ordinary user with a fresh home under Xvfb,
 #   shows its help on Help > Index (Ctrl+I), closes from File > Exit and
 #   leaves its settings in ~/.config/titlora/titlora.ini;
-# - the manual pages are found by man;
+# - the manual pages are found by man; the server's systemd unit is there,
+#   not enabled;
 # - removing the package leaves nothing under /usr that no package owns;
 # - lintian, where it is installed, finds no error in the package.
 #
@@ -97,6 +98,14 @@ mkdir "$work/render"
   fail "titlora-render -o x.png"
 [ "$(head -c 8 "$work/render/x.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "x.png is not a PNG"
 cmp -s "$work/render/x.png" "$work/render/built.png" || fail "the installed titlora-render draws another picture than the build's"
+
+# The render server's unit: installed, off until the administrator turns it
+# on, as a user of its own on 127.0.0.1:8080.
+unit=/usr/lib/systemd/system/titlora-render.service
+[ -f "$unit" ] || fail "no $unit"
+grep -qx 'DynamicUser=yes' "$unit" && grep -qx 'ExecStart=/usr/bin/titlora-render --serve 127.0.0.1:8080' "$unit" ||
+  fail "$unit does not run the server as a dynamic user on 127.0.0.1:8080"
+! ls /etc/systemd/system/*.wants/titlora-render.service >/dev/null 2>&1 || fail "the package enabled $unit"
 
 # The manual pages, through man's own search.
 for page in titlora titlora-render; do
