@@ -299,6 +299,22 @@ void http_server::close(connection* c) {
   --open_;
 }
 
+// A connection closed with bytes unread would be reset, and the client
+// could lose the answer before it reads it: the sending side is shut first,
+// and what the client still sends is read and dropped for a moment (at most
+// a quarter of a second and 1 MiB) before the close.
+void http_server::close_after_answer(connection* c) {
+  ::shutdown(c->fd, SHUT_WR);
+  const clock_type::time_point until = clock_type::now() + std::chrono::milliseconds(250);
+  char buffer[16 * 1024];
+  for (std::size_t dropped = 0; dropped < (1u << 20) && wait_for(c->fd, POLLIN, until);) {
+    const ssize_t n = ::recv(c->fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+    if (n > 0) dropped += std::size_t(n);
+  }
+  close(c);
+}
+
 void http_server::read_header(connection* c) {
   char buffer[16 * 1024];
   for (;;) {
@@ -407,7 +423,11 @@ void http_server::serve(connection* c) {
     const bool last = stopping_ || ++c->requests >= limits_.max_requests;
     const bool ok = process_request(s, last, closed, nullptr);
     running_request = nullptr;
-    if (!ok || closed || last || s.failed() || ctx.body_too_large || c->header_too_long) {
+    if (ctx.body_too_large || c->header_too_long) {
+      close_after_answer(c);
+      return;
+    }
+    if (!ok || closed || last || s.failed()) {
       close(c);
       return;
     }

@@ -83,6 +83,7 @@ class http_server : public httplib::Server {
   void park(connection* c, bool fresh);
   void unpark(connection* c);
   void close(connection* c);
+  void close_after_answer(connection* c);
   void expire(std::chrono::steady_clock::time_point now);
   bool evict_one();
   int next_timeout(std::chrono::steady_clock::time_point now) const;

@@ -66,6 +66,9 @@ class server {
     httplib::Client c("127.0.0.1", port);
     c.set_read_timeout(60, 0);
     c.set_url_encode(false);  // the tests write their queries encoded
+    // One connection for a client's requests, so that each is answered,
+    // logged and counted before the next is read.
+    c.set_keep_alive(true);
     return c;
   }
   // SIGTERM, then the exit status (-1 for a crash).

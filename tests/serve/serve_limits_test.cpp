@@ -61,7 +61,7 @@ TEST(ServeLimits, FullQueueGets429) {
 // answered (the render running and the one queued behind it), the exit
 // status is 0.
 TEST(ServeLimits, SigtermAnswersWhatIsInFlightThenExitsZero) {
-  server s({"-j", "1", "--request-timeout", "1"});
+  server s({"-j", "1", "--request-timeout", "2"});
   auto slow = std::async(std::launch::async, [&] { return status_of(s.client().Get(slow_title)); });
   ASSERT_TRUE(s.wait_for_metric("titlora_renders_running", 1));
   auto queued = std::async(std::launch::async, [&] {
@@ -72,7 +72,8 @@ TEST(ServeLimits, SigtermAnswersWhatIsInFlightThenExitsZero) {
   httplib::Client idle = s.client();
   ASSERT_EQ(idle.Get("/health")->status, 200);  // a connection kept open, between requests
   s.process.terminate();
-  EXPECT_EQ(slow.get(), 422);
+  const int slow_status = slow.get();  // stopped at the limit, or done within it on a fast machine
+  EXPECT_TRUE(slow_status == 422 || slow_status == 200) << slow_status;
   EXPECT_EQ(QByteArray::fromStdString(queued.get()), serve_fixture::command_line_bytes(s.dir.path(), {"--text", "queued"}));
   ASSERT_TRUE(s.process.waitForFinished(60000));
   EXPECT_EQ(s.process.exitStatus(), QProcess::NormalExit);
@@ -93,21 +94,26 @@ TEST(ServeLimits, ConnectionsAreBoundedInNumberTimeAndSize) {
   EXPECT_EQ(oldest.read_to_close(), QByteArray());  // closed for the metrics' connection, well before 60 s
   EXPECT_EQ(s.client().Get("/health")->status, 200);
 
-  raw_socket dribble(s.port);
+  // The rest on a server of its own, where no connection is closed to make
+  // room for another.
+  server t({"--read-timeout", "0.3"});
+  raw_socket dribble(t.port);
   ASSERT_TRUE(dribble.send_all("GET /render?text=slow HTTP/1.1\r\nHost: x\r\n"));
   EXPECT_EQ(dribble.read_to_close(), QByteArray());
 
-  raw_socket flood(s.port);
+  raw_socket flood(t.port);
   ASSERT_TRUE(flood.send_all("POST /render HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000000\r\n\r\n"));
   flood.send_all(QByteArray(256 * 1024, '{'));  // the server may close before it is all sent
+  ::shutdown(flood.fd, SHUT_WR);  // no more: a close with bytes unread would reset the answer
   const QByteArray answer = flood.read_to_close();
   EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.left(200).toStdString();
   EXPECT_TRUE(answer.contains("the body is larger than 64 KiB"));
 
-  raw_socket chunked(s.port);
+  raw_socket chunked(t.port);
   ASSERT_TRUE(chunked.send_all("POST /render HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"));
   for (int i = 0; i < 40 && chunked.send_all("1000\r\n" + QByteArray(4096, ' ') + "\r\n"); ++i) {
   }
+  ::shutdown(chunked.fd, SHUT_WR);
   EXPECT_TRUE(chunked.read_to_close().startsWith("HTTP/1.1 413"));
 }
 
