@@ -243,16 +243,20 @@ double jobs_rate(const std::vector<title>& t, int lines, int workers) {
   for (int i = 0; i < lines; ++i) {
     const title& x = t[std::size_t(i) % t.size()];
     std::string line = "{\"output\": \"" + dir + "/" + std::to_string(i) + (x.query.find("format=bmp") != std::string::npos ? ".bmp" : ".png") + "\", \"no-sync\": true";
-    for (std::size_t k = 0; k + 1 < x.args.size(); k += 2) {
+    std::string set;
+    for (std::size_t k = 0; k < x.args.size(); ++k) {
       const std::string& o = x.args[k];
-      if (o == "--set") {
-        const std::size_t eq = x.args[k + 1].find('=');
-        line += ", \"set\": {\"" + x.args[k + 1].substr(0, eq) + "\": \"" + x.args[k + 1].substr(eq + 1) + "\"}";
+      if (o == "--transparent") {
+        line += ", \"transparent\": true";
+      } else if (o == "--set") {
+        const std::string& v = x.args[++k];
+        const std::size_t eq = v.find('=');
+        set += std::string(set.empty() ? "" : ", ") + "\"" + v.substr(0, eq) + "\": \"" + v.substr(eq + 1) + "\"";
       } else {
-        line += ", \"" + o.substr(2) + "\": \"" + x.args[k + 1] + "\"";
+        line += ", \"" + o.substr(2) + "\": \"" + x.args[++k] + "\"";
       }
     }
-    if (std::find(x.args.begin(), x.args.end(), "--transparent") != x.args.end()) line += ", \"transparent\": true";
+    if (!set.empty()) line += ", \"set\": {" + set + "}";
     jobs += line + "}\n";
   }
   std::filesystem::remove_all(dir);
@@ -362,8 +366,7 @@ void hostile(const std::vector<title>& t) {
       c.set_url_encode(false);
       c.set_read_timeout(60, 0);
       while (!done) {
-        const httplib::Result r = c.Get(slow + "&format=" + (i % 2 ? "bmp" : "png") + "&strip=20000x3000&mask-scale=" +
-                                        std::to_string(i / 2 + 1));
+        const httplib::Result r = c.Get(slow + "&format=" + (i % 2 ? "bmp" : "png"));
         if (r && r->status == 422) ++slow_422;
       }
     });
