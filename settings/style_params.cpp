@@ -30,6 +30,7 @@ const char* const blend_modes[] = {"Normal",     "Multiply", "Screen",  "Overlay
                                    "Colour dodge", "Linear dodge (add)", "Darken", "Lighten", "Difference"};
 const char* const contours[] = {"Linear", "Cone",          "Cone inverted", "Gaussian", "Half round",
                                 "Ring",   "Ring double", "Rolling slope", "Sawtooth"};
+const char* const glow_techniques[] = {"Softer", "Precise"};
 
 // The one order in which the keys are read and written.
 const style_row rows[] = {
@@ -56,12 +57,14 @@ const style_row rows[] = {
     {"Outer Glow Opacity", 0, 100, 75, percent, number, outer_glow, TITLORA_MEMBER(outer_glow_opacity)},
     {"Outer Glow Contour", 0, 8, 0, none, choice, outer_glow, TITLORA_MEMBER(outer_glow_contour), contours},
     {"Outer Glow Blend", 0, 10, 0, none, choice, outer_glow, TITLORA_MEMBER(outer_glow_blend), blend_modes},
+    {"Outer Glow Technique", 0, 1, 0, none, choice, outer_glow, TITLORA_MEMBER(outer_glow_technique), glow_techniques},
     {"Inner Glow Size", 0, 100, 0, px, number, inner_glow, TITLORA_MEMBER(inner_glow_size)},
     {"Inner Glow Spread", 0, 100, 0, percent, number, inner_glow, TITLORA_MEMBER(inner_glow_spread)},
     {"Inner Glow Colr Value", any, all, 0xFFFFFF, none, colour, inner_glow, TITLORA_MEMBER(inner_glow_color)},
     {"Inner Glow Opacity", 0, 100, 75, percent, number, inner_glow, TITLORA_MEMBER(inner_glow_opacity)},
     {"Inner Glow Contour", 0, 8, 0, none, choice, inner_glow, TITLORA_MEMBER(inner_glow_contour), contours},
     {"Inner Glow Blend", 0, 10, 0, none, choice, inner_glow, TITLORA_MEMBER(inner_glow_blend), blend_modes},
+    {"Inner Glow Technique", 0, 1, 0, none, choice, inner_glow, TITLORA_MEMBER(inner_glow_technique), glow_techniques},
     {"Shadow Blur", 0, 100, 0, px, number, shadow, TITLORA_MEMBER(shadow_blur)},
     {"Shadow Opacity", 0, 100, 100, percent, number, shadow, TITLORA_MEMBER(shadow_opacity)},
     {"Shadow Dx", -100, 100, 0, px, number, shadow, TITLORA_MEMBER(shadow_dx)},

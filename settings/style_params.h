@@ -21,6 +21,8 @@ namespace settings {
 enum class bevel_style : int { none, inner, outer, emboss, pillow_emboss };
 enum class bevel_technique : int { smooth, chisel_hard, chisel_soft };
 enum class text_align : int { left, centre, right };  // within the block of lines
+// softer: the letters' shape blurred; precise: a fall-off by distance.
+enum class glow_technique : int { softer, precise };
 
 struct style_params {
   int smooth = 0;  // 1: antialiased edges
@@ -38,6 +40,7 @@ struct style_params {
   int outer_glow_opacity = 75;
   int outer_glow_contour = 0;  // render/style/contour.h
   int outer_glow_blend = 0;    // render/style/blend.h
+  glow_technique outer_glow_technique = glow_technique::softer;
 
   int inner_glow_size = 0;  // 0 off
   int inner_glow_spread = 0;
@@ -45,6 +48,7 @@ struct style_params {
   int inner_glow_opacity = 75;
   int inner_glow_contour = 0;
   int inner_glow_blend = 0;
+  glow_technique inner_glow_technique = glow_technique::softer;
 
   int shadow_blur = 0;  // 0: the diffusion ramp of "[Fill Params]"
   int shadow_opacity = 100;

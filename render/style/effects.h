@@ -8,7 +8,8 @@
 //     for a light of delta's gradient): strokes, the precise glows, the
 //     letters' fill, the bevel;
 //   - of a raster: an image computed once from the coverage (blurred,
-//     offset), read at the pixel through pixel_context: the shadow.
+//     offset), read at the pixel through pixel_context: the shadow, the
+//     softer glows (soft_glow.h).
 // Each states, as effect_traits, for the inputs of one pass:
 //   - its reach along delta: how far inside and outside the outline it
 //     reads delta, which the distance field must then hold exactly;
@@ -48,13 +49,14 @@ namespace render::style {
 
 // The values of one pixel that do not depend on delta.
 struct pixel_context {
-  rgba shadow;           // the shadow layer, premultiplied
+  rgba shadow;           // what lies under the strokes: the shadow, a softer outer glow; premultiplied
   rgba inside, outside;  // opaque fill colours at the pixel
   double nx = 0, ny = 0;  // the unit gradient of delta (image coordinates)
   // What only some layers read (layers::reads_place()): the gradient's
-  // colour at the pixel, and the inner shadow's and satin's levels (0..1).
+  // colour at the pixel, and the inner shadow's, satin's and a softer inner
+  // glow's levels (0..1).
   rgba gradient;
-  double inner_shadow = 0, satin = 0;
+  double inner_shadow = 0, satin = 0, inner_glow = 0;
 };
 
 // Where along delta an effect applies itself: beyond the outward strokes

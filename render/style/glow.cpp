@@ -6,9 +6,10 @@ namespace render::style {
 
 namespace {
 
-glow make(int size, int spread, bgr_color color, int opacity, int contour_value) {
+glow make(int size, int spread, bgr_color color, int opacity, int contour_value,
+          settings::glow_technique technique) {
   glow g;
-  g.on = size > 0 && opacity > 0;
+  g.on = size > 0 && opacity > 0 && technique == settings::glow_technique::precise;
   g.size = size;
   g.spread = size * spread / 100.0;
   g.opacity = opacity / 100.0;
@@ -28,11 +29,13 @@ glow make(int size, int spread, bgr_color color, int opacity, int contour_value)
 }  // namespace
 
 glow glow::outer(const settings::style_params& p) {
-  return make(p.outer_glow_size, p.outer_glow_spread, p.outer_glow_color, p.outer_glow_opacity, p.outer_glow_contour);
+  return make(p.outer_glow_size, p.outer_glow_spread, p.outer_glow_color, p.outer_glow_opacity, p.outer_glow_contour,
+              p.outer_glow_technique);
 }
 
 glow glow::inner(const settings::style_params& p) {
-  return make(p.inner_glow_size, p.inner_glow_spread, p.inner_glow_color, p.inner_glow_opacity, p.inner_glow_contour);
+  return make(p.inner_glow_size, p.inner_glow_spread, p.inner_glow_color, p.inner_glow_opacity, p.inner_glow_contour,
+              p.inner_glow_technique);
 }
 
 const std::vector<double>& glow::fall_table() {

@@ -6,7 +6,10 @@
 //   a(x) = opacity * (exp(-(x - spread)^2 / (2 sigma^2)) - exp(-4.5)) / (1 - exp(-4.5))
 // Size 0 is off. A contour f (contour.h) reshapes the fall-off: the opacity
 // is opacity * f(a(x) / opacity) for x < Size (f(1) up to the spread), and 0
-// from Size on, where the glow ends whatever f(0) is.
+// from Size on, where the glow ends whatever f(0) is. These are the precise
+// glows (Technique 1); the softer ones, the default, blur the coverage
+// instead (soft_glow.h): glow::outer and glow::inner are off for them, and
+// the layers below stand for either.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 
 #include "render/style/blend.h"
 #include "render/style/effects.h"
+#include "render/style/soft_glow.h"
 #include "render/style/style_math.h"
 #include "settings/style_params.h"
 
@@ -59,12 +63,21 @@ class outer_glow_layer {
   static constexpr delta_side side = delta_side::beyond_strokes;
 
   explicit outer_glow_layer(const effect_setup& s)
-      : g_(glow::outer(s.in.style)), w_(s.stroke_total), color_(rgba::opaque(g_.color)),
-        blend_(blend_of(s.in.style.outer_glow_blend)) {}
+      : g_(glow::outer(s.in.style)), soft_(soft_glow::outer(s.in.style)), w_(s.stroke_total),
+        color_(rgba::opaque(g_.color)), blend_(blend_of(s.in.style.outer_glow_blend)) {}
   const glow& fall() const { return g_; }
 
   effect_traits traits() const {
     effect_traits t;
+    if (soft_.on) {
+      // A raster laid over the shadow (pixel_context::shadow, which the
+      // zones key by its level): the field holds delta exactly a pixel
+      // beyond the grown edge.
+      t.on = true;
+      t.outside = w_ + soft_.grow + 2;
+      t.margins = margins_all_round(int(std::ceil(w_ + soft_.grow + soft_.reach())) + 1);
+      return t;
+    }
     t.on = g_.on;
     if (!t.on) return t;
     t.breaks = {-w_ - g_.spread, -w_ - g_.size};
@@ -87,6 +100,7 @@ class outer_glow_layer {
 
  private:
   glow g_;
+  soft_glow soft_;
   double w_;
   rgba color_;  // opaque
   blend_mode blend_;
@@ -100,10 +114,18 @@ class inner_glow_layer {
   static constexpr delta_side side = delta_side::letters;
 
   explicit inner_glow_layer(const effect_setup& s)
-      : g_(glow::inner(s.in.style)), color_(rgba::opaque(g_.color)), blend_(blend_of(s.in.style.inner_glow_blend)) {}
+      : g_(glow::inner(s.in.style)), soft_(soft_glow::inner(s.in.style)), color_(rgba::opaque(g_.color)),
+        blend_(blend_of(s.in.style.inner_glow_blend)) {}
 
   effect_traits traits() const {
     effect_traits t;
+    if (soft_.on) {
+      // A raster's level inside the letters (pixel_context::inner_glow).
+      t.on = true;
+      t.inside = soft_.grow + 2;
+      t.reads_levels = {{0, std::numeric_limits<double>::infinity()}};
+      return t;
+    }
     t.on = g_.on;
     if (!t.on) return t;
     t.breaks = {g_.spread, g_.size};
@@ -111,12 +133,14 @@ class inner_glow_layer {
     t.inside = g_.size;
     return t;
   }
-  [[gnu::always_inline]] void apply(rgba& v, double delta, const pixel_context&) const {
+  [[gnu::always_inline]] void apply(rgba& v, double delta, const pixel_context& c) const {
     if (g_.on) v = blend_over(blend_, color_, g_.alpha(delta), v);
+    if (soft_.on && c.inner_glow > 0) v = blend_over(blend_, color_, c.inner_glow, v);
   }
 
  private:
   glow g_;
+  soft_glow soft_;
   rgba color_;  // opaque
   blend_mode blend_;
 };

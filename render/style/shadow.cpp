@@ -10,13 +10,21 @@ namespace render::style {
 
 bool shadow_map::build(std::vector<std::uint16_t> cast, int width, int height, int blur, int opacity, int dx,
                        int dy, int threads, progress& p) {
+  if (blur > 0) return build_blurred(std::move(cast), width, height, blur / 2.0, opacity / 100.0, dx, dy, threads, p);
+  // The classic ramp's opacity as it is.
   width_ = width, height_ = height, dx_ = dx, dy_ = dy;
   map_ = std::move(cast);
   scale_ = 1.0 / 65535;
-  if (blur <= 0) return true;
-  scale_ = opacity / 100.0 / 65535;
-  // The shadow is cut at the strip's edges, whose margins hold its reach.
-  return gaussian_blur(map_.data(), width, height, blur / 2.0, threads, p);
+  return true;
+}
+
+bool shadow_map::build_blurred(std::vector<std::uint16_t> levels, int width, int height, double sigma,
+                               double opacity, int dx, int dy, int threads, progress& p) {
+  width_ = width, height_ = height, dx_ = dx, dy_ = dy;
+  map_ = std::move(levels);
+  scale_ = opacity / 65535;
+  // Cut at the strip's edges, whose margins hold the reach.
+  return gaussian_blur(map_.data(), width, height, sigma, threads, p);
 }
 
 void shadow_map::shape(int contour_value) {

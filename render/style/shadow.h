@@ -27,6 +27,10 @@ class shadow_map {
   // stop.
   bool build(std::vector<std::uint16_t> cast, int width, int height, int blur, int opacity, int dx, int dy,
              int threads, progress& p);
+  // Any levels blurred by sigma (none when 0) at opacity (0..1), offset by
+  // (dx, dy): the softer glows' maps too.
+  bool build_blurred(std::vector<std::uint16_t> levels, int width, int height, double sigma, double opacity, int dx,
+                     int dy, int threads, progress& p);
 
   // Reshapes the levels by a contour (contour.h): the opacity of a level
   // becomes f(level / 65535) times Shadow Opacity (times 1 unblurred);

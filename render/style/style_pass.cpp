@@ -16,6 +16,7 @@
 #include "render/style/row_scan.h"
 #include "render/style/rows.h"
 #include "render/style/shadow.h"
+#include "render/style/soft_glow.h"
 #include "render/style/strokes.h"
 
 namespace render::style {
@@ -129,12 +130,21 @@ struct two_memos {
 };
 using zone_memos = std::array<two_memos, layers::max_zones>;
 
+// The softer glows' maps, none where a glow is off or precise.
+struct soft_glow_maps {
+  const shadow_map* outer = nullptr;
+  const shadow_map* inner = nullptr;
+  bgr_color outer_color = 0, inner_color = 0;
+  blend_mode outer_blend = blend_mode::normal;  // the inner glow's is the layers'
+};
+
 // The picture's rows from the field, the shadow and the layers.
 struct row_painter {
   const style_inputs& in;
   const layers& lay;
   const signed_distance& field;
   const shadow_map* shadow;  // none when the letters cast none
+  soft_glow_maps glows;
   const gradient& inside_gradient;
   const inner_layers& places;
   bgr_color shadow_color;
@@ -143,8 +153,9 @@ struct row_painter {
   std::uint64_t serial;  // this painter's, no other's
 
   row_painter(const style_inputs& in, const layers& lay, const signed_distance& field, const shadow_map* shadow,
-              const gradient& inside_gradient, const inner_layers& places, bgr_color background, bool want_argb)
-      : in(in), lay(lay), field(field), shadow(shadow), inside_gradient(inside_gradient), places(places),
+              const soft_glow_maps& glows, const gradient& inside_gradient,
+              const inner_layers& places, bgr_color background, bool want_argb)
+      : in(in), lay(lay), field(field), shadow(shadow), glows(glows), inside_gradient(inside_gradient), places(places),
         shadow_color(shadow_paint(in, background)), bg_r(platform::red_of(background)),
         bg_g(platform::green_of(background)), bg_b(platform::blue_of(background)), want_argb(want_argb),
         serial(++painters) {}
@@ -199,6 +210,8 @@ class row_job {
       : p_(p), lay_(p.lay), y_(y), rgb_(rgb), argb_(argb), deltas_(p.field.deltas(y)),
         gradient_fill_(p.in.style.inside_gradient != 0), shadow_levels_(p.places.inner_shadow_row(y)),
         satin_levels_(p.places.satin_row(y)), shade_(p.shadow ? p.shadow->row(y) : shadow_map::row_view{}),
+        outer_glow_(p.glows.outer ? p.glows.outer->row(y) : shadow_map::row_view{}),
+        inner_glow_(p.glows.inner ? p.glows.inner->row(y) : shadow_map::row_view{}),
         sweep_{fill_row(p.in.inside, y, p.in.anchor_x, p.in.anchor_y),
                                                                fill_row(p.in.outside, y, p.in.anchor_x, p.in.anchor_y)},
         near_(sweep_), memos_(p.memos()) {}
@@ -224,25 +237,33 @@ class row_job {
   bool is_zone(const layers::delta_cell& k, int x) const {
     return k.zone != 0 && !(k.reads_inside && gradient_fill_) && !(k.reads_levels && !levels_clear(x));
   }
-  // Whether the inner shadow's and satin's levels are 0 at x, and the first
+  // Whether the inner shadow's, satin's and softer inner glow's levels are 0 at x, and the first
   // x' in x..end-1 where one is not (end when none).
   bool levels_clear(int x) const {
-    return !(shadow_levels_ && shadow_levels_[x]) && !(satin_levels_ && satin_levels_[x]);
+    return !(shadow_levels_ && shadow_levels_[x]) && !(satin_levels_ && satin_levels_[x]) && inner_glow_.at(x) == 0;
   }
   int levels_clear_until(int x, int end) const {
     while (x < end && levels_clear(x)) ++x;
     return x;
   }
+  // A zone reads the shadow and the outer glow under the strokes, or the
+  // fills in the letters, never both.
   [[gnu::always_inline]] std::uint64_t key_of(int x, const layers::delta_cell& k, fills& f) const {
-    const std::uint16_t shade = k.reads_shadow ? shade_.at(x) : 0;
+    if (k.reads_shadow) return std::uint64_t(shade_.at(x)) << 48 | std::uint64_t(outer_glow_.at(x)) << 16;
     const bgr_color in = k.reads_inside ? f.inside.at(x) : 0, out = k.reads_outside ? f.outside.at(x) : 0;
-    return std::uint64_t(shade) << 48 | std::uint64_t(in & 0xFFFFFF) << 24 | (out & 0xFFFFFF);
+    return std::uint64_t(in & 0xFFFFFF) << 24 | (out & 0xFFFFFF);
   }
-  pixel_context context_of(std::uint64_t key) const {
+  // What lies under the strokes: the shadow and the softer outer glow.
+  rgba under(std::uint16_t shade, std::uint16_t glow) const {
+    const rgba s = p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->level(shade)) : rgba{};
+    if (!p_.glows.outer) return s;
+    return blend_over(p_.glows.outer_blend, rgba::opaque(p_.glows.outer_color), p_.glows.outer->level(glow), s);
+  }
+  pixel_context context_of(const layers::delta_cell& k, std::uint64_t key) const {
     // Each member set once (a default one first zeroed would cost a
     // string store on every new key).
-    return {p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->level(std::uint16_t(key >> 48))) : rgba{},
-            rgba::opaque(bgr_color(key >> 24 & 0xFFFFFF)), rgba::opaque(bgr_color(key & 0xFFFFFF)), 0, 0, rgba{}, 0, 0};
+    if (k.reads_shadow) return {under(std::uint16_t(key >> 48), std::uint16_t(key >> 16)), {}, {}, 0, 0, rgba{}, 0, 0};
+    return {rgba{}, rgba::opaque(bgr_color(key >> 24 & 0xFFFFFF)), rgba::opaque(bgr_color(key & 0xFFFFFF)), 0, 0, rgba{}, 0, 0};
   }
   // The zone's value for key, d a delta in it.
   [[gnu::always_inline]] memo& zone_memo(const layers::delta_cell& k, std::uint64_t key, double d) {
@@ -251,7 +272,7 @@ class row_job {
     if (key == z.last[1].key) return z.last[1];
     memo& m = z.last[z.older];
     z.older ^= 1;
-    m.value = lay_.at(d, context_of(key)), m.key = key, m.has_bytes = false;
+    m.value = lay_.at(d, context_of(k, key)), m.key = key, m.has_bytes = false;
     return m;
   }
   // The zone's pixel bytes for key, d0 a delta in it.
@@ -279,9 +300,10 @@ class row_job {
     // within 1/sqrt 2 of its centre's delta.
     const bool fills_read = d0 > lay_.fills_from();
     pixel_context c{
-        p_.shadow ? rgba::of(p_.shadow_color, p_.shadow->level(shade_.at(x))) : rgba{},
+        under(shade_.at(x), outer_glow_.at(x)),
         !fills_read ? rgba{} : gradient_fill_ ? p_.inside_gradient.at(x + 0.5, y_ + 0.5) : rgba::opaque(f.inside.at(x)),
         fills_read ? rgba::opaque(f.outside.at(x)) : rgba{}, nx, ny, rgba{}, 0, 0};
+    if (fills_read && p_.glows.inner) c.inner_glow = p_.glows.inner->level(inner_glow_.at(x));
     if (lay_.reads_place() && fills_read) {
       // The inside fill is the gradient's colour already when it is the gradient.
       if (lay_.reads_gradient()) c.gradient = gradient_fill_ ? c.inside : p_.inside_gradient.at(x + 0.5, y_ + 0.5);
@@ -309,6 +331,7 @@ class row_job {
   const std::uint16_t* const shadow_levels_;  // the inner shadow's row, null when off
   const std::uint16_t* const satin_levels_;   // the satin's
   const shadow_map::row_view shade_;  // the shadow's row, none without a shadow
+  const shadow_map::row_view outer_glow_, inner_glow_;  // the softer glows' rows, none without them
   fills sweep_, near_;
   zone_memos& memos_;
   // The pixels near a change of the piece being painted.
@@ -375,7 +398,10 @@ void row_job::sweep(int from, int to) {
     const int limit = k.reads_levels ? levels_clear_until(x + 1, to) : to;
     int end;
     if (!tiled) {
-      end = zone_end(x + 1, k.reads_shadow ? shade_.same_until(x, limit) : limit, k.zone);
+      // Or as far as the levels under the strokes stay: the shadow's and a
+      // softer outer glow's.
+      const int stop = k.reads_shadow ? std::min(shade_.same_until(x, limit), outer_glow_.same_until(x, limit)) : limit;
+      end = zone_end(x + 1, stop, k.zone);
     } else {
       const int stop = zone_end(x + 1, limit, k.zone);
       end = x + 1;
@@ -450,8 +476,9 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
   const layers lay(in);
   signed_distance field;
   field.match_coverage(in.style.smooth != 0);
-  const bool built = in.outline ? field.build(*in.outline, lay.field_reach_needed(), p, in.threads)
-                                : field.build(*in.coverage, lay.field_reach_needed(), p, in.threads);
+  const field_reach reach = lay.field_reach_needed();
+  const bool built = in.outline ? field.build(*in.outline, reach, p, in.threads)
+                                : field.build(*in.coverage, reach, p, in.threads);
   // The pictures once the field's scratch is gone, so that the peaks do not
   // add. The rows paint every pixel over the background; the rows a stopped
   // pass never painted show the background alone (transparent in argb,
@@ -493,7 +520,21 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
     }
   }
   const gradient inside_gradient(sp, gx0, gy0, gx1, gy1);
-  const row_painter painter(in, lay, field, shadowing ? &shadow : nullptr, inside_gradient, places, background,
+  shadow_map outer_glow, inner_glow;
+  soft_glow_maps glows;
+  const soft_glow soft_outer = soft_glow::outer(sp), soft_inner = soft_glow::inner(sp);
+  const double strokes_width = lay.stroke_bands().total();
+  if ((soft_outer.on && !build_soft_glow(soft_outer, true, field, strokes_width, sp.smooth != 0, in.threads, p,
+                                          outer_glow)) ||
+      (soft_inner.on && !build_soft_glow(soft_inner, false, field, strokes_width, sp.smooth != 0, in.threads, p,
+                                          inner_glow))) {
+    unpainted_background();
+    return {style_status::stopped, {}};
+  }
+  if (soft_outer.on)
+    glows.outer = &outer_glow, glows.outer_color = soft_outer.color, glows.outer_blend = blend_of(sp.outer_glow_blend);
+  if (soft_inner.on) glows.inner = &inner_glow, glows.inner_color = soft_inner.color;
+  const row_painter painter(in, lay, field, shadowing ? &shadow : nullptr, glows, inside_gradient, places, background,
                             want_argb);
   // Each row's first and last pixel with any opacity (x0 > x1: none).
   std::vector<int> row_x0(std::size_t(h), w), row_x1(std::size_t(h), -1);

@@ -131,9 +131,22 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          p.stroke_width[0] = 2, p.stroke_width[1] = 3, p.stroke_color[1] = 0x3344FF;
          p.outer_glow_size = 12, p.inner_glow_size = 5, p.shadow_blur = 8, p.bevel_style = settings::bevel_style::pillow_emboss, p.bevel_size = 6;
          p.bevel_soften = 3, p.inside_gradient = 1;
+         p.outer_glow_technique = p.inner_glow_technique = settings::glow_technique::precise;
          in.shadowing = true, in.shadow_x = 4, in.shadow_y = 4;
        },
        0xab9f71a6924a8829ull},
+      {"ring, softer glows over a blurred shadow, two strokes",
+       "ring_softer_glows",
+       [] { return raster_of(ring(50.2, 40.7, 15, 26), 110, 90, 4); },
+       [](style_inputs& in) {
+         settings::style_params& p = in.style;
+         p.stroke_width[0] = 2, p.stroke_width[1] = 3, p.stroke_color[1] = 0x3344FF;
+         p.outer_glow_size = 14, p.outer_glow_spread = 20, p.outer_glow_color = 0x40FFFF;
+         p.inner_glow_size = 6, p.inner_glow_spread = 10, p.inner_glow_color = 0x2020FF;
+         p.shadow_blur = 8;
+         in.shadowing = true, in.shadow_x = 4, in.shadow_y = 4;
+       },
+       0x3e0284301c0ad41bull},
       {"F and disc at scale 1, Smooth 0, chisel-hard inner bevel, ramp shadow",
        "f_disc_scale1_chisel",
        [] { return raster_of(f_and_disc(44.3, 24.6, 9.5), 64, 48, 1); },
@@ -142,6 +155,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          p.smooth = 0;
          p.stroke_width[0] = 2, p.stroke_color[0] = 0x00A0FF;
          p.outer_glow_size = 6, p.outer_glow_spread = 50, p.outer_glow_color = 0x40FF40;
+         p.outer_glow_technique = settings::glow_technique::precise;
          p.bevel_style = settings::bevel_style::inner, p.bevel_technique = settings::bevel_technique::chisel_hard, p.bevel_size = 4, p.light_angle = 45;
          in.shadowing = true, in.shadow_x = 3, in.shadow_y = 2, in.diffusion_width = 3;
          in.outside_width = 1, in.transition_width = 2, in.outside.color = 0x0000FF;
@@ -154,6 +168,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          settings::style_params& p = in.style;
          p.bevel_style = settings::bevel_style::emboss, p.bevel_technique = settings::bevel_technique::chisel_soft, p.bevel_size = 5, p.light_angle = -150, p.light_altitude = 50;
          p.inner_glow_size = 4, p.inner_glow_spread = 25, p.inner_glow_color = 0x2020FF;
+         p.inner_glow_technique = settings::glow_technique::precise;
          p.stroke_width[2] = 3, p.stroke_color[2] = 0xFF00FF;
          in.inside = {0x808080, &stripes(), 5, 3};
          in.outside = {0x00FF00, &stripes(), 4, 2};
@@ -196,6 +211,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          p.stroke_width[2] = 2, p.stroke_fill[2] = 2;
          p.outer_glow_size = 10, p.outer_glow_contour = 6, p.outer_glow_blend = 2;
          p.inner_glow_size = 4, p.inner_glow_contour = 4, p.inner_glow_blend = 5;
+         p.outer_glow_technique = p.inner_glow_technique = settings::glow_technique::precise;
          p.shadow_blur = 6, p.shadow_contour = 3, p.shadow_blend = 1;
          p.inner_shadow_size = 5, p.inner_shadow_choke = 20, p.inner_shadow_dx = 3, p.inner_shadow_dy = -2;
          p.satin_size = 6, p.satin_distance = 5, p.satin_angle = 30, p.satin_color = 0x402010;
@@ -242,6 +258,7 @@ TEST(StyleBytes, PolygonRendersKeepTheirDigestOnAnyThreadCount) {
   p.smooth = 1;
   p.stroke_width[0] = 2, p.stroke_width[1] = 1, p.stroke_color[1] = 0x3344FF;
   p.outer_glow_size = 7, p.inner_glow_size = 3, p.shadow_blur = 4, p.bevel_style = settings::bevel_style::inner, p.bevel_size = 4;
+  p.outer_glow_technique = p.inner_glow_technique = settings::glow_technique::precise;
   p.inside_gradient = 1;
   in.shadowing = true, in.shadow_x = 3, in.shadow_y = 3;
   expect_digest_on_any_thread_count(in, "star_box_polygons", 0x5ef0b21411ca656aull);

@@ -185,6 +185,7 @@ TEST(StyleLayers, RingContourPutsTheGlowsBrightestBandAwayFromTheOutline) {
   style_inputs in = fixture::plain_inputs(cov);
   settings::style_params& p = in.style;
   p.outer_glow_size = 20, p.outer_glow_opacity = 100, p.outer_glow_contour = 5;
+  p.outer_glow_technique = settings::glow_technique::precise;  // by distance, as the fall-off below
   const style_output out = run(in);
   // The fall-off is 1/2 where exp(-4.5 v^2) = 0.5056, v = 0.389: 7.8 px out,
   // where the ring's sin^2(pi / 2) = 1.
@@ -294,6 +295,7 @@ TEST(StyleLayers, InnerGlowTakesItsBlendMode) {
   style_inputs in = fixture::plain_inputs(cov);
   in.inside.color = in.outside.color = 0x808080;
   in.style.inner_glow_size = 4, in.style.inner_glow_opacity = 100, in.style.inner_glow_blend = 1;
+  in.style.inner_glow_technique = settings::glow_technique::precise;  // full opacity by the outline
   EXPECT_EQ(red(at(run(in), 50, 21)), 128);
   in.style.inner_glow_blend = 0;
   EXPECT_NEAR(red(at(run(in), 50, 21)), 194.8, 1);
@@ -306,6 +308,7 @@ TEST(StyleLayers, InnerGlowContourAndOuterGlowBlend) {
   style_inputs in = fixture::plain_inputs(cov);
   in.inside.color = in.outside.color = 0;
   in.style.inner_glow_size = 20, in.style.inner_glow_opacity = 100, in.style.inner_glow_contour = 5;
+  in.style.inner_glow_technique = settings::glow_technique::precise;  // the fall-off by distance
   const style_output ring = run(in);
   int brightest = 0, at_y = 0;
   for (int y = 20; y < 45; ++y)
@@ -322,6 +325,7 @@ TEST(StyleLayers, InnerGlowContourAndOuterGlowBlend) {
   g.style.shadow_blur = 20;  // wide: the shadow's level near the square is 1/2 and more
   g.style.shadow_opacity = 100;
   g.style.outer_glow_size = 10, g.style.outer_glow_spread = 100, g.style.outer_glow_opacity = 100;
+  g.style.outer_glow_technique = settings::glow_technique::precise;
   g.style.outer_glow_color = 0xC08040, g.style.outer_glow_blend = 1;
   const style_output out = run(g);
   const std::uint32_t v = out.argb[std::size_t(30) * out.width + 44];  // 4 px right of the square

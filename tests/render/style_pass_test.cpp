@@ -149,6 +149,7 @@ TEST(StylePass, LayersStackBackgroundShadowGlowStrokesFillInnerGlow) {
   in.style.outer_glow_color = 0xFFFFFF, in.style.outer_glow_opacity = 50;
   in.style.inner_glow_size = 4, in.style.inner_glow_spread = 50, in.style.inner_glow_opacity = 100;
   in.style.inner_glow_color = 0x808080;
+  in.style.outer_glow_technique = in.style.inner_glow_technique = settings::glow_technique::precise;
   in.shadowing = true, in.shadow_color = 0x404040;
   in.shadow_x = 1, in.shadow_y = 1, in.style.shadow_dx = -1, in.style.shadow_dy = 14;  // straight down by 15
   const style_output out = run(in);
