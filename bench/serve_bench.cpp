@@ -272,7 +272,8 @@ void keepalive(const std::vector<title>& t) {
   const int cores = int(std::thread::hardware_concurrency());
   for (int workers : {4, 8, cores}) {
     const double jobs = jobs_rate(t, 20000, workers);
-    server s({"-j", std::to_string(workers)});
+    // A queue that holds every client's request: a refusal is no render.
+    server s({"-j", std::to_string(workers), "--queue", "64"});
     long rss_10k = -1;
     const load_result r = load(s.port, t, 64, workers == cores ? 100000 : 30000, [&](long i) {
       if (i == 10000) rss_10k = s.rss_kib();
@@ -305,7 +306,9 @@ void hostile(const std::vector<title>& t) {
   getrlimit(RLIMIT_NOFILE, &r);
   r.rlim_cur = r.rlim_max;
   setrlimit(RLIMIT_NOFILE, &r);
-  server s({"--max-connections", "12000"});
+  // The slow titles are stopped at 2 s: the worst title within the size
+  // limits takes about 6.5 s on one core.
+  server s({"--max-connections", "12000", "--request-timeout", "2"});
   const int port = s.port;
   std::atomic<bool> done{false};
   std::atomic<long> loris_cut{0}, floods{0}, flood_413{0}, slow_422{0}, idle_held{0};
@@ -357,9 +360,11 @@ void hostile(const std::vector<title>& t) {
   });
   // Titles that would take minutes, four at a time.
   const std::string slow =
-      "/render?text=WWWWWWWW&scale=4&set=Font%20Params/Size=400&set=Style%20Params/Smooth=1"
-      "&set=Style%20Params/Outer%20Glow%20Size=100&set=Style%20Params/Shadow%20Blur=100"
-      "&set=Style%20Params/Bevel%20Style=1&set=Style%20Params/Bevel%20Size=100";
+      "/render?text=WWWWWW&scale=4&set=Font%20Params/Size=400&set=Style%20Params/Smooth=1"
+      "&set=Style%20Params/Outer%20Glow%20Size=100&set=Style%20Params/Inner%20Glow%20Size=100"
+      "&set=Style%20Params/Shadow%20Blur=100&set=Style%20Params/Bevel%20Style=4&set=Style%20Params/Bevel%20Size=100"
+      "&set=Style%20Params/Bevel%20Soften=16&set=Style%20Params/Stroke%201%20Width=50"
+      "&set=Style%20Params/Inside%20Gradient=1";
   for (int i = 0; i < 4; ++i)
     attackers.emplace_back([&, i] {
       httplib::Client c("127.0.0.1", port);
@@ -380,7 +385,8 @@ void hostile(const std::vector<title>& t) {
   done = true;
   for (std::thread& a : attackers) a.join();
   print_load("64 good clients under attack:", good);
-  std::size_t at = m ? m->body.find("titlora_connections_open ") : std::string::npos;
+  std::size_t at = m ? m->body.find("\ntitlora_connections_open ") : std::string::npos;
+  if (at != std::string::npos) ++at;
   std::printf("    attackers: %ld idle connections held (the server had %s open), slow loris cut %ld times, "
               "%ld 1 GB bodies (%ld answered 413), %ld slow titles stopped with 422\n",
               long(idle_held), at == std::string::npos ? "?" : m->body.substr(at + 25, m->body.find('\n', at) - at - 25).c_str(),
