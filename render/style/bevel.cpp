@@ -149,7 +149,7 @@ rgba bevel::light(const rgba& c, double delta, double nx, double ny) const {
     g = slope(delta);
     inv_length = 1 / std::sqrt(g * g * (nx * nx + ny * ny) + 1.0);
   }
-  if (g == 0.0 || c.a <= 0) return c;
+  if (g == 0.0) return c;
   const double dot = (-g * nx) * lx_ + (g * ny) * ly_ + lz_;
   const double s = std::max(dot * inv_length, 0.0);
   double shade;
@@ -174,6 +174,17 @@ rgba bevel::light(const rgba& c, double delta, double nx, double ny) const {
     out.r = c.r * (1 - k + k * shade_unit_.r);
     out.g = c.g * (1 - k + k * shade_unit_.g);
     out.b = c.b * (1 - k + k * shade_unit_.b);
+  }
+  // What the layers leave bare (the background beyond the letters and their
+  // strokes) takes the light as a layer of its own: the highlight or shade
+  // colour at its opacity there, as any blend mode gives over nothing. So an
+  // outer bevel, an emboss's outer half and a pillow's groove light the
+  // background, with a stroke or without.
+  const double bare = 1.0 - c.a;
+  if (bare > 1e-9 && shade != 0.5) {
+    const bool high = shade > 0.5;
+    const double k = high ? 2 * (shade - 0.5) * highlight_opacity_ : 2 * (0.5 - shade) * shade_opacity_;
+    out += (high ? highlight_ : shade_) * (k * bare);
   }
   return out;
 }

@@ -92,6 +92,8 @@ class bevel_layer {
     t.smooth = {{b_.low(), b_.high()}};
     t.lit = {b_.low(), b_.high()};
     t.inside = b_.high(), t.outside = -b_.low();
+    // The light it lays on the background beyond the outline.
+    if (b_.low() < 0) t.margins = margins_all_round(int(std::ceil(-b_.low())) + 1);
     return t;
   }
   [[gnu::always_inline]] void apply(rgba& v, double delta, const pixel_context& c) const {

@@ -134,7 +134,7 @@ TEST(StyleBytes, StyledRendersKeepTheirDigestsOnAnyThreadCount) {
          p.outer_glow_technique = p.inner_glow_technique = settings::glow_technique::precise;
          in.shadowing = true, in.shadow_x = 4, in.shadow_y = 4;
        },
-       0xab9f71a6924a8829ull},
+       0xbe2210d1298af74full},
       {"ring, softer glows over a blurred shadow, two strokes",
        "ring_softer_glows",
        [] { return raster_of(ring(50.2, 40.7, 15, 26), 110, 90, 4); },

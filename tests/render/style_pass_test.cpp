@@ -287,6 +287,38 @@ TEST(StylePass, BevelShadeFollowsTheLightingFormula) {
   EXPECT_EQ(red(at(out, 50, 30)), 64);  // the plateau
 }
 
+TEST(StylePass, OuterBevelEmbossAndPillowLightTheBackgroundWithoutAStroke) {
+  // The bar of BevelShadeFollowsTheLightingFormula, no stroke, light from
+  // straight below at altitude 45, chisel hard, size 6, on a transparent
+  // background. Outside the bar the slopes rise towards it as inside: below
+  // the bar they face down (shade 1), above it up (shade 0), and a pillow's
+  // outer half falls, the other way round. The bare background takes the
+  // highlight (white) or the shade colour (black) at 75 %: alpha 191.
+  struct bevel_case {
+    settings::bevel_style style;
+    std::uint32_t below, above;  // rows 41 and 18, delta -1.5
+  };
+  const bevel_case cases[] = {
+      {settings::bevel_style::outer, 0xBFFFFFFFu, 0xBF000000u},   // -6..0
+      {settings::bevel_style::emboss, 0xBFFFFFFFu, 0xBF000000u},  // -3..3
+      {settings::bevel_style::pillow_emboss, 0xBF000000u, 0xBFFFFFFFu},
+  };
+  for (const bevel_case& c : cases) {
+    SCOPED_TRACE(int(c.style));
+    bar_scene s;
+    s.in.inside.color = s.in.outside.color = 0x404040;
+    s.in.style.bevel_style = c.style, s.in.style.bevel_technique = settings::bevel_technique::chisel_hard;
+    s.in.style.bevel_size = 6, s.in.style.light_angle = -90, s.in.style.light_altitude = 45;
+    const style_output out = run(s.in);
+    EXPECT_EQ(at(out, 50, 41, false), c.below);
+    EXPECT_EQ(at(out, 50, 18, false), c.above);
+    // Over the black background of the opaque picture: 191 white, or black.
+    EXPECT_EQ(at(out, 50, 41) & 0xFFFFFF, c.below == 0xBFFFFFFFu ? 0xBFBFBFu : 0u);
+    // Beyond the band, the background alone.
+    EXPECT_EQ(at(out, 50, 50, false), 0u);
+  }
+}
+
 TEST(StylePass, OutsideTransitionInsideFillsAndTheGradient) {
   bar_scene s;
   s.in.outside.color = 0x000000;
