@@ -207,7 +207,6 @@ std::optional<QString> ini_text::value(const QString& section, const QString& ke
   if (keys_.isEmpty()) return std::nullopt;
   const auto i = keys_.find(key_of(section, key));
   if (i == keys_.end()) return std::nullopt;
-  ++lines_parsed_;
   return decode_value(classify(line_at(*i)).value);
 }
 

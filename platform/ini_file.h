@@ -70,9 +70,10 @@ class ini_text : public ini_writer {
   int read_integer(const QString& section, const QString& key, int fallback) const;
   bool read_bool(const QString& section, const QString& key, bool fallback) const;
 
-  // How many lines the lookups and writes have parsed so far: each line
-  // once, however many keys are read or written (the tests and benchmarks
-  // check that a write costs the same in a file of any size).
+  // How many lines have been parsed to find keys and sections: each line
+  // once, for the index, however many keys are read or written (the tests
+  // check that a write costs the same in a file of any size). A read
+  // counts nothing, so that threads may share a text once it is indexed.
   qint64 lines_parsed() const { return lines_parsed_; }
 
  private:

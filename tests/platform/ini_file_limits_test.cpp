@@ -129,11 +129,11 @@ qint64 lines_parsed_by_a_save(int n) {
 }
 
 TEST(IniTextWrites, CostTheSameInAFileOfAnySize) {
-  // Each line is parsed once for the index, and each read once more; a
-  // write parses nothing, wherever its key goes.
+  // Each line is parsed once, for the index; a write parses nothing more,
+  // wherever its key goes.
   const qint64 small = lines_parsed_by_a_save(2000), large = lines_parsed_by_a_save(8000);
-  EXPECT_EQ(small, 2 * 2000 + 40);
-  EXPECT_EQ(large, 2 * 8000 + 40);
+  EXPECT_EQ(small, 2 * 2000);
+  EXPECT_EQ(large, 2 * 8000);
 }
 
 TEST(IniTextWrites, NewKeysGoAfterTheirSectionsLastKeyInAnyOrder) {
