@@ -61,8 +61,6 @@ int digit_value(char16_t c) {
   return -1;
 }
 
-bool same_name(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
 bool quoted(const QString& v) { return v.size() >= 2 && v.front() == u'"' && v.back() == u'"'; }
 
 QString decode_value(const QByteArray& stored) {
