@@ -6,15 +6,13 @@
 
 #include "platform/large_pages.h"
 #include "render/style/blur.h"
-#include "render/style/row_scan.h"
+#include "render/style/grow.h"
 #include "render/style/rows.h"
 #include "render/style/style_math.h"
 
 namespace render::style {
 
 namespace {
-
-constexpr int piece = 256;  // pixels of a row listed at once
 
 // The plane's level at (fx, fy) in pixel-centre coordinates (pixel (x, y)
 // at (x, y)), bilinear between the four centres around it, 0 beyond.
@@ -32,33 +30,6 @@ double bilinear(const std::vector<std::uint16_t>& plane, int w, int h, double fx
 }
 
 }  // namespace
-
-bool coverage_plane(const signed_distance& field, double e, bool smooth, int threads, progress& p,
-                    std::vector<std::uint16_t>& out) {
-  const int w = field.width(), h = field.height();
-  platform::reserve_large(out, std::size_t(w) * std::size_t(h));
-  out.resize(std::size_t(w) * std::size_t(h));
-  const auto row = [&](int y) {
-    std::uint16_t* levels = out.data() + std::size_t(y) * std::size_t(w);
-    const float* deltas = field.deltas(y);
-    int xs[piece];
-    double nx[piece], ny[piece];
-    for (int from = 0; from < w; from += piece) {
-      const int n = std::min(piece, w - from);
-      const int count = cover_scan(deltas + from, n, e, smooth ? 0.70711 : 0.0, levels + from, xs);
-      for (int i = 0; i < count; ++i) xs[i] += from;
-      field.gradients(y, xs, count, nx, ny);
-      for (int i = 0; i < count; ++i) {
-        const pixel_spread spread(nx[i], ny[i]);
-        const double d0 = deltas[xs[i]];
-        const double share = spread.half_width() > 0 ? spread.share(e - d0, spread.half_width())
-                                                     : (d0 >= e ? 1.0 : 0.0);
-        levels[xs[i]] = static_cast<std::uint16_t>(std::clamp(share, 0.0, 1.0) * 65535 + 0.5);
-      }
-    }
-  };
-  return for_each_row(h, threads, p, row);
-}
 
 inner_layers::inner_layers(const settings::style_params& p) {
   shadow_on_ = p.inner_shadow_size > 0 && p.inner_shadow_opacity > 0;
@@ -81,7 +52,7 @@ bool inner_layers::build(const signed_distance& field, bool smooth, int threads,
   const int w = width_, h = height_;
   const std::size_t n = std::size_t(w) * std::size_t(h);
   if (shadow_on_) {
-    if (!coverage_plane(field, choke_, smooth, threads, p, shadow_)) return false;
+    if (!grown_coverage(field, choke_, smooth, false, threads, p, shadow_)) return false;
     // Offset by (dx, dy) in place: pixel p takes the eroded letters at p - d,
     // rows taken in the order that reads each before it is written over.
     if (!p.serve()) return false;
@@ -103,7 +74,7 @@ bool inner_layers::build(const signed_distance& field, bool smooth, int threads,
   }
   if (satin_on_) {
     std::vector<std::uint16_t> cover;
-    if (!coverage_plane(field, 0, smooth, threads, p, cover)) return false;
+    if (!grown_coverage(field, 0, smooth, false, threads, p, cover)) return false;
     platform::reserve_large(satin_, n);
     satin_.assign(n, 0);
     // A pixel farther than D + 1 from the outline has both samples on its

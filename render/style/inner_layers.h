@@ -75,8 +75,4 @@ class inner_layers {
   std::vector<std::uint16_t> shadow_, satin_;
 };
 
-// C_e of every output pixel, rows of the field's width, into out.
-bool coverage_plane(const signed_distance& field, double e, bool smooth, int threads, progress& p,
-                    std::vector<std::uint16_t>& out);
-
 }  // namespace render::style
