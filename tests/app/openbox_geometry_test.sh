@@ -45,8 +45,9 @@ for run in 1 2 3 4; do
   done
   [ -n "$place" ] || { echo "run $run: the window manager never framed the window"; exit 1; }
   # The window manager's close, asked again until the program has ended (a
-  # window manager still starting up may miss the first request).
-  for _ in $(seq 40); do
+  # window manager still starting up may miss the first request), for up to
+  # a minute: a first start on two loaded cores can take a good part of it.
+  for _ in $(seq 120); do
     wmctrl -i -c "$win" 2>/dev/null || true
     for _ in $(seq 10); do kill -0 $app_pid 2>/dev/null || break 2; sleep 0.05; done
   done
