@@ -16,6 +16,8 @@ constexpr double kernel_sigma = 16.0 / 3;
 constexpr int passes = 3;
 // The columns are blurred in strips of this many, each gathered into lines.
 constexpr int strip = 64;
+// The sampled kernel's columns in strips of at most this many.
+constexpr int column_strip = 256;
 
 // One extended box: weight a on each of the 2r + 1 middle taps, b on the
 // two beyond them; (2r + 1) a + 2 b = 2^16.
@@ -65,21 +67,14 @@ struct line_scratch {
   std::vector<const std::uint16_t*> taps;
 };
 
-// in to out (n levels each; they may be the same), zero beyond both ends.
+// in to out (n levels each; they may be the same), zero beyond both ends;
+// the boxes.
 void blur_line(const std::uint16_t* in, std::uint16_t* out, int n, const plan& pl, line_scratch& s) {
   if (std::all_of(in, in + n, [](std::uint16_t v) { return v == 0; })) {
     std::fill(out, out + n, std::uint16_t(0));
     return;
   }
   const int R = pl.reach, m = n + 2 * R;
-  if (!pl.boxed) {
-    s.padded.assign(std::size_t(m), 0);
-    std::copy(in, in + n, s.padded.begin() + R);
-    s.taps.resize(pl.kernel.size());
-    for (std::size_t k = 0; k < s.taps.size(); ++k) s.taps[k] = s.padded.data() + k;
-    weighted_sum(s.taps.data(), pl.kernel.data(), int(s.taps.size()), std::size_t(n), out);
-    return;
-  }
   // Between the passes the levels keep 8 more bits, rounded away at the end:
   // so that the faint tails of a small spot are not lost to rounding.
   s.a.assign(std::size_t(m), 0);
@@ -113,6 +108,94 @@ line_scratch& scratch() {
   return s;
 }
 
+// Where a row may hold levels other than 0: [lo, hi), none when lo >= hi.
+struct span {
+  int lo = 0, hi = 0;
+};
+
+// The sampled kernel along row r (n levels) in place, on the span of its
+// levels other than 0 widened by the reach, where alone the blurred row
+// can be other than 0; that span, which it returns, is the row's after.
+span kernel_row(std::uint16_t* r, int n, const plan& pl, line_scratch& s) {
+  int first = 0, end = n;
+  while (first < n && r[first] == 0) ++first;
+  if (first == n) return {};
+  while (r[end - 1] == 0) --end;
+  const int R = pl.reach, lo = std::max(first - R, 0), hi = std::min(end + R, n);
+  // padded[j]: the level at lo - R + j, zero beyond the row.
+  s.padded.assign(std::size_t(hi - lo + 2 * R), 0);
+  std::copy(r + first, r + end, s.padded.begin() + (first - lo + R));
+  s.taps.resize(pl.kernel.size());
+  for (std::size_t k = 0; k < s.taps.size(); ++k) s.taps[k] = s.padded.data() + k;
+  weighted_sum(s.taps.data(), pl.kernel.data(), int(s.taps.size()), std::size_t(hi - lo), r + lo);
+  return {lo, hi};
+}
+
+// The sampled kernel down the columns x0..x1 of the plane, row by row: the
+// output row y is the weighted sum of the rows y - R .. y + R over the
+// strip, those above y taken from a ring of their levels as they were
+// (their places in the plane are written over by then), those below from
+// the plane; a row of zeros beyond the plane's top and bottom, and for a
+// row with no level in the strip. Each output row is summed only over the
+// union of its taps' spans, outside which it is 0, as its own levels there
+// are. The sums are the same integers as a column's blurred alone.
+void kernel_columns(std::uint16_t* plane, int width, int height, int x0, int x1, const plan& pl,
+                    const std::vector<span>& spans) {
+  const int R = pl.reach, taps = 2 * R + 1, n = x1 - x0;
+  const std::size_t W = std::size_t(width);
+  thread_local std::vector<std::uint16_t> ring;
+  thread_local std::vector<std::uint16_t> zeros;
+  thread_local std::vector<const std::uint16_t*> in;
+  ring.resize(std::size_t(R + 1) * std::size_t(n));
+  zeros.assign(std::size_t(n), 0);
+  in.resize(std::size_t(taps));
+  const auto in_strip = [&](int y) {
+    const span& sp = spans[std::size_t(y)];
+    return std::max(sp.lo, x0) < std::min(sp.hi, x1);
+  };
+  for (int y = 0; y < height; ++y) {
+    // The row's levels into its ring slot before they are written over.
+    if (in_strip(y))
+      std::copy_n(plane + std::size_t(y) * W + std::size_t(x0), n, &ring[std::size_t(y % (R + 1)) * std::size_t(n)]);
+    int lo = x1, hi = x0;
+    for (int k = std::max(y - R, 0); k <= std::min(y + R, height - 1); ++k) {
+      const span& sp = spans[std::size_t(k)];
+      if (sp.lo < sp.hi) lo = std::min(lo, sp.lo), hi = std::max(hi, sp.hi);
+    }
+    lo = std::max(lo, x0), hi = std::min(hi, x1);
+    if (lo >= hi) continue;  // no tap holds a level here: the row stays 0
+    const std::size_t off = std::size_t(lo - x0);
+    for (int k = 0; k < taps; ++k) {
+      const int t = y - R + k;
+      const std::uint16_t* row = zeros.data();
+      if (t >= 0 && t < height && in_strip(t))
+        row = t <= y ? &ring[std::size_t(t % (R + 1)) * std::size_t(n)] : plane + std::size_t(t) * W + std::size_t(x0);
+      in[std::size_t(k)] = row + off;
+    }
+    weighted_sum(in.data(), pl.kernel.data(), taps, std::size_t(hi - lo), plane + std::size_t(y) * W + std::size_t(lo));
+  }
+}
+
+// The sampled kernel: the rows, each on the span of its levels, then the
+// columns in strips.
+bool kernel_blur(std::uint16_t* plane, int width, int height, const plan& pl, int threads, progress& p) {
+  std::vector<span> spans(static_cast<std::size_t>(height));
+  const auto row = [&](int y) {
+    spans[std::size_t(y)] = kernel_row(plane + std::size_t(y) * std::size_t(width), width, pl, scratch());
+  };
+  if (!for_each_row(height, threads, p, row)) return false;
+  // Strips narrow enough that the rows a sum reads stay in the first
+  // cache, and enough of them for every thread.
+  const int wanted = threads > 1 ? width / (4 * threads) : column_strip;
+  const int strip_width = std::clamp(wanted / 16 * 16, 64, column_strip);
+  const int strips = (width + strip_width - 1) / strip_width;
+  const auto columns = [&](int k) {
+    const int x0 = k * strip_width;
+    kernel_columns(plane, width, height, x0, std::min(width, x0 + strip_width), pl, spans);
+  };
+  return for_each_row(strips, threads, p, columns);
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> gaussian_kernel(double sigma) {
@@ -139,13 +222,14 @@ int blur_reach(double sigma) { return sigma > 0 ? plan_of(sigma).reach : 0; }
 bool gaussian_blur(std::uint16_t* plane, int width, int height, double sigma, int threads, progress& p) {
   if (!(sigma > 0) || width <= 0 || height <= 0) return true;
   const plan pl = plan_of(sigma);
+  if (!pl.boxed) return kernel_blur(plane, width, height, pl, threads, p);
   const std::size_t W = std::size_t(width), H = std::size_t(height);
   const auto row = [&](int y) {
     std::uint16_t* r = plane + std::size_t(y) * W;
     blur_line(r, r, width, pl, scratch());
   };
   if (!for_each_row(height, threads, p, row)) return false;
-  // The columns a strip at a time: gathered into lines (a row's piece of
+  // The columns a strip at a time (the boxes): gathered into lines (a row's piece of
   // the strip read at once), blurred, put back.
   const auto columns = [&](int k) {
     const std::size_t x0 = std::size_t(k) * strip, count = std::min(W - x0, std::size_t(strip));

@@ -13,6 +13,7 @@ namespace {
 
 using render::style::blur_reach;
 using render::style::gaussian_blur;
+using render::style::gaussian_kernel;
 
 std::vector<std::uint16_t> blurred(std::vector<std::uint16_t> plane, int width, int height, double sigma,
                                    int threads = 1) {
@@ -74,6 +75,48 @@ TEST(Blur, APixelSpreadsToTheBellWithItsWholeMass) {
       }
     EXPECT_LE(worst, 0.13 * peak + 1);
     EXPECT_NEAR(mass, 65535, 0.01 * 65535);
+  }
+}
+
+TEST(Blur, TheSampledKernelIsItsWeightedSumsAlongRowsThenColumns) {
+  // By hand: each pass sums w[k] times the level k - R away, zero beyond
+  // the plane, and rounds (s + 2^15) >> 16. Blots of levels amid wide
+  // empty stretches (rows and columns with none, one touching the plane's
+  // edge), at widths that are no multiple of the lanes or strips, and a
+  // plane shorter than the kernel.
+  struct plane_case {
+    int width, height;
+    double sigma;
+  };
+  const plane_case cases[] = {{301, 120, 4}, {77, 9, 5.3}, {530, 64, 1.5}, {20, 300, 2.5}};
+  for (const plane_case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const int w = c.width, h = c.height;
+    std::vector<std::uint16_t> plane(std::size_t(w) * h);
+    std::uint32_t seed = 777;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        seed = seed * 1103515245 + 12345;
+        const bool blot = (x < w / 5 && y > h / 3) || (x > w / 2 && x < w / 2 + 9 && y < h / 4) || x == w - 1;
+        if (blot && (seed >> 16) % 3 != 0) plane[std::size_t(y) * w + x] = std::uint16_t(seed & 0xFFFF);
+      }
+    const std::vector<std::uint32_t> k = gaussian_kernel(c.sigma);
+    const int R = int(k.size() / 2);
+    const auto pass = [&](const std::vector<std::uint16_t>& in, bool rows) {
+      std::vector<std::uint16_t> out(in.size());
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          std::uint64_t s = 0;
+          for (int j = -R; j <= R; ++j) {
+            const int u = rows ? x + j : x, v = rows ? y : y + j;
+            if (u >= 0 && u < w && v >= 0 && v < h) s += k[std::size_t(j + R)] * std::uint64_t(in[std::size_t(v) * w + u]);
+          }
+          out[std::size_t(y) * w + x] = std::uint16_t((s + 32768) >> 16);
+        }
+      return out;
+    };
+    const auto expected = pass(pass(plane, true), false);
+    for (int threads : {1, 3}) EXPECT_EQ(blurred(plane, w, h, c.sigma, threads), expected) << threads;
   }
 }
 
