@@ -15,7 +15,7 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in Xvfb xdotool; do command -v $tool >/dev/null || { echo "window_bench: needs $tool" >&2; exit 0; }; done
-. "$here/../tests/xvfb.sh"
+. "$here/../scripts/xvfb.sh"
 work=$(mktemp -d)
 app_pid=
 xvfb_pid=

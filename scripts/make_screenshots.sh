@@ -51,12 +51,10 @@ Bevel Style=1
 Bevel Size=5
 INI
 
-Xvfb -displayfd 3 -screen 0 1760x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(head -n 1 "$work/display")
+. scripts/xvfb.sh
+start_xvfb 1760x800
+pids+=("$xvfb_pid")
 unset QT_QPA_PLATFORM
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 HOME=$work openbox >/dev/null 2>&1 &
 pids+=($!)
 # openbox is up once it names itself to the other clients.

@@ -6,7 +6,7 @@
 # and in titlora.ini.
 # Usage: openbox_geometry_test.sh PATH_TO_TITLORA
 set -euo pipefail
-. "$(dirname "$0")/../xvfb.sh"
+. "$(dirname "$0")/../../scripts/xvfb.sh"
 exe=$1
 for tool in openbox wmctrl xdotool xwininfo Xvfb; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }

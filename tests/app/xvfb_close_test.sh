@@ -3,7 +3,7 @@
 # a user would and checks the settings file it wrote beside itself.
 # Usage: xvfb_close_test.sh PATH_TO_TITLORA [SCREENSHOT.png]
 set -euo pipefail
-. "$(dirname "$0")/../xvfb.sh"
+. "$(dirname "$0")/../../scripts/xvfb.sh"
 exe=$1
 shot=${2:-}
 work=$(mktemp -d)

@@ -11,21 +11,12 @@
 
 #include "cli/headless.h"
 #include "cli/options.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_cli.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::start_qt(argc, argv);
   return 0;
 }
-
-namespace {
-
-bool acceptable(QSize s) {
-  return s.width() >= 1 && s.height() >= 1 && s.width() <= cli::max_side && s.height() <= cli::max_side &&
-         qint64(s.width()) * s.height() <= cli::max_pixels;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::serve_events();
@@ -41,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(*e.what() != '\0', "a usage error without a reason");
     return 0;
   }
-  fuzz::require(acceptable(o.swatch), "a swatch size the renderer refuses");
-  fuzz::require(!o.strip || acceptable(*o.strip), "a strip size the renderer refuses");
+  fuzz::require(fuzz::acceptable(o.swatch), "a swatch size the renderer refuses");
+  fuzz::require(!o.strip || fuzz::acceptable(*o.strip), "a strip size the renderer refuses");
   // A command line that renders one picture: its kind is the one --format
   // gives, else PNG for standard output, else the one its name ends in.
   // The others write no picture of their own (jobs name theirs per line).

@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "--set", "Font Params/Size=12", "-o", fuzz::scratch_path(QStringLiteral("scale.png"))};
   for (const QString& line : fuzz::set_lines(in, QStringLiteral("Fill Params"), 24)) args << "--set" << line;
 
-  const QImage one = fuzz::render_on_one_and_three_threads(args);
-  if (one.isNull()) return 0;
-  fuzz::require(one.size() == QSize(40 * scale, 16 * scale), "the output is not the strip's size times the scale");
+  fuzz::require_render_of_size(args, QSize(40 * scale, 16 * scale),
+                               "the output is not the strip's size times the scale");
   return 0;
 }

@@ -11,7 +11,7 @@
 
 #include "cli/serve_request.h"
 #include "platform/data_files.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_cli.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::start_qt(argc, argv);
@@ -19,11 +19,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 namespace {
-
-bool acceptable(QSize s) {
-  return s.width() >= 1 && s.height() >= 1 && s.width() <= cli::max_side && s.height() <= cli::max_side &&
-         qint64(s.width()) * s.height() <= cli::max_pixels;
-}
 
 bool shipped_texture(const QString& bitmap, bool plain) {
   if (plain) return true;
@@ -49,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const cli::render_options& o = r.options;
   fuzz::require(o.output == u"-" && o.mask.isEmpty() && o.settings_file.isEmpty() && o.jobs_file.isEmpty(),
                 "a request that names a file");
-  fuzz::require(!o.strip || acceptable(*o.strip), "a strip size the renderer refuses");
-  fuzz::require(acceptable(o.swatch) && o.threads == 1 && o.server.address.isEmpty(), "options a request cannot set");
+  fuzz::require(!o.strip || fuzz::acceptable(*o.strip), "a strip size the renderer refuses");
+  fuzz::require(fuzz::acceptable(o.swatch) && o.threads == 1 && o.server.address.isEmpty(),
+                "options a request cannot set");
   fuzz::require(!o.transparent || o.kind == cli::image_kind::png, "a transparent bitmap");
   fuzz::require(shipped_texture(r.values.model.inside_bitmap, r.values.model.inside_plain.checked()) &&
                     shipped_texture(r.values.model.outside_bitmap, r.values.model.outside_plain.checked()),

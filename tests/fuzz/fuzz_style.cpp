@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (transparent) args << "--transparent";
   for (const QString& line : fuzz::set_lines(in, QStringLiteral("Style Params"), 24)) args << "--set" << line;
 
-  const QImage one = fuzz::render_on_one_and_three_threads(args);
-  if (one.isNull()) return 0;
-  fuzz::require(one.size() == QSize(width * scale, height * scale), "the output is not the mask's size times the scale");
+  fuzz::require_render_of_size(args, QSize(width * scale, height * scale),
+                               "the output is not the mask's size times the scale");
   return 0;
 }

@@ -19,7 +19,7 @@
 # Exits 77 (skipped), saying why, without root or the tools it needs.
 # Usage: deb_install_test.sh BUILD_DIR
 set -euo pipefail
-. "$(dirname "$0")/../xvfb.sh"
+. "$(dirname "$0")/../../scripts/xvfb.sh"
 skip() { echo "skipped: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
 

@@ -12,17 +12,11 @@
 namespace {
 
 using namespace render::style;
+using fixture::run;
 
 double phi(double t) { return 0.5 * std::erfc(-t / std::sqrt(2.0)); }
 // The opacity at c of the band y0..y1 blurred by sigma.
 double band(double y0, double y1, double c, double sigma) { return phi((y1 - c) / sigma) - phi((y0 - c) / sigma); }
-
-style_output run(const style_inputs& in) {
-  style_output out;
-  render::no_progress p;
-  EXPECT_EQ(style_pass(in, p, out).status, style_status::completed);
-  return out;
-}
 
 // Two long bars, rows 20..30 and 36..46, black on black: only the glow
 // shows, white, its opacity the red channel.

@@ -1,5 +1,5 @@
 // Small shapes for the style pass, with their exact signed distances, and a
-// rig that runs the pass on them.
+// rig that runs the pass on them and reads its pixels.
 //
 // A shape is its signed distance function in output pixels (positive
 // inside). Its coverage raster at scale K is computed from that function
@@ -11,10 +11,14 @@
 #include <functional>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "render/progress.h"
 #include "render/style/style_pass.h"
 
 namespace fixture {
+
+constexpr double pi = 3.14159265358979323846;
 
 using shape = std::function<double(double x, double y)>;
 
@@ -83,6 +87,19 @@ inline render::style::style_inputs plain_inputs(const render::style::coverage_ra
   in.background_color = 0;
   in.style.smooth = 1;
   return in;
+}
+
+// The pass run on in, which must complete.
+inline render::style::style_output run(const render::style::style_inputs& in) {
+  render::style::style_output out;
+  render::no_progress p;
+  EXPECT_EQ(render::style::style_pass(in, p, out).status, render::style::style_status::completed);
+  return out;
+}
+
+// The output's pixel (x, y): over the background, or with its alpha.
+inline std::uint32_t at(const render::style::style_output& o, int x, int y, bool opaque = true) {
+  return (opaque ? o.rgb : o.argb)[std::size_t(y) * o.width + x];
 }
 
 inline int red(std::uint32_t p) { return (p >> 16) & 0xFF; }

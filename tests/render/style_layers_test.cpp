@@ -13,20 +13,12 @@
 namespace {
 
 using namespace render::style;
+using fixture::at;
 using fixture::blue;
 using fixture::green;
+using fixture::pi;
 using fixture::red;
-
-constexpr double pi = 3.14159265358979323846;
-
-style_output run(const style_inputs& in) {
-  style_output out;
-  render::no_progress p;
-  EXPECT_EQ(style_pass(in, p, out).status, style_status::completed);
-  return out;
-}
-
-std::uint32_t at(const style_output& o, int x, int y) { return o.rgb[std::size_t(y) * o.width + x]; }
+using fixture::run;
 
 // A square with sides x0..x1, y0..y1.
 fixture::shape square(double x0, double y0, double x1, double y1) {

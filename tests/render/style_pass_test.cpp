@@ -17,22 +17,12 @@ namespace {
 
 using namespace render::style;
 using fixture::alpha;
+using fixture::at;
 using fixture::blue;
 using fixture::green;
+using fixture::pi;
 using fixture::red;
-
-constexpr double pi = 3.14159265358979323846;
-
-style_output run(const style_inputs& in) {
-  style_output out;
-  render::no_progress p;
-  EXPECT_EQ(style_pass(in, p, out).status, style_status::completed);
-  return out;
-}
-
-std::uint32_t at(const style_output& o, int x, int y, bool opaque = true) {
-  return (opaque ? o.rgb : o.argb)[std::size_t(y) * o.width + x];
-}
+using fixture::run;
 
 TEST(StylePass, DiscCoverageSumsToItsAreaAndAStrokeToItsRing) {
   const auto cov = fixture::coverage_of(fixture::disc(60.3, 59.7, 50), 121, 121, 4);

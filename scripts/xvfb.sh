@@ -1,8 +1,9 @@
-# Sourced by the tests that start the real program: start_xvfb WxH starts a
-# private Xvfb of that size, exports DISPLAY and sets xvfb_pid, and returns
-# once a client can connect. A server that does not come up (another one
-# starting at the same moment may take its display number, or a loaded
-# machine may be slow) is started again, up to five times.
+# Sourced by the tests, benchmarks and scripts that start the real program
+# under X: start_xvfb WxH starts a private Xvfb of that size, exports DISPLAY
+# and sets xvfb_pid, and returns once a client can connect. A server that
+# does not come up (another one starting at the same moment may take its
+# display number, or a loaded machine may be slow) is started again, up to
+# five times.
 start_xvfb() {
   local size=$1 file
   file=$(mktemp)
