@@ -2,7 +2,8 @@
 //   - the default title, Smooth=1 with one stroke (goal: <= 2x the classic);
 //   - every effect at once (two strokes, outer glow 12, blur 8, inner bevel
 //     6) on the 4096 x 2048 benchmark mask (goal: <= 3x);
-//   - the peak memory of one render of the mask (goal: <= 2x);
+//   - the peak memory of one render of the mask, with every effect and
+//     with every layer style besides (goal: <= 2x);
 //   - the cases whose cost once grew with an effect's size or the
 //     outline's detail, each against its smallest-size twin (goal: <= 2x).
 // The classic pass runs with the fast depth provider, as the window's full
@@ -367,6 +368,7 @@ int main(int argc, char** argv) {
   // memory handed back, so that neither child starts with room to reuse;
   // and large blocks are mapped afresh whatever the benchmarks freed
   // (glibc raises its threshold for mapping as large blocks are freed).
+  get(2).out = {};
   scene& s = get(true);
   s.out = {};
   s.source = {};
@@ -381,17 +383,21 @@ int main(int argc, char** argv) {
     s.classic();
     return std::uint64_t(0);
   });
-  const peak style = peak_of([&] {
-    st::coverage_raster cov = st::coverage_from_canvas(s.pristine);
-    st::style_inputs in = s.style;
-    in.coverage = &cov;
-    st::style_output out;
-    out.want_argb = false;  // one picture, as the classic pass makes
-    render::no_progress p;
-    st::style_pass(in, p, out);
-    return digest(out.rgb);
-  });
-  const long classic_kib = classic.kib, style_kib = style.kib;
+  // The style pass's render of a scene's mask, its peak and digest.
+  const auto style_peak = [&](int kind) {
+    return peak_of([&] {
+      st::coverage_raster cov = st::coverage_from_canvas(s.pristine);
+      st::style_inputs in = get(kind).style;
+      in.coverage = &cov;
+      st::style_output out;
+      out.want_argb = false;  // one picture, as the classic pass makes
+      render::no_progress p;
+      st::style_pass(in, p, out);
+      return digest(out.rgb);
+    });
+  };
+  const peak style = style_peak(1), layered = style_peak(2);
+  const long classic_kib = classic.kib, style_kib = style.kib, layered_kib = layered.kib;
   const std::uint64_t mask_digest = style.result;
 
   std::printf("\nratios\n");
@@ -411,7 +417,10 @@ int main(int argc, char** argv) {
   print_ratio("  a letter with 450 stacked marks / with one", "marks 450", "marks 1", "<= 2");
   std::printf("%-52s %6.2f  (%ld / %ld MiB)  goal <= 2\n", "peak memory, mask: style / classic",
               double(style_kib) / double(classic_kib), style_kib / 1024, classic_kib / 1024);
-  std::printf("digests: title %016llx, mask %016llx\n", static_cast<unsigned long long>(digest(get(false).out.rgb)),
-              static_cast<unsigned long long>(mask_digest));
+  std::printf("%-52s %6.2f  (%ld / %ld MiB)  goal <= 2\n", "peak memory, mask, every layer style too / classic",
+              double(layered_kib) / double(classic_kib), layered_kib / 1024, classic_kib / 1024);
+  std::printf("digests: title %016llx, mask %016llx, mask layers %016llx\n",
+              static_cast<unsigned long long>(digest(get(false).out.rgb)), static_cast<unsigned long long>(mask_digest),
+              static_cast<unsigned long long>(layered.result));
   return 0;
 }
