@@ -69,19 +69,34 @@ double blend_channel(blend_mode m, double cb, double cs) {
   return with_mode(m, [&](auto mode) { return channel<mode()>(cb, cs); });
 }
 
+namespace {
+
+// The composing of blend_over_mode for the mode M, with the backdrop's
+// alpha ab and to_unit = 1 / (255 ab) given.
+template <blend_mode M>
+[[gnu::always_inline]] inline rgba composed(const rgba& c, double alpha, const rgba& below, double ab,
+                                            double to_unit) {
+  const auto mixed = [&](double cs, double cb_pre) __attribute__((always_inline)) {
+    const double cb = std::clamp(cb_pre * to_unit, 0.0, 1.0);
+    return (1 - ab) * cs + ab * 255 * channel<M>(cb, cs * (1.0 / 255));
+  };
+  const double k = 1 - alpha;
+  return rgba{alpha * mixed(c.r, below.r) + k * below.r, alpha * mixed(c.g, below.g) + k * below.g,
+              alpha * mixed(c.b, below.b) + k * below.b, alpha + k * ab};
+}
+
+}  // namespace
+
 rgba blend_over_mode(blend_mode m, const rgba& c, double alpha, const rgba& below) {
   const double ab = below.a;
   if (ab <= 0) return (c * alpha).over(below);  // over nothing every mode is normal
-  // The backdrop's straight colour, one division for the three channels.
-  const double to_unit = 1 / (ab * 255);
   return with_mode(m, [&](auto mode) {
-    const auto mixed = [&](double cs, double cb_pre) {
-      const double cb = std::clamp(cb_pre * to_unit, 0.0, 1.0);
-      return (1 - ab) * cs + ab * 255 * channel<mode()>(cb, cs * (1.0 / 255));
-    };
-    const double k = 1 - alpha;
-    return rgba{alpha * mixed(c.r, below.r) + k * below.r, alpha * mixed(c.g, below.g) + k * below.g,
-                alpha * mixed(c.b, below.b) + k * below.b, alpha + k * ab};
+    // Over an opaque backdrop, as every pixel of the letters' is, the same
+    // sums with ab = 1 written in: 1 / 255 is what the division gives, and
+    // no division is left.
+    if (ab == 1) return composed<mode()>(c, alpha, below, 1.0, 1.0 / 255);
+    // The backdrop's straight colour, one division for the three channels.
+    return composed<mode()>(c, alpha, below, ab, 1 / (ab * 255));
   });
 }
 
