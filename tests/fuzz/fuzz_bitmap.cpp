@@ -11,11 +11,6 @@
 #include "render/model_inputs.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::start_qt(argc, argv);
-  return 0;
-}
-
 namespace {
 
 constexpr int swatch_width = 59, swatch_height = 44;

@@ -16,11 +16,6 @@
 #include "platform/ini_file.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::start_qt(argc, argv);
-  return 0;
-}
-
 namespace {
 
 using name_part = std::pair<QString, QString>;  // section, key

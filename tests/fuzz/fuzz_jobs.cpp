@@ -28,11 +28,6 @@
 #include "platform/error.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::start_qt(argc, argv);
-  return 0;
-}
-
 namespace {
 
 const QStringList file_fields = {"output", "mask", "settings"};

@@ -13,11 +13,6 @@
 #include "platform/picture.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::start_qt(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::serve_events();
   const QString file = fuzz::scratch_file(QStringLiteral("mask.png"), data, size);

@@ -16,11 +16,6 @@
 #include "settings/presets.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::start_qt(argc, argv);
-  return 0;
-}
-
 namespace {
 
 QByteArray contents(const QString& path) {

@@ -11,11 +11,6 @@
 
 #include "tests/fuzz/fuzz_cli.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::start_qt(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::serve_events();
   fuzz::byte_reader in(data, size);

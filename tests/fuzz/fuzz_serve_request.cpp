@@ -13,11 +13,6 @@
 #include "platform/data_files.h"
 #include "tests/fuzz/fuzz_cli.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::start_qt(argc, argv);
-  return 0;
-}
-
 namespace {
 
 bool shipped_texture(const QString& bitmap, bool plain) {

@@ -16,11 +16,6 @@
 #include "render/source_raster.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::start_qt(argc, argv);
-  return 0;
-}
-
 namespace {
 
 // The start-up steps that follow a load; a max_edge_width that the bars

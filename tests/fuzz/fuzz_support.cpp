@@ -20,6 +20,13 @@
 // stacks (the environment's options win).
 extern "C" const char* __asan_default_options() { return "malloc_context_size=2"; }
 
+// libFuzzer's start-up hook, the same for every harness: each one links
+// this file, for its other functions, and so gets the hook from here.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::start_qt(argc, argv);
+  return 0;
+}
+
 namespace fuzz {
 
 namespace {

@@ -16,7 +16,8 @@
 
 namespace fuzz {
 
-// Creates the application object on the offscreen platform, once.
+// Creates the application object on the offscreen platform, once. Every
+// harness's LLVMFuzzerInitialize, defined in fuzz_support.cpp, calls it.
 void start_qt(int* argc, char*** argv);
 
 // Serves the event loop once: Qt frees objects and trims its caches from

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "render/style/signed_distance.h"
+#include "render/style/style_math.h"
 #include "style_fixture.h"
 
 namespace {
@@ -162,7 +163,7 @@ TEST(StyleField, EachPixelOfPolygonsWithinReachFindsItsNearestSegment) {
   const auto ellipse = [](double cx, double cy, double rx, double ry, double a, int n) {
     std::vector<outline_point> c;
     for (int i = 0; i < n; ++i) {
-      const double t = 2 * fixture::pi * i / n, x = rx * std::cos(t), y = ry * std::sin(t);
+      const double t = 2 * render::style::pi * i / n, x = rx * std::cos(t), y = ry * std::sin(t);
       c.push_back({cx + x * std::cos(a) - y * std::sin(a), cy + x * std::sin(a) + y * std::cos(a)});
     }
     return c;
@@ -228,7 +229,7 @@ using render::style::outline_point;
 std::vector<outline_point> circle(double cx, double cy, double r, int n) {
   std::vector<outline_point> c;
   for (int i = 0; i < n; ++i) {
-    const double a = 2 * fixture::pi * i / n;
+    const double a = 2 * render::style::pi * i / n;
     c.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
   }
   return c;
@@ -380,7 +381,7 @@ TEST(StyleField, FloodingFindsTheSameFieldAsTheAreas) {
   o.width = 50, o.height = 40;
   std::vector<render::style::outline_point> ring;
   for (int i = 0; i < 600; ++i) {
-    const double t = 2 * fixture::pi * i / 600;
+    const double t = 2 * render::style::pi * i / 600;
     ring.push_back({30.2 + 11.3 * std::cos(t), 21.9 + 11.3 * std::sin(t)});
   }
   o.contours = {ring, {{-30.5, -20.25}, {8.5, -20.25}, {8.5, 12.75}, {-30.5, 12.75}}};

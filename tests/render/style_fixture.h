@@ -18,8 +18,6 @@
 
 namespace fixture {
 
-constexpr double pi = 3.14159265358979323846;
-
 using shape = std::function<double(double x, double y)>;
 
 inline shape disc(double cx, double cy, double r) {

@@ -13,12 +13,7 @@
 namespace {
 
 using namespace render::style;
-using fixture::at;
-using fixture::blue;
-using fixture::green;
-using fixture::pi;
-using fixture::red;
-using fixture::run;
+using namespace fixture;
 
 // A square with sides x0..x1, y0..y1.
 fixture::shape square(double x0, double y0, double x1, double y1) {

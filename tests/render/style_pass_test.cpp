@@ -16,13 +16,7 @@
 namespace {
 
 using namespace render::style;
-using fixture::alpha;
-using fixture::at;
-using fixture::blue;
-using fixture::green;
-using fixture::pi;
-using fixture::red;
-using fixture::run;
+using namespace fixture;
 
 TEST(StylePass, DiscCoverageSumsToItsAreaAndAStrokeToItsRing) {
   const auto cov = fixture::coverage_of(fixture::disc(60.3, 59.7, 50), 121, 121, 4);
