@@ -1,9 +1,12 @@
 // Small file helpers the tests share.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 namespace test_files {
@@ -13,6 +16,23 @@ inline QByteArray contents(const QString& file) {
   QFile f(file);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
+
+// A test of one file, name, in a scratch folder of its own: put() writes
+// the file whole, get() reads it back.
+class one_file_test : public ::testing::Test {
+ protected:
+  explicit one_file_test(const char* name) : path(dir.filePath(QString::fromLatin1(name))) {}
+
+  QTemporaryDir dir;
+  QString path;
+
+  void put(const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QByteArray get() const { return contents(path); }
+};
 
 // A Windows bitmap header that declares width x height pixels of 24 bits,
 // with no pixels after it.

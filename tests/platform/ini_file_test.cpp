@@ -18,17 +18,9 @@ using namespace platform;
 
 namespace {
 
-class IniFile : public ::testing::Test {
+class IniFile : public test_files::one_file_test {
  protected:
-  QTemporaryDir dir;
-  QString path = dir.filePath("t.ini");
-
-  void put(const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
-  QByteArray get() const { return test_files::contents(path); }
+  IniFile() : one_file_test("t.ini") {}
   QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
 };
 

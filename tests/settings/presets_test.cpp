@@ -19,17 +19,9 @@ namespace {
 
 constexpr QSize screen{1024, 768};
 
-class Presets : public ::testing::Test {
+class Presets : public test_files::one_file_test {
  protected:
-  QTemporaryDir dir;
-  QString path = dir.filePath("presets.ini");
-
-  void put(const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
-  QByteArray get() const { return test_files::contents(path); }
+  Presets() : one_file_test("presets.ini") {}
 
   // A window's settings as loaded from text, with the start-up steps.
   static void start(settings_values& v, const QByteArray& text) {

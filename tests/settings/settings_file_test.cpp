@@ -31,17 +31,9 @@ struct fake_holders : settings::settings_values {
 
 constexpr QSize screen{1024, 768};
 
-class Settings : public ::testing::Test {
+class Settings : public test_files::one_file_test {
  protected:
-  QTemporaryDir dir;
-  QString path = dir.filePath("titlora.ini");
-
-  void put(const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
-  QByteArray get() const { return test_files::contents(path); }
+  Settings() : one_file_test("titlora.ini") {}
   // A fresh window loaded from the file, with the start-up steps after it.
   void start(fake_holders& h) {
     settings::load_settings(path, h, screen);
