@@ -224,6 +224,30 @@ void render_controller::paint_source() {
   if (!fits && !layout.cut) show_too_big_box();
 }
 
+render::title_job render_controller::job_for(const canvas& strip, int n, render::title_pass pass,
+                                             const QString& title) const {
+  render::title_job job;
+  job.model = values_.model;
+  job.style = *values_.style;
+  job.title = title;
+  // At a whole ratio the picture is drawn n times larger, as
+  // titlora-render --scale draws it; at any other the text alone is
+  // drawn larger, and keeps its letters' spacing to its size.
+  job.font = n > 1 ? values_.model->font : strip_font();
+  job.layout = n > 1 ? render::layout_of(job.style) : strip_layout();
+  job.style.letter_spacing = job.layout.letter_spacing;
+  job.layout.cut = cuts_title();
+  job.size = {strip.width() / n, strip.height() / n};
+  job.source = &parts_.source_strip->surface();
+  job.inside_swatch = &parts_.inside_swatch->surface();
+  job.outside_swatch = &parts_.outside_swatch->surface();
+  job.scale = n;
+  // The classic pass serves the loop from one thread; the style pass's
+  // threads work inside a band of rows.
+  job.threads = pass == render::title_pass::classic ? 1 : platform::every_core();
+  return job;
+}
+
 void render_controller::paint_output() {
   transparent_ = QImage();
   settings::effect_model& model = *values_.model;
@@ -242,25 +266,7 @@ void render_controller::paint_output() {
     const int n = output_scale();
     const QString title = values_.title();
     const render::title_pass pass = render::pass_for(*values_.style, title, n);
-    render::title_job job;
-    job.model = &model;
-    job.style = *values_.style;
-    job.title = title;
-    // At a whole ratio the picture is drawn n times larger, as
-    // titlora-render --scale draws it; at any other the text alone is
-    // drawn larger, and keeps its letters' spacing to its size.
-    job.font = n > 1 ? model.font : strip_font();
-    job.layout = n > 1 ? render::layout_of(job.style) : strip_layout();
-    job.style.letter_spacing = job.layout.letter_spacing;
-    job.layout.cut = cuts_title();
-    job.size = {strip.width() / n, strip.height() / n};
-    job.source = &parts_.source_strip->surface();
-    job.inside_swatch = &parts_.inside_swatch->surface();
-    job.outside_swatch = &parts_.outside_swatch->surface();
-    job.scale = n;
-    // The classic pass serves the loop from one thread; the style pass's
-    // threads work inside a band of rows.
-    job.threads = pass == render::title_pass::classic ? 1 : platform::every_core();
+    const render::title_job job = job_for(strip, n, pass, title);
 
     render::style::style_output out;
     // Rows are shown as the style pass finishes them, while they fit the

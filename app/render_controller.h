@@ -44,6 +44,11 @@ class interval_timer;
 class paint_box;
 }  // namespace platform
 
+namespace render {
+enum class title_pass;
+struct title_job;
+}  // namespace render
+
 class render_controller : public QObject {
   Q_OBJECT
  public:
@@ -130,6 +135,8 @@ class render_controller : public QObject {
   void paint_source();
   void paint_output();
   int output_scale() const;
+  // The job of a pass of title into strip, at n times the title's size.
+  render::title_job job_for(const platform::canvas& strip, int n, render::title_pass pass, const QString& title) const;
 
   parts parts_;
   values values_;

@@ -331,6 +331,29 @@ bool print_outcome(int line_number, const outcome& o) {
   return std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout) == std::size_t(line.size());
 }
 
+// Runs the job of line after the command line's own arguments, on threads
+// threads; its outcome, with the time it took.
+outcome run_job(const render_options& options, const job_line& line, const QString& threads) {
+  const job j = job_at(line);
+  outcome o;
+  const auto t0 = std::chrono::steady_clock::now();
+  try {
+    if (!j.error.isEmpty()) throw usage_error(j.error);
+    const render_options job_options = parse_options(options.common_args + QStringList{"--threads", threads} + j.args);
+    settings::settings_values values;
+    QStringList warnings;
+    load_effective_settings(job_options, values, &warnings);
+    o.warning = warnings.join(QStringLiteral("; "));
+    render_to_output(job_options, values);
+    o.ok = true;
+  } catch (const std::exception& e) {
+    o.error = QString::fromUtf8(e.what());
+  }
+  if (o.ok) o.output = j.output;
+  o.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  return o;
+}
+
 }  // namespace
 
 job_arguments arguments_of(const QJsonObject& fields) {
@@ -366,25 +389,7 @@ int run_jobs(const render_options& options) {
         room.wait(lock, [&] { return !bounded || i < awaited + ahead; });
       }
       if (stopped) break;
-      const job j = job_at(jobs[std::size_t(i)]);
-      outcome o;
-      const auto t0 = std::chrono::steady_clock::now();
-      try {
-        if (!j.error.isEmpty()) throw usage_error(j.error);
-        const render_options job_options =
-            parse_options(options.common_args + QStringList{"--threads", threads} + j.args);
-        settings::settings_values values;
-        QStringList warnings;
-        load_effective_settings(job_options, values, &warnings);
-        o.warning = warnings.join(QStringLiteral("; "));
-        render_to_output(job_options, values);
-        o.ok = true;
-      } catch (const std::exception& e) {
-        o.error = QString::fromUtf8(e.what());
-      }
-      if (o.ok) o.output = j.output;
-      o.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      auto known = std::make_unique<outcome>(std::move(o));
+      auto known = std::make_unique<outcome>(run_job(options, jobs[std::size_t(i)], threads));
       {
         const std::lock_guard<std::mutex> lock(m);
         outcomes[std::size_t(i)] = std::move(known);

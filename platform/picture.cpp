@@ -298,6 +298,27 @@ QSize declared_size(QImageReader& reader, const QByteArray& head) {
   return reader.size();
 }
 
+// What is wrong with the structure of data, a whole file of kind, or an
+// empty text. A PNG or an icon keeps only what the decoder is given of it.
+QString structure_problem(file_kind kind, QByteArray& data) {
+  QString problem;
+  if (kind == file_kind::png) {
+    QByteArray kept;
+    problem = png_cut_short(data, 0, data.size(), &kept);
+    data = kept;
+    if (problem.isEmpty()) problem = png_damage(data, false);
+  } else if (kind == file_kind::jpeg) {
+    problem = jpeg_problem(data);
+  } else if (kind == file_kind::xbm) {
+    problem = xbm_cut_short(data);
+  } else {
+    QByteArray kept;
+    problem = icon_cut_short(data, kept);
+    data = kept;
+  }
+  return problem;
+}
+
 }  // namespace
 
 QImage read_picture(const QString& file, QImage::Format format, QString& reason) {
@@ -328,22 +349,7 @@ QImage read_picture(const QString& file, QImage::Format format, QString& reason)
       reason = f.errorString();
       return {};
     }
-    QString problem;
-    if (kind == file_kind::png) {
-      QByteArray kept;
-      problem = png_cut_short(data, 0, data.size(), &kept);
-      data = kept;
-      if (problem.isEmpty()) problem = png_damage(data, false);
-    } else if (kind == file_kind::jpeg) {
-      problem = jpeg_problem(data);
-    } else if (kind == file_kind::xbm) {
-      problem = xbm_cut_short(data);
-    } else {
-      QByteArray kept;
-      problem = icon_cut_short(data, kept);
-      data = kept;
-    }
-    if (!problem.isEmpty()) {
+    if (const QString problem = structure_problem(kind, data); !problem.isEmpty()) {
       reason = problem;
       return {};
     }
