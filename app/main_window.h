@@ -65,6 +65,9 @@ class main_window : public platform::window_base {
  private:
   // Building the window.
   void create_layout();
+  void create_areas_box();
+  void create_shadows_box();
+  void create_bottom_panel();
   void create_menu();
   void connect_controls();
   void set_tab_order();

@@ -38,108 +38,64 @@ QFrame* panel(QWidget* parent, bool bevel) {
   return p;
 }
 
-}  // namespace
+// Makes and places components at their designed rectangles, scaled to the
+// screen by scale.
+class designer {
+ public:
+  explicit designer(double scale) : scale_(scale) {}
 
-void main_window::create_layout() {
-  scale_ = std::max(1.0, logicalDpiY() / 96.0);
-  const auto s = [this](int v) { return static_cast<int>(v * scale_ + 0.5); };
-  const auto place = [&](QWidget* w, int x, int y, int width, int height) {
+  int s(int v) const { return static_cast<int>(v * scale_ + 0.5); }
+  void place(QWidget* w, int x, int y, int width, int height) const {
     w->setGeometry(s(x), s(y), s(width), s(height));
-  };
-  const auto label = [&](QWidget* parent, const char* caption, int x, int y, int w, int h,
-                         bool bold_italic = false) {
+  }
+  void place(QWidget* w, const QRect& r) const { place(w, r.x(), r.y(), r.width(), r.height()); }
+  QLabel* label(QWidget* parent, const char* caption, int x, int y, int w, int h, bool bold_italic = false) const {
     auto* l = new QLabel(QString::fromLatin1(caption), parent);
     place(l, x, y, w, h);
     if (bold_italic) l->setFont(arial(s(12), true));
     return l;
-  };
-  const auto value_label = [&](QWidget* parent, int x, int y, int w, int h) {
+  }
+  QLabel* value_label(QWidget* parent, int x, int y, int w, int h) const {
     QLabel* l = label(parent, "", x, y, w, h);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
-  };
-  const auto hbar = [&](QWidget* parent, scroll_range& r, int x, int y, int w, int h) {
+  }
+  scroll_bar* hbar(QWidget* parent, scroll_range& r, int x, int y, int w, int h) const {
     auto* b = new scroll_bar(Qt::Horizontal, r, parent);
     place(b, x, y, w, h);
     return b;
-  };
-  const auto button = [&](QWidget* parent, const char* caption, int x, int y, int w, int h) {
+  }
+  push_button* button(QWidget* parent, const char* caption, int x, int y, int w, int h) const {
     auto* b = new push_button(QString::fromLatin1(caption), parent);
     place(b, x, y, w, h);
     return b;
-  };
+  }
+
+ private:
+  double scale_;
+};
+
+}  // namespace
+
+void main_window::create_layout() {
+  scale_ = std::max(1.0, logicalDpiY() / 96.0);
+  const designer d(scale_);
 
   setWindowTitle(QStringLiteral("Titlora"));
   setWindowIcon(program_icon());
-  setFont(arial(s(12)));
+  setFont(arial(d.s(12)));
   auto* client = new QWidget(this);
   setCentralWidget(client);
 
   controls_panel_ = panel(client, true);
   areas_box_ = new QGroupBox(QStringLiteral("&Areas"), controls_panel_);
   shadows_box_ = new QGroupBox(QStringLiteral("&Shadows"), controls_panel_);
-  QGroupBox* a = areas_box_;
-
-  label(a, "Tot Width", 10, 22, 57, 13);
-  tot_wid_bar_ = hbar(a, model().tot_wid, 68, 22, 69, 16);
-  tot_wid_value_ = value_label(a, 136, 22, 16, 15);
-  tot_wid_value_->setText(QStringLiteral("32"));
-  const auto place_rect = [&](QWidget* w, const QRect& r) { place(w, r.x(), r.y(), r.width(), r.height()); };
-  inside_row_ = new effect_row(a, QStringLiteral("inside"), QStringLiteral("Inside:"), arial(s(12), true),
-                               model().inside_plain, model().inside_bmp,
-                               {{158, 22, 45, 15}, {206, 20, 121, 22}, {2, 2, 45, 17}, {54, 2, 57, 17},
-                                {324, 20, 51, 20}, {386, 13, 59, 44}},
-                               place_rect);
-
-  label(a, "Transition:", 8, 52, 67, 15, true);
-  label(a, "Width", 72, 52, 37, 15);
-  trans_bar_ = hbar(a, model().trans, 108, 52, 73, 16);
-  trans_value_ = value_label(a, 180, 52, 16, 13);
-  trans_value_->setText(QStringLiteral("32"));
-  label(a, "Background:", 210, 52, 73, 15, true);
-  background_button_ = button(a, "Select...", 324, 50, 51, 20);
-
-  label(a, "Width", 72, 82, 33, 15);
-  outside_bar_ = hbar(a, model().outside, 108, 82, 73, 16);
-  outside_value_ = value_label(a, 180, 82, 16, 15);
-  outside_value_->setText(QStringLiteral("32"));
-  outside_row_ = new effect_row(a, QStringLiteral("outside"), QStringLiteral("Outside:"), arial(s(12), true),
-                                model().outside_plain, model().outside_bmp,
-                                {{8, 82, 53, 15}, {204, 80, 119, 22}, {4, 2, 45, 17}, {56, 2, 57, 17},
-                                 {324, 80, 51, 20}, {386, 60, 59, 44}},
-                                place_rect);
-
-  QGroupBox* sh = shadows_box_;
-  label(sh, "Sharp", 9, 21, 33, 15);
-  diffusion_bar_ = new scroll_bar(Qt::Vertical, model().diffusion, sh);
-  place(diffusion_bar_, 20, 38, 13, 55);
-  label(sh, "Diffuse", 9, 93, 43, 15);
-  shadow_button_ = button(sh, "Select Color...", 52, 24, 83, 20);
-  shadowing_box_ = new check_box(QStringLiteral("Enable"), sh);
-  place(shadowing_box_, 50, 50, 85, 17);
-  label(sh, "X", 52, 74, 11, 15);
-  x_bar_ = hbar(sh, model().x, 65, 76, 52, 13);
-  x_value_ = value_label(sh, 122, 74, 13, 15);
-  x_value_->setText(QStringLiteral("88"));
-  label(sh, "Y", 52, 92, 12, 15);
-  y_bar_ = hbar(sh, model().y, 65, 92, 52, 13);
-  y_value_ = value_label(sh, 120, 90, 15, 15);
-  y_value_->setText(QStringLiteral("88"));
+  create_areas_box();
+  create_shadows_box();
 
   source_strip_ = new paint_box(client);
   bottom_panel_ = panel(client, true);
-  render_button_ = new glyph_button(QStringLiteral("&Render"), bottom_panel_);
-  render_button_->set_glyph(stock_glyph(glyph_check));
-  place(render_button_, 4, 5, 75, 25);
-  font_button_ = button(bottom_panel_, "F&ont...", 84, 5, 61, 25);
-  auto* text_label = label(bottom_panel_, "&Text :", 152, 10, 29, 15);
-  text_edit_ = new line_edit(bottom_panel_);
-  text_edit_->setText(QStringLiteral("text_edit_"));
-  place(text_edit_, 184, 7, 397 - 25, 23);
-  text_label->setBuddy(text_edit_);
-  // The title editor's button closes the box's line on the right.
-  multiline_button_ = button(bottom_panel_, "...", 184 + 397 - 23, 7, 23, 23);
-  multiline_button_->setToolTip(QStringLiteral("Edit the title's lines (Shift+Enter)"));
+  create_bottom_panel();
   output_strip_ = new paint_box(client);
   // The strips hold the screen's pixels, so that on a screen scaled above
   // 100 % the title is drawn at its resolution rather than enlarged.
@@ -163,12 +119,12 @@ void main_window::create_layout() {
   typing_timer_->setInterval(150);
 
   // The designed bounds; the settings replace them when the window is shown.
-  place(controls_panel_, 0, 0, 595, 113);
-  place(areas_box_, 1, 1, 449, 111);
-  place(shadows_box_, 450, 1, 144, 111);
-  place(source_strip_, 0, 113, 595, 48);
-  place(bottom_panel_, 0, 208, 595, 34);
-  place(output_strip_, 0, 242, 595, 47);
+  d.place(controls_panel_, 0, 0, 595, 113);
+  d.place(areas_box_, 1, 1, 449, 111);
+  d.place(shadows_box_, 450, 1, 144, 111);
+  d.place(source_strip_, 0, 113, 595, 48);
+  d.place(bottom_panel_, 0, 208, 595, 34);
+  d.place(output_strip_, 0, 242, 595, 47);
   bottom_panel_top_ = bottom_panel_->y();
 
   // Names by which the tests and accessibility tools find the components.
@@ -188,8 +144,77 @@ void main_window::create_layout() {
       {typing_timer_, "typing_timer"},
   };
   for (const auto& [object, name] : names) object->setObjectName(QString::fromLatin1(name));
-  move(s(183), s(37));
-  resize(s(595), s(289) + menuBar()->sizeHint().height());
+  move(d.s(183), d.s(37));
+  resize(d.s(595), d.s(289) + menuBar()->sizeHint().height());
+}
+
+void main_window::create_areas_box() {
+  const designer d(scale_);
+  QGroupBox* a = areas_box_;
+
+  d.label(a, "Tot Width", 10, 22, 57, 13);
+  tot_wid_bar_ = d.hbar(a, model().tot_wid, 68, 22, 69, 16);
+  tot_wid_value_ = d.value_label(a, 136, 22, 16, 15);
+  tot_wid_value_->setText(QStringLiteral("32"));
+  inside_row_ = new effect_row(a, QStringLiteral("inside"), QStringLiteral("Inside:"), arial(d.s(12), true),
+                               model().inside_plain, model().inside_bmp,
+                               {{158, 22, 45, 15}, {206, 20, 121, 22}, {2, 2, 45, 17}, {54, 2, 57, 17},
+                                {324, 20, 51, 20}, {386, 13, 59, 44}},
+                               [&](QWidget* w, const QRect& r) { d.place(w, r); });
+
+  d.label(a, "Transition:", 8, 52, 67, 15, true);
+  d.label(a, "Width", 72, 52, 37, 15);
+  trans_bar_ = d.hbar(a, model().trans, 108, 52, 73, 16);
+  trans_value_ = d.value_label(a, 180, 52, 16, 13);
+  trans_value_->setText(QStringLiteral("32"));
+  d.label(a, "Background:", 210, 52, 73, 15, true);
+  background_button_ = d.button(a, "Select...", 324, 50, 51, 20);
+
+  d.label(a, "Width", 72, 82, 33, 15);
+  outside_bar_ = d.hbar(a, model().outside, 108, 82, 73, 16);
+  outside_value_ = d.value_label(a, 180, 82, 16, 15);
+  outside_value_->setText(QStringLiteral("32"));
+  outside_row_ = new effect_row(a, QStringLiteral("outside"), QStringLiteral("Outside:"), arial(d.s(12), true),
+                                model().outside_plain, model().outside_bmp,
+                                {{8, 82, 53, 15}, {204, 80, 119, 22}, {4, 2, 45, 17}, {56, 2, 57, 17},
+                                 {324, 80, 51, 20}, {386, 60, 59, 44}},
+                                [&](QWidget* w, const QRect& r) { d.place(w, r); });
+}
+
+void main_window::create_shadows_box() {
+  const designer d(scale_);
+  QGroupBox* sh = shadows_box_;
+  d.label(sh, "Sharp", 9, 21, 33, 15);
+  diffusion_bar_ = new scroll_bar(Qt::Vertical, model().diffusion, sh);
+  d.place(diffusion_bar_, 20, 38, 13, 55);
+  d.label(sh, "Diffuse", 9, 93, 43, 15);
+  shadow_button_ = d.button(sh, "Select Color...", 52, 24, 83, 20);
+  shadowing_box_ = new check_box(QStringLiteral("Enable"), sh);
+  d.place(shadowing_box_, 50, 50, 85, 17);
+  d.label(sh, "X", 52, 74, 11, 15);
+  x_bar_ = d.hbar(sh, model().x, 65, 76, 52, 13);
+  x_value_ = d.value_label(sh, 122, 74, 13, 15);
+  x_value_->setText(QStringLiteral("88"));
+  d.label(sh, "Y", 52, 92, 12, 15);
+  y_bar_ = d.hbar(sh, model().y, 65, 92, 52, 13);
+  y_value_ = d.value_label(sh, 120, 90, 15, 15);
+  y_value_->setText(QStringLiteral("88"));
+}
+
+void main_window::create_bottom_panel() {
+  const designer d(scale_);
+  render_button_ = new glyph_button(QStringLiteral("&Render"), bottom_panel_);
+  render_button_->set_glyph(stock_glyph(glyph_check));
+  d.place(render_button_, 4, 5, 75, 25);
+  font_button_ = d.button(bottom_panel_, "F&ont...", 84, 5, 61, 25);
+  auto* text_label = d.label(bottom_panel_, "&Text :", 152, 10, 29, 15);
+  text_edit_ = new line_edit(bottom_panel_);
+  text_edit_->setText(QStringLiteral("text_edit_"));
+  d.place(text_edit_, 184, 7, 397 - 25, 23);
+  text_label->setBuddy(text_edit_);
+  // The title editor's button closes the box's line on the right.
+  multiline_button_ = d.button(bottom_panel_, "...", 184 + 397 - 23, 7, 23, 23);
+  multiline_button_->setToolTip(QStringLiteral("Edit the title's lines (Shift+Enter)"));
 }
 
 void main_window::create_menu() {
