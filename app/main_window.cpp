@@ -61,6 +61,13 @@ main_window::~main_window() {
 }
 
 void main_window::connect_controls() {
+  connect_window_events();
+  connect_effect_controls();
+  connect_text();
+  connect_menu();
+}
+
+void main_window::connect_window_events() {
   on_show = [this] { load_settings_file(); };
   on_resize = [this] {
     dock();
@@ -79,7 +86,9 @@ void main_window::connect_controls() {
   };
   on_window_state = [this] { stop_rendering(); };
   if (auto* app = application::instance()) app->on_deactivate = [this] { stop_rendering(); };
+}
 
+void main_window::connect_effect_controls() {
   inside_row_->swatch()->on_paint = [this](paint_box&) { paint_swatch(true); };
   outside_row_->swatch()->on_paint = [this](paint_box&) { paint_swatch(false); };
 
@@ -106,8 +115,10 @@ void main_window::connect_controls() {
     bitmap->on_click = [this, row] { row->swatch()->invalidate(); look_changed(row->bitmap_button()); };
   }
   model().show_value = [this](settings::value_label which, int v) { show_value(which, v); };
-
   tot_wid_bar_->on_exit = [this] { tot_wid_left(); };
+}
+
+void main_window::connect_text() {
   // Enter takes the text; Shift+Enter opens the title's lines.
   text_edit_->on_key_down = [this](QKeyEvent* e) {
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return;
@@ -125,7 +136,10 @@ void main_window::connect_controls() {
     if (live_preview()) typing_timer_->start();
   });
   connect(typing_timer_, &QTimer::timeout, this, guarded([this] { live_render(); }));
+  connect(render_, &render_controller::title_cut, too_wide_note_, &QWidget::setVisible);
+}
 
+void main_window::connect_menu() {
   connect(save_as_action_, &QAction::triggered, this, guarded([this] { save_picture(); }));
   connect(copy_action_, &QAction::triggered, this, guarded([this] { copy_picture(); }));
   connect(exit_action_, &QAction::triggered, this, guarded([this] { close(); }));
@@ -136,7 +150,6 @@ void main_window::connect_controls() {
     settings_.live_preview = on;
     run_guarded([this, on] { render_->set_live_preview(on); });
   });
-  connect(render_, &render_controller::title_cut, too_wide_note_, &QWidget::setVisible);
   connect(undo_action_, &QAction::triggered, this, guarded([this] { undo_look(); }));
   connect(redo_action_, &QAction::triggered, this, guarded([this] { redo_look(); }));
   connect(index_action_, &QAction::triggered, this, guarded([this] { show_help(); }));

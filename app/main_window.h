@@ -70,6 +70,10 @@ class main_window : public platform::window_base {
   void create_bottom_panel();
   void create_menu();
   void connect_controls();
+  void connect_window_events();
+  void connect_effect_controls();
+  void connect_text();
+  void connect_menu();
   void set_tab_order();
   void dock();
 
