@@ -1,7 +1,8 @@
 // The style pass against the classic full pass, side by side in one run:
 //   - the default title, Smooth=1 with one stroke (goal: <= 2x the classic);
 //   - every effect at once (two strokes, outer glow 12, blur 8, inner bevel
-//     6) on the 4096 x 2048 benchmark mask (goal: <= 3x);
+//     6) on the 4096 x 2048 benchmark mask (goal: <= 2x on one thread,
+//     <= 1.5x with both on every core);
 //   - the peak memory of one render of the mask, with every effect and
 //     with every layer style besides (goal: <= 2x);
 //   - the cases whose cost once grew with an effect's size or the
@@ -405,9 +406,10 @@ int main(int argc, char** argv) {
   results()["outline + style title"] = results()["outline title"] + results()["style title"];
   print_ratio("  the text's outline from the font included", "outline + style title", "classic title", "");
   print_ratio("  of which the distance field", "field title", "classic title", "");
-  print_ratio("mask, every effect / classic", "style mask", "classic mask", "<= 3");
+  print_ratio("mask, every effect / classic", "style mask", "classic mask", "<= 2");
   print_ratio("  of which the distance field", "field mask", "classic mask", "");
-  print_ratio("mask, every effect / classic, both on every core", "style mask, every core", "classic mask, every core", "");
+  print_ratio("mask, every effect / classic, both on every core", "style mask, every core", "classic mask, every core",
+              "<= 1.5");
   print_ratio("mask, every layer style too / classic", "style mask layers", "classic mask", "<= 2");
   print_ratio("  both on every core", "style mask layers, every core", "classic mask, every core", "<= 1.5");
   print_ratio("square mask at --scale 8, Shadow Blur 100 / Blur 1", "shadow blur 100", "shadow blur 1", "<= 2");

@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -14,10 +17,35 @@
 
 namespace platform {
 
+// An allocator whose vectors leave new values unset as they grow
+// (resize(n) writes nothing; resize(n, value) and assign() still do): a
+// large array whose every value its first stage writes is then touched
+// first there, on that stage's threads, not once more before it.
+template <class T>
+struct unset_allocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = unset_allocator<U>;
+  };
+  unset_allocator() = default;
+  template <class U>
+  unset_allocator(const unset_allocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+template <class T>
+using large_vector = std::vector<T, unset_allocator<T>>;
+
 // v emptied and given room for n values, in large pages where the system
 // has them; v's values are then assigned as usual.
-template <class T>
-void reserve_large(std::vector<T>& v, std::size_t n) {
+template <class T, class A>
+void reserve_large(std::vector<T, A>& v, std::size_t n) {
   if (v.capacity() >= n) return;
   v = {};
   v.reserve(n);

@@ -13,6 +13,7 @@
 #endif
 
 #include "platform/bands.h"
+#include "render/style/rows.h"
 #include "render/style/segment_areas.h"
 #include "render/style/signed_distance.h"
 
@@ -171,6 +172,9 @@ void signed_distance::measured_ends(std::int32_t s, double& lo, double& hi) cons
 // to it.
 // An end whose neighbour has no direction (a point), or where the outline
 // turns back, is given a whole reach, on both sides.
+// The rows of a band of the areas' search on more than one thread.
+constexpr int band_rows = 32;
+
 bool signed_distance::search_segments(progress& p, float* best2, int threads) {
   if (search_way_ == search_way::flood || (search_way_ == search_way::automatic && flood_pays()))
     return flood_segments(p, best2);
@@ -384,12 +388,20 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
     }
 #endif
   };
-  // Bands of rows on threads of their own, each measured by every segment
-  // that reaches it, in the segments' order: each pixel meets the same
-  // segments in the same order for any number of threads. A segment's areas
-  // lie within reach * sqrt(2) of its ends (a corner's rectangle).
-  const std::vector<platform::band> bands = platform::bands_of(height_, threads);
+  // Bands of rows, each measured by every segment that reaches it, in the
+  // segments' order: each pixel meets the same segments in the same order
+  // for any number of threads. With more than one thread, bands of 32 rows,
+  // each thread taking the next band not yet taken (the letters lie
+  // unevenly down the picture), each band with the list of the chunk's
+  // segments that reach it. A segment's areas lie within reach * sqrt(2) of
+  // its ends (a corner's rectangle).
+  const std::vector<platform::band> bands =
+      platform::bands_of(height_, threads > 1 ? (height_ + band_rows - 1) / band_rows : 1);
   const double beyond = 1.5 * r + 1;
+  const auto reaches = [&](const segment& g, const platform::band& b) {
+    return !(std::max(g.y0, g.y1) + beyond < b.first_row || std::min(g.y0, g.y1) - beyond > b.end_row);
+  };
+  std::vector<std::vector<std::int32_t>> band_segments(bands.size() > 1 ? bands.size() : 0);
   constexpr std::size_t chunk = 16384;
   const std::size_t chunk_size = std::min(chunk, segments_.size());
   frames.reset(new segment_frame[chunk_size]), end_turns.resize(chunk_size), start_turns.resize(chunk_size);
@@ -446,11 +458,27 @@ bool signed_distance::search_segments(progress& p, float* best2, int threads) {
                             reach_);
       }
     }
-    platform::run_bands(bands, [&](const platform::band& b) {
-      convex_area areas[3];
+    // Each band's segments of the chunk, in order.
+    if (!band_segments.empty()) {
+      for (auto& list : band_segments) list.clear();
+      const double rows_per_band = double(height_) / double(bands.size());
       for (std::size_t i = c0; i < c1; ++i) {
         const segment& g = segments_[i];
-        if (std::max(g.y0, g.y1) + beyond < b.first_row || std::min(g.y0, g.y1) - beyond > b.end_row) continue;
+        const double lo = std::min(g.y0, g.y1) - beyond, hi = std::max(g.y0, g.y1) + beyond;
+        const auto first = std::size_t(std::clamp(std::floor(lo / rows_per_band) - 1, 0.0, double(bands.size() - 1)));
+        const auto last = std::size_t(std::clamp(std::floor(hi / rows_per_band) + 1, 0.0, double(bands.size() - 1)));
+        for (std::size_t k = first; k <= last; ++k)
+          if (reaches(g, bands[k])) band_segments[k].push_back(std::int32_t(i));
+      }
+    }
+    for_each_task(int(bands.size()), threads, [&](int band_index) {
+      const platform::band& b = bands[std::size_t(band_index)];
+      const std::vector<std::int32_t>* list = band_segments.empty() ? nullptr : &band_segments[std::size_t(band_index)];
+      const std::size_t count_here = list ? list->size() : c1 - c0;
+      convex_area areas[3];
+      for (std::size_t n = 0; n < count_here; ++n) {
+        const std::size_t i = list ? std::size_t((*list)[n]) : c0 + n;
+        if (!reaches(segments_[i], b)) continue;
         const std::int32_t s = std::int32_t(i);
         const segment_frame& f = frames[i - c0];
         // A mild turn's wedge lies beyond the end by at most twice

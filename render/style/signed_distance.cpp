@@ -168,11 +168,20 @@ bool signed_distance::build(const coverage_raster& coverage, field_reach reach, 
   }
   if (!merge_collinear(p)) return false;
   const std::size_t n = std::size_t(width_) * std::size_t(height_);
-  std::vector<float> best2;
+  // Both arrays set to "none found" in blocks of rows on the threads,
+  // where they are first touched.
+  platform::large_vector<float> best2;
   platform::reserve_large(nearest_, n);
   platform::reserve_large(best2, n);
-  nearest_.assign(n, -1);
-  best2.assign(n, std::numeric_limits<float>::infinity());
+  nearest_.resize(n), best2.resize(n);
+  constexpr int fill_rows = 64;
+  for_each_task((height_ + fill_rows - 1) / fill_rows, threads, [&](int k) {
+    const std::size_t from = std::size_t(k) * fill_rows * std::size_t(width_);
+    const std::size_t to = std::min(n, from + std::size_t(fill_rows) * std::size_t(width_));
+    std::fill(nearest_.begin() + std::ptrdiff_t(from), nearest_.begin() + std::ptrdiff_t(to), -1);
+    std::fill(best2.begin() + std::ptrdiff_t(from), best2.begin() + std::ptrdiff_t(to),
+              std::numeric_limits<float>::infinity());
+  });
   if (!search_segments(p, best2.data(), threads)) return false;
 
   // Each pixel keeps its segment and its side: code 2 s + 1 inside, 2 s

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/large_pages.h"
 #include "render/progress.h"
 #include "render/style/letter_outline.h"
 #include "render/style/polygon_winding.h"
@@ -191,8 +192,8 @@ class signed_distance {
   search_way search_way_ = search_way::automatic;
   std::vector<segment> segments_;
   std::vector<std::int32_t> next_, prev_;  // the neighbours along the outline, -1 none
-  std::vector<std::int32_t> nearest_;  // per output pixel: its segment and side (see build)
-  std::vector<float> delta_;           // per output pixel: delta at its centre
+  platform::large_vector<std::int32_t> nearest_;  // per output pixel: its segment and side (see build)
+  platform::large_vector<float> delta_;           // per output pixel: delta at its centre
   std::vector<float> normals_;         // per segment: its smoothed normal, x and y
   // From polygons (no coverage): their sides as given (the outline's
   // segments are the parts of them that bound the filled region), and
