@@ -168,6 +168,13 @@ template <delta_side S>
 
 rgba layers::at(double delta, const pixel_context& c) const { return value_at(delta, c); }
 
+rgba layers::sum_at(int count, const double* deltas, const std::uint8_t* faces,
+                    const pixel_context* const* contexts) const {
+  rgba sum;
+  for (int i = 0; i < count; ++i) sum += value_at(deltas[i], *contexts[faces[i]]);
+  return sum;
+}
+
 layers::split_kind layers::split(double delta0, const delta_cell& k, double nx, double ny, split_pixel& s) const {
   if (k.edge == 0) return split_kind::none;
   // The step's reach holds every change a spread up to 1/sqrt 2 may cross.

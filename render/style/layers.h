@@ -29,6 +29,9 @@ class layers {
 
   // The layered result at one point.
   rgba at(double delta, const pixel_context& c) const;
+  // The sum of at(deltas[i], *contexts[faces[i]]) for i = 0, 1, ...,
+  // count - 1, added in that order: many points of one pixel at once.
+  rgba sum_at(int count, const double* deltas, const std::uint8_t* faces, const pixel_context* const* contexts) const;
   // The pixel's value, delta0 at its centre.
   rgba pixel(double delta0, const pixel_context& c) const;
   // The share of the pixel that strokes or letters cover.

@@ -299,8 +299,11 @@ class row_job {
     // The fills are read only at delta >= 0, and the pixel is sampled
     // within 1/sqrt 2 of its centre's delta.
     const bool fills_read = d0 > lay_.fills_from();
+    // Where every point the pixel is sampled at lies in the letters, their
+    // opaque fill hides the shadow and the outer glow beneath.
+    const bool hidden = d0 > 0.70711;
     pixel_context c{
-        under(shade_.at(x), outer_glow_.at(x)),
+        hidden ? rgba{} : under(shade_.at(x), outer_glow_.at(x)),
         !fills_read ? rgba{} : gradient_fill_ ? p_.inside_gradient.at(x + 0.5, y_ + 0.5) : rgba::opaque(f.inside.at(x)),
         fills_read ? rgba::opaque(f.outside.at(x)) : rgba{}, nx, ny, rgba{}, 0, 0};
     if (fills_read && p_.glows.inner) c.inner_glow = p_.glows.inner->level(inner_glow_.at(x));
@@ -313,7 +316,10 @@ class row_job {
     // Where the medial axis crosses a lit pixel, each face's light on its
     // share of the pixel.
     signed_distance::second_face face;
-    if (kind == layers::pixel_kind::general && lay_.lit(d0) && p_.field.medial(x, y_, nx, ny, face)) v = two_faces(d0, c, face, v);
+    if (kind == layers::pixel_kind::general && lay_.lit(d0) && p_.field.medial(x, y_, nx, ny, face)) {
+      if (hidden && !(face.delta > 0.70711)) c.shadow = under(shade_.at(x), outer_glow_.at(x));
+      v = two_faces(d0, c, face, v);
+    }
     std::uint32_t pixel_rgb, pixel_argb;
     p_.finish(v, pixel_rgb, pixel_argb);
     put(x, x + 1, pixel_rgb, pixel_argb);
@@ -366,15 +372,17 @@ rgba row_job::two_faces(double d0, const pixel_context& c, const signed_distance
   }
   constexpr int n = 8;
   const bool inside = d0 > 0;
-  rgba sum;
+  double deltas[n * n];
+  std::uint8_t faces[n * n];
   for (int b = 0; b < n; ++b)
     for (int a = 0; a < n; ++a) {
       const double u = (a + 0.5) / n - 0.5, w = (b + 0.5) / n - 0.5;
       const double tp = d0 + c.nx * u + c.ny * w, tq = face.delta + face.nx * u + face.ny * w;
       const bool second = inside ? tq < tp : tq > tp;
-      sum += lay_.at(second ? tq : tp, second ? other : c);
+      deltas[b * n + a] = second ? tq : tp, faces[b * n + a] = second ? 1 : 0;
     }
-  return sum * (1.0 / (n * n));
+  const pixel_context* const contexts[2] = {&c, &other};
+  return lay_.sum_at(n * n, deltas, faces, contexts) * (1.0 / (n * n));
 }
 
 void row_job::sweep(int from, int to) {
