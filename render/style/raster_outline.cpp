@@ -2,10 +2,12 @@
 // squares with sub-pixel edges, and the straight runs of the trace merged
 // (signed_distance.h).
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "render/style/rows.h"
 #include "render/style/signed_distance.h"
 
 namespace render::style {
@@ -121,15 +123,30 @@ bool uniform_run(const std::uint8_t* upper, const std::uint8_t* lower, int i) {
   return (a & b) == ~std::uint64_t(0) && (na & nb) == 255;
 }
 
-}  // namespace
+// One band of cell rows traced alone: its segments, numbered from 0, and
+// their links within it; the links across its first row's top sides,
+// which the band above makes, left pending; and its last row's segments
+// with an end on each cell's bottom side, for the band below.
+struct traced_band {
+  std::vector<segment> segments;
+  std::vector<std::int32_t> next, prev;
+  struct pending {
+    std::size_t col;
+    std::int32_t id;
+    bool into;  // the segment above runs into this one (else this one into it)
+  };
+  std::vector<pending> top;
+  std::vector<std::int32_t> bottom;
+  std::size_t before_last = 0;  // its segments before its last row
+};
 
-// Marching squares over the cells between four raster pixel centres, the
-// raster padded with background all round. Segments that meet at a cell side
-// are linked, so that a search can walk along the outline.
-bool signed_distance::trace(const coverage_raster& c, progress& p) {
-  segments_.clear();
-  next_.clear();
-  prev_.clear();
+// Marching squares over the cells of rows [j0, j1) (the cells between
+// raster rows j and j + 1), the raster padded with background all round.
+// Segments that meet at a cell side are linked, so that a search can walk
+// along the outline. counted: the segments of every band's finished rows
+// but the picture's last, added to at each row's start; false (the
+// outline too detailed) once it exceeds the most the field takes.
+bool trace_band(const coverage_raster& c, int j0, int j1, traced_band& out, std::atomic<std::size_t>& counted) {
   const double k = c.scale;
   constexpr double level = 127.5;
   // Corners: 0 top-left (i, j), 1 top-right, 2 bottom-right, 3 bottom-left.
@@ -140,16 +157,19 @@ bool signed_distance::trace(const coverage_raster& c, progress& p) {
   const std::size_t cells = std::size_t(c.width) + 1;
   std::vector<std::int32_t> above(cells, -1), below(cells, -1);
   edge_rows edges(c);
-  const auto link = [this](std::int32_t from, std::int32_t to) {
-    next_[std::size_t(from)] = to;
-    prev_[std::size_t(to)] = from;
+  std::vector<segment>& segments = out.segments;
+  const auto link = [&out](std::int32_t from, std::int32_t to) {
+    out.next[std::size_t(from)] = to;
+    out.prev[std::size_t(to)] = from;
   };
-  for (int j = -1; j < c.height; ++j) {
-    if (!p.serve()) return false;
-    if (segments_.size() > max_segments) {
-      too_detailed_ = true;
-      return false;
+  std::size_t told = 0;  // of this band's segments, those added to counted
+  for (int j = j0; j < j1; ++j) {
+    if (j > j0) {
+      counted.fetch_add(segments.size() - told, std::memory_order_relaxed);
+      told = segments.size();
     }
+    if (counted.load(std::memory_order_relaxed) > signed_distance::max_segments) return false;
+    if (j == j1 - 1) out.before_last = segments.size();
     std::int32_t left = -1;
     std::fill(below.begin(), below.end(), -1);
     // The two raster rows the cells lie between, padded with background.
@@ -217,11 +237,11 @@ bool signed_distance::trace(const coverage_raster& c, progress& p) {
         const bool corner = (s1 - s0 + 4) % 4 == 1 || (s0 - s1 + 4) % 4 == 1;
         const double mx = i + 0.5, my = j + 0.5;
         const auto add = [&](double x0, double y0, double x1, double y1) {
-          segments_.push_back({float((x0 + 0.5) / k), float((y0 + 0.5) / k), float((x1 + 0.5) / k),
-                               float((y1 + 0.5) / k)});
-          next_.push_back(-1);
-          prev_.push_back(-1);
-          return std::int32_t(segments_.size() - 1);
+          segments.push_back({float((x0 + 0.5) / k), float((y0 + 0.5) / k), float((x1 + 0.5) / k),
+                              float((y1 + 0.5) / k)});
+          out.next.push_back(-1);
+          out.prev.push_back(-1);
+          return std::int32_t(segments.size() - 1);
         };
         std::int32_t first, last;
         if (sharp && corner) {
@@ -231,11 +251,13 @@ bool signed_distance::trace(const coverage_raster& c, progress& p) {
         } else {
           first = last = add(ex[s0], ey[s0], ex[s1], ey[s1]);
         }
-        // Its start (side s0) and end (side s1) meet the neighbours' ends.
+        // Its start (side s0) and end (side s1) meet the neighbours' ends;
+        // on the band's first row, those above are the band above's.
         for (int e = 0; e < 2; ++e) {
           const int side = e == 0 ? s0 : s1;
           const std::int32_t id = e == 0 ? first : last;
           std::int32_t other = -1;
+          if (side == 0 && j == j0 && j0 > -1) out.top.push_back({col, id, e == 0});
           if (side == 0) other = above[col];
           if (side == 3) other = left;
           if (other >= 0) e == 0 ? link(other, id) : link(id, other);
@@ -246,6 +268,74 @@ bool signed_distance::trace(const coverage_raster& c, progress& p) {
       left = new_left;
     }
     std::swap(above, below);
+  }
+  out.bottom = std::move(above);
+  return true;
+}
+
+}  // namespace
+
+// The cell rows (j = -1 .. height - 1) in bands of 64, traced on the
+// threads, then joined in order: the same segments, in the same order, as
+// one pass down the rows, for any number of threads.
+bool signed_distance::trace(const coverage_raster& c, progress& p, int threads) {
+  segments_.clear();
+  next_.clear();
+  prev_.clear();
+  constexpr int band_rows = 64;
+  const int rows = c.height + 1;
+  const int band_count = (rows + band_rows - 1) / band_rows;
+  std::vector<traced_band> bands(static_cast<std::size_t>(band_count));
+  std::atomic<std::size_t> counted{0};
+  std::atomic<bool> too_many{false};
+  // Progress for each row of a few bands a thread, then those bands.
+  const int block = 2 * std::max(threads, 1);
+  for (int b0 = 0; b0 < band_count; b0 += block) {
+    const int b1 = std::min(band_count, b0 + block);
+    for (int r = b0 * band_rows; r < std::min(rows, b1 * band_rows); ++r)
+      if (!p.serve()) return false;
+    for_each_task(b1 - b0, threads, [&](int k) {
+      const int b = b0 + k, j0 = b * band_rows - 1, j1 = std::min(rows, (b + 1) * band_rows) - 1;
+      if (!trace_band(c, j0, j1, bands[std::size_t(b)], counted)) too_many = true;
+    });
+    if (too_many) {
+      too_detailed_ = true;
+      return false;
+    }
+  }
+  // The segments before the picture's last row, as one pass would have
+  // counted them at its start.
+  std::size_t total = 0;
+  for (const traced_band& b : bands) total += b.segments.size();
+  if (!bands.empty() && total - bands.back().segments.size() + bands.back().before_last > max_segments) {
+    too_detailed_ = true;
+    return false;
+  }
+  segments_.reserve(total), next_.reserve(total), prev_.reserve(total);
+  std::size_t offset = 0, offset_above = 0;
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    traced_band& t = bands[b];
+    const auto shifted = [offset](std::int32_t id) { return id < 0 ? id : std::int32_t(id + std::int64_t(offset)); };
+    segments_.insert(segments_.end(), t.segments.begin(), t.segments.end());
+    for (std::size_t i = 0; i < t.segments.size(); ++i)
+      next_.push_back(shifted(t.next[i])), prev_.push_back(shifted(t.prev[i]));
+    if (b > 0) {
+      const std::vector<std::int32_t>& from_above = bands[b - 1].bottom;
+      for (const traced_band::pending& q : t.top) {
+        const std::int32_t other = from_above[q.col];
+        if (other < 0) continue;
+        const auto up = std::int32_t(other + std::int64_t(offset_above)), id = shifted(q.id);
+        if (q.into)
+          next_[std::size_t(up)] = id, prev_[std::size_t(id)] = up;
+        else
+          next_[std::size_t(id)] = up, prev_[std::size_t(up)] = id;
+      }
+    }
+    offset_above = offset;
+    offset += t.segments.size();
+    // Its own lists are copied; the band below still reads its bottom.
+    t.segments = {}, t.next = {}, t.prev = {}, t.top = {};
+    if (b > 0) bands[b - 1] = traced_band{};
   }
   return true;
 }

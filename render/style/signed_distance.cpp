@@ -162,7 +162,7 @@ bool signed_distance::build(const coverage_raster& coverage, field_reach reach, 
   scale_ = coverage.scale;
   too_detailed_ = false;
   delta_ = {}, normals_ = {};
-  if (!trace(coverage, p)) {
+  if (!trace(coverage, p, threads)) {
     segments_ = {}, next_ = {}, prev_ = {};
     return false;
   }

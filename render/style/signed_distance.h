@@ -170,7 +170,7 @@ class signed_distance {
   // What a pixel beyond its side's reach holds.
   double far_delta(bool inside) const { return inside ? reach_inside_ + 1 : -(reach_outside_ + 1); }
   // The raster's side of the build (raster_outline.cpp).
-  bool trace(const coverage_raster& c, progress& p);  // false: stopped or too detailed
+  bool trace(const coverage_raster& c, progress& p, int threads);  // false: stopped or too detailed
   bool merge_collinear(progress& p);
   bool take_mask_coverage(progress& p, int threads);  // match_coverage's work (raster_outline.cpp)
   std::int32_t walk(std::int32_t s, double px, double py, double& d) const;
