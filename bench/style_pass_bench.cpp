@@ -207,8 +207,10 @@ void BM_ShadowBlur(benchmark::State& state) {
 // checkerboard of 1-pixel squares (an outline of two million segments,
 // every pixel within reach of thousands of them) with one stroke of 100
 // and of 1, four of each, and 2048 x 2048; and a title of one letter with
-// 450 stacked marks (U+0489, 901 bytes) against the letter with one.
-// Smooth = 1, one thread; the style pass alone, from its letters.
+// 450 stacked marks (U+0489, 901 bytes) with a stroke of 3 and of 1, its
+// time per side of the outline against 45 marks', and against the letter
+// with one mark. Smooth = 1, one thread; the checkerboards' style pass
+// alone, from its letters.
 struct big_case {
   int size, strokes, width;
 };
@@ -242,17 +244,30 @@ void BM_Checkerboard(benchmark::State& state) {
   keep_best(big_name(c), ns / double(state.iterations()));
 }
 
+// range(0) marks over the letter, range(1) the stroke's width. The time is
+// from the text: its outline from the font, then the pass. Each case's
+// sides, the polygons' as the font gives them (a contour drawn k times
+// counted k times), are kept for the time per side.
+std::string marks_name(int marks, int width) {
+  return "marks " + std::to_string(marks) + ", stroke " + std::to_string(width);
+}
+std::map<std::string, double>& sides_of_case() {
+  static std::map<std::string, double> sides;
+  return sides;
+}
+
 void BM_StackedMarks(benchmark::State& state) {
-  const int marks = int(state.range(0));
+  const int marks = int(state.range(0)), width = int(state.range(1));
   settings::settings_values values;
   cli::load_effective_settings({}, values);
   values.text = QString("a") + QString(marks, QChar(0x0489));
   const QSize size = cli::auto_strip_size(values.model, values.text);
   settings::style_params sp;
   sp.smooth = 1;
-  sp.stroke_width[0] = 3, sp.stroke_color[0] = 0x202020;
+  sp.stroke_width[0] = width, sp.stroke_color[0] = 0x202020;
   const platform::canvas inside{59, 44, platform::colors::yellow}, outside{59, 44, platform::colors::red};
   double ns = 0;
+  std::size_t sides = 0;
   for (auto _ : state) {
     ns += timed_ns([&] {
       bool fits = false;
@@ -264,9 +279,13 @@ void BM_StackedMarks(benchmark::State& state) {
       out.want_argb = false;
       render::no_progress p;
       if (st::style_pass(in, p, out).status != st::style_status::completed) std::abort();
+      sides = 0;
+      for (std::size_t c = 0; c < letters.contours.size(); ++c)
+        sides += letters.contours[c].size() * std::size_t(letters.count(c));
     });
   }
-  keep_best("marks " + std::to_string(marks), ns / double(state.iterations()));
+  keep_best(marks_name(marks, width), ns / double(state.iterations()));
+  sides_of_case()[marks_name(marks, width)] = double(sides);
 }
 
 // The title's outline from the font, which the style pass takes as the
@@ -351,7 +370,7 @@ BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({1, 1})->Args({1, 0})->
 BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({2, 1})->Args({2, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Field)->ArgName("mask")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Checkerboard)->DenseRange(0, 5)->Iterations(1)->Repetitions(2)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StackedMarks)->Arg(450)->Arg(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StackedMarks)->ArgNames({"marks", "stroke"})->Args({450, 3})->Args({450, 1})->Args({45, 3})->Args({1, 3})->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShadowBlur)->ArgName("blur")->Arg(1)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
@@ -416,7 +435,18 @@ int main(int argc, char** argv) {
   for (std::size_t k = 0; k + 1 < std::size(big_cases); k += 2)
     print_ratio(("  " + big_name(big_cases[k]) + " / its stroke of 1").c_str(), big_name(big_cases[k]),
                 big_name(big_cases[k + 1]), "<= 2");
-  print_ratio("  a letter with 450 stacked marks / with one", "marks 450", "marks 1", "<= 2");
+  print_ratio("  a letter with 450 stacked marks, stroke 3 / stroke 1", marks_name(450, 3), marks_name(450, 1), "<= 2");
+  {
+    // Linear in the outline's sides: the time per side the same with ten
+    // times the marks (below 1: the repeated mark costs less than its share).
+    const std::string a = marks_name(450, 3), b = marks_name(45, 3);
+    auto& r = results();
+    const auto& sides = sides_of_case();
+    if (r.count(a) && r.count(b) && sides.count(a) && sides.count(b))
+      std::printf("%-52s %6.2f  (%.2f / %.2f us a thousand sides)  goal <= 1\n", "    time per side, 450 marks / 45",
+                  (r.at(a) / sides.at(a)) / (r.at(b) / sides.at(b)), r.at(a) / sides.at(a), r.at(b) / sides.at(b));
+  }
+  print_ratio("    450 marks / the letter with one (a smaller outline)", marks_name(450, 3), marks_name(1, 3), "");
   std::printf("%-52s %6.2f  (%ld / %ld MiB)  goal <= 2\n", "peak memory, mask: style / classic",
               double(style_kib) / double(classic_kib), style_kib / 1024, classic_kib / 1024);
   std::printf("%-52s %6.2f  (%ld / %ld MiB)  goal <= 2\n", "peak memory, mask, every layer style too / classic",

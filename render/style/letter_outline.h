@@ -8,6 +8,7 @@ namespace render::style {
 
 struct outline_point {
   double x = 0, y = 0;
+  bool operator==(const outline_point&) const = default;
 };
 
 struct letter_outline {
@@ -15,6 +16,11 @@ struct letter_outline {
   // Closed polygons (the last point joins the first), filled by the nonzero
   // winding rule, as Qt fills text; they may overlap.
   std::vector<std::vector<outline_point>> contours;
+  // How many times each contour is drawn over itself (a glyph the text
+  // places many times at one place, as stacked marks are), counted so in
+  // the winding; empty: each once.
+  std::vector<int> counts;
+  int count(std::size_t c) const { return counts.empty() ? 1 : counts[c]; }
 };
 
 }  // namespace render::style

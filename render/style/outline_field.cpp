@@ -72,7 +72,8 @@ bool signed_distance::take_contours(const letter_outline& outline, progress& p) 
   polygon_.clear();
   polygon_.reserve(std::min(total, max_segments));
   std::vector<float> xs, ys;  // one contour's points, kept for the next
-  for (const std::vector<outline_point>& contour : outline.contours) {
+  for (std::size_t c = 0; c < outline.contours.size(); ++c) {
+    const std::vector<outline_point>& contour = outline.contours[c];
     xs.clear(), ys.clear();
     xs.reserve(contour.size()), ys.reserve(contour.size());
     for (const outline_point& q : contour) {
@@ -97,11 +98,11 @@ bool signed_distance::take_contours(const letter_outline& outline, progress& p) 
     const std::ptrdiff_t first = repeats.find_or_file(polygon_, spans, span, spans.size());
     if (first >= 0) {
       polygon_.resize(span.first);
-      ++counts[std::size_t(first)];
+      counts[std::size_t(first)] += outline.count(c);
       continue;
     }
     spans.push_back(span);
-    counts.push_back(1);
+    counts.push_back(outline.count(c));
   }
   std::vector<std::int32_t> weights;
   if (std::any_of(counts.begin(), counts.end(), [](std::int32_t k) { return k > 1; })) {

@@ -1,7 +1,10 @@
 #include "render/style/text_coverage.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <tuple>
 
 #include <QFont>
 #include <QFontMetrics>
@@ -17,46 +20,101 @@ namespace render::style {
 
 namespace {
 
+// A part of the letters (a glyph at its place, or the bars of underline and
+// strike-out) and how many times the text draws it there.
+struct letter_piece {
+  QPainterPath path;
+  int count = 1;
+};
+
+// A glyph's outline at its font's em size, kept for the process: a font
+// hands it out by running the glyph's hinting program, the dearest part of
+// a small title's outline. Kept by what decides it: the face (its names,
+// weight, style and header table, which holds the file's checksum and
+// dates), the font asked for (its synthetic bold, slant and stretch) and
+// the glyph. Forgotten all at once past a few thousand glyphs.
+class glyph_outlines {
+ public:
+  QPainterPath of(const QRawFont& em_font, const QString& face, quint32 glyph) {
+    const QString key = face + QLatin1Char('#') + QString::number(glyph);
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      const auto found = paths_.constFind(key);
+      if (found != paths_.constEnd()) return *found;
+    }
+    QPainterPath path = em_font.pathForGlyph(glyph);
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (paths_.size() >= 4096) paths_.clear();
+    paths_.insert(key, path);
+    return path;
+  }
+
+ private:
+  std::mutex mutex_;
+  QHash<QString, QPainterPath> paths_;
+};
+
+glyph_outlines& kept_outlines() {
+  static glyph_outlines kept;
+  return kept;
+}
+
+// What names the face of raw, drawn for the font f, among all faces.
+QString face_key(const QRawFont& raw, const QFont& f) {
+  return f.toString() + QLatin1Char('|') + raw.familyName() + QLatin1Char('|') + raw.styleName() +
+         QLatin1Char('|') + QString::number(raw.weight()) + QLatin1Char('|') + QString::number(int(raw.style())) +
+         QLatin1Char('|') + QString::fromLatin1(raw.fontTable("head").toHex());
+}
+
 // One line's letters as outlines, its baseline's start at origin, placed as
-// Qt lays the line out. Each glyph's outline is taken at the font's own em
-// size, where FreeType gives the design's coordinates exactly, and scaled
-// down: at the drawing size the outlines Qt hands out depend on what was
-// drawn with the same face before, which made one title's coverage differ
-// from one render to the next in a process. Underline and strike-out are
-// drawn as the bars the font's metrics give.
-QPainterPath line_outline(const QString& text, const QFont& f, QPointF origin) {
+// Qt lays the line out, into pieces: one a glyph's place, counted as many
+// times as the line draws that glyph there (a run of stacked marks draws
+// one mark hundreds of times over at one place). Each glyph's outline is
+// taken at the font's own em size, where FreeType gives the design's
+// coordinates exactly, and scaled down: at the drawing size the outlines Qt
+// hands out depend on what was drawn with the same face before, which made
+// one title's coverage differ from one render to the next in a process.
+// Underline and strike-out are drawn as the bars the font's metrics give.
+void line_outline(const QString& text, const QFont& f, QPointF origin, std::vector<letter_piece>& pieces) {
   QTextLayout layout(text, f);
   layout.beginLayout();
   QTextLine line = layout.createLine();
   layout.endLayout();
-  QPainterPath path;
-  if (!line.isValid()) return path;
+  if (!line.isValid()) return;
   for (const QGlyphRun& run : layout.glyphRuns()) {
     QRawFont raw = run.rawFont();
     const qreal size = raw.pixelSize(), em = raw.unitsPerEm();
     if (size <= 0 || em <= 0) continue;
+    const QString face = face_key(raw, f);
     raw.setPixelSize(em);
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> at = run.positions();
-    // Each glyph's outline asked of the font once (a run of marks repeats
-    // one glyph hundreds of times, and each ask runs its hinting).
+    // The run's pieces so far by glyph and place, and its glyphs' outlines.
+    std::map<std::tuple<quint32, qreal, qreal>, std::size_t> placed;
     QHash<quint32, QPainterPath> outlines;
     for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i) {
+      const qreal x = origin.x() + at[i].x(), y = origin.y() + at[i].y() - line.ascent();
+      const auto [same, fresh] = placed.try_emplace({glyphs[i], x, y}, pieces.size());
+      if (!fresh) {
+        ++pieces[same->second].count;
+        continue;
+      }
       QTransform t;
-      t.translate(origin.x() + at[i].x(), origin.y() + at[i].y() - line.ascent());
+      t.translate(x, y);
       t.scale(size / em, size / em);
       auto found = outlines.constFind(glyphs[i]);
-      if (found == outlines.constEnd()) found = outlines.insert(glyphs[i], raw.pathForGlyph(glyphs[i]));
-      path.addPath(t.map(*found));
+      if (found == outlines.constEnd()) found = outlines.insert(glyphs[i], kept_outlines().of(raw, face, glyphs[i]));
+      pieces.push_back({t.map(*found), 1});
     }
   }
   if (f.underline() || f.strikeOut()) {
     const QFontMetricsF m(f);
     const qreal w = line.naturalTextWidth(), thick = std::max<qreal>(m.lineWidth(), 1);
-    if (f.underline()) path.addRect(origin.x(), origin.y() + m.underlinePos(), w, thick);
-    if (f.strikeOut()) path.addRect(origin.x(), origin.y() - m.strikeOutPos(), w, thick);
+    QPainterPath bars;
+    if (f.underline()) bars.addRect(origin.x(), origin.y() + m.underlinePos(), w, thick);
+    if (f.strikeOut()) bars.addRect(origin.x(), origin.y() - m.strikeOutPos(), w, thick);
+    pieces.push_back({bars, 1});
   }
-  return path;
 }
 
 }  // namespace
@@ -64,9 +122,10 @@ QPainterPath line_outline(const QString& text, const QFont& f, QPointF origin) {
 namespace {
 
 // The lines' letters in the strip's coordinates, placed as the source raster
-// places them; none when it would refuse the text as too big.
-std::optional<QPainterPath> letters_path(const QString& s, const platform::font_spec& font, int width, int height,
-                                         const text_layout& layout) {
+// places them, as pieces (line_outline); none when it would refuse the text
+// as too big.
+std::optional<std::vector<letter_piece>> letters_pieces(const QString& s, const platform::font_spec& font, int width,
+                                                         int height, const text_layout& layout) {
   if (width <= 0 || height <= 0) return std::nullopt;
   const text_block block = lay_out_text(s, font, layout);
   const std::optional<QPoint> origin = place_block(block, {width, height});
@@ -75,12 +134,10 @@ std::optional<QPainterPath> letters_path(const QString& s, const platform::font_
   QFont f = platform::to_qfont(font, layout.letter_spacing);
   f.setStyleStrategy(QFont::PreferAntialias);
   const int ascent = QFontMetrics(platform::to_qfont(font), &measure.image()).ascent();
-  QPainterPath letters;
+  std::vector<letter_piece> pieces;
   for (const text_line& line : block.lines)
-    letters.addPath(
-        line_outline(line.text, f, QPointF(origin->x() + line.cell.x(), origin->y() + line.cell.y() + ascent)));
-  letters.setFillRule(Qt::WindingFill);
-  return letters;
+    line_outline(line.text, f, QPointF(origin->x() + line.cell.x(), origin->y() + line.cell.y() + ascent), pieces);
+  return pieces;
 }
 
 }  // namespace
@@ -94,9 +151,15 @@ coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& 
   c.width = std::max(width, 0) * scale * magnify;
   c.height = std::max(height, 0) * scale * magnify;
   c.pixels.assign(std::size_t(c.width) * std::size_t(c.height), 0);
-  const std::optional<QPainterPath> letters = letters_path(s, font, width, height, layout);
-  fits = letters.has_value();
+  const std::optional<std::vector<letter_piece>> pieces = letters_pieces(s, font, width, height, layout);
+  fits = pieces.has_value();
   if (!fits) return c;
+  // Every piece as many times as it is drawn: stacked antialiased edges
+  // add up.
+  QPainterPath letters;
+  for (const letter_piece& piece : *pieces)
+    for (int k = 0; k < piece.count; ++k) letters.addPath(piece.path);
+  letters.setFillRule(Qt::WindingFill);
 
   const platform::canvas measure(1, 1);
   QImage img(c.width, c.height, QImage::Format_ARGB32_Premultiplied);
@@ -107,7 +170,7 @@ coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& 
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.scale(scale * magnify, scale * magnify);
-    p.fillPath(*letters, Qt::black);
+    p.fillPath(letters, Qt::black);
   }
   for (int j = 0; j < c.height; ++j) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(img.constScanLine(j));
@@ -123,20 +186,25 @@ letter_outline text_outline(const QString& s, const platform::font_spec& font, i
   magnify = std::max(magnify, 1);
   o.width = std::max(width, 0) * magnify;
   o.height = std::max(height, 0) * magnify;
-  const std::optional<QPainterPath> letters = letters_path(s, font, width, height, layout);
-  fits = letters.has_value();
+  const std::optional<std::vector<letter_piece>> pieces = letters_pieces(s, font, width, height, layout);
+  fits = pieces.has_value();
   if (!fits) return o;
   // Qt flattens curves to within half a unit: the polygons are taken at 64
   // units an output pixel, so that they follow the curves to 1/128 pixel.
-  // Letters that overlap stay as they are; the field keeps the sides that
-  // bound the filled region.
+  // Each piece is flattened once, whatever its count: a curve's points
+  // depend on its own control points alone. Letters that overlap stay as
+  // they are; the field keeps the sides that bound the filled region.
   constexpr double fine = 64;
-  for (const QPolygonF& polygon : letters->toSubpathPolygons(QTransform::fromScale(fine * magnify, fine * magnify))) {
-    std::vector<outline_point> contour;
-    contour.reserve(std::size_t(polygon.size()));
-    for (const QPointF& q : polygon) contour.push_back({q.x() / fine, q.y() / fine});
-    o.contours.push_back(std::move(contour));
-  }
+  const QTransform to_fine = QTransform::fromScale(fine * magnify, fine * magnify);
+  for (const letter_piece& piece : *pieces)
+    for (const QPolygonF& polygon : piece.path.toSubpathPolygons(to_fine)) {
+      std::vector<outline_point> contour;
+      contour.reserve(std::size_t(polygon.size()));
+      for (const QPointF& q : polygon) contour.push_back({q.x() / fine, q.y() / fine});
+      o.contours.push_back(std::move(contour));
+      o.counts.push_back(piece.count);
+    }
+  if (std::all_of(o.counts.begin(), o.counts.end(), [](int k) { return k == 1; })) o.counts.clear();
   return o;
 }
 

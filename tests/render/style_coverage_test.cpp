@@ -90,6 +90,45 @@ TEST(StyleCoverage, TextOutlineFollowsTheDrawnLettersWhereTheyOverlap) {
   EXPECT_GT(deep, 100);
 }
 
+// A letter with marks stacked at one place (a face without the mark
+// draws it from a fallback face, every copy at the letter's place): each
+// glyph's place outlined once and counted, the field the same as with every
+// copy given, and the fine drawing's edges as dark as every copy drawn
+// makes them.
+TEST(StyleCoverage, StackedMarksAreOutlinedOnceAndCounted) {
+  platform::font_spec font;
+  font.name = QStringLiteral("Liberation Sans");
+  font.size = 30;
+  const QString one = QStringLiteral("a\u0489"), many = QStringLiteral("a") + QString(40, QChar(0x0489));
+  const int w = 90, h = 80;
+  bool fits = false;
+  const render::style::letter_outline a = render::style::text_outline(one, font, w, h, fits);
+  ASSERT_TRUE(fits);
+  const render::style::letter_outline b = render::style::text_outline(many, font, w, h, fits);
+  ASSERT_TRUE(fits);
+  ASSERT_EQ(a.contours, b.contours);
+  ASSERT_EQ(b.counts.size(), b.contours.size());
+  int marks = 0;
+  for (std::size_t c = 0; c < b.contours.size(); ++c) marks += b.count(c) == 40 ? 1 : 0;
+  EXPECT_GT(marks, 0);
+  render::style::letter_outline every = b;
+  every.contours.clear(), every.counts.clear();
+  for (std::size_t c = 0; c < b.contours.size(); ++c)
+    for (int k = 0; k < b.count(c); ++k) every.contours.push_back(b.contours[c]);
+  render::style::signed_distance counted, given;
+  render::no_progress p;
+  ASSERT_TRUE(counted.build(b, 6, p));
+  ASSERT_TRUE(given.build(every, 6, p));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) ASSERT_EQ(counted.delta(x, y), given.delta(x, y)) << x << "," << y;
+  // Forty antialiased copies of an edge cover more than one does.
+  const coverage_raster ca = render::style::draw_text_coverage(one, font, w, h, 2, fits);
+  const coverage_raster cb = render::style::draw_text_coverage(many, font, w, h, 2, fits);
+  long sa = 0, sb = 0;
+  for (std::size_t i = 0; i < ca.pixels.size(); ++i) sa += ca.pixels[i], sb += cb.pixels[i];
+  EXPECT_GT(sb, sa);
+}
+
 TEST(StyleCoverage, TextTooBigDrawsNothing) {
   platform::font_spec font;
   font.size = 72;

@@ -417,4 +417,29 @@ TEST(StyleField, StackedCopiesOfAContourGiveItsOwnOutline) {
   expect_same_fields(a, b);
   EXPECT_GT(b.at(29, 14).delta, 0);  // in the mark, beyond the square
   EXPECT_LT(b.at(35, 20).delta, 0);  // beside it
+  // The same given once with its count, or split between two counts.
+  render::style::letter_outline counted = once, split = once;
+  counted.counts = {1, 300};
+  split.contours.push_back(mark);
+  split.counts = {1, 120, 180};
+  signed_distance c, d;
+  ASSERT_TRUE(c.build(counted, 6, p));
+  ASSERT_TRUE(d.build(split, 6, p));
+  expect_same_fields(b, c);
+  expect_same_fields(b, d);
+  // Run the other way round, the mark takes one away from the square's
+  // winding each time it is drawn: once, their overlap is empty (1 - 1);
+  // twice, filled again (1 - 2). A count stands for that many copies.
+  const std::vector<render::style::outline_point> reversed(mark.rbegin(), mark.rend());
+  render::style::letter_outline hole = once, twice = once, two = once;
+  hole.contours = twice.contours = {square, reversed};
+  twice.counts = {1, 2};
+  two.contours = {square, reversed, reversed};
+  signed_distance e, f, g;
+  ASSERT_TRUE(e.build(hole, 6, p));
+  ASSERT_TRUE(f.build(twice, 6, p));
+  ASSERT_TRUE(g.build(two, 6, p));
+  expect_same_fields(f, g);
+  EXPECT_LT(e.at(22, 14).delta, 0);
+  EXPECT_GT(f.at(22, 14).delta, 0);
 }
