@@ -272,15 +272,80 @@ render::style::coverage_raster scaled_mask(render::style::coverage_raster covera
   return render::magnified(coverage, n);
 }
 
+// The style pass's picture of job: of the mask's coverage, or of the title
+// in the strip (--strip, or the size the title needs).
+QImage styled_title(render::title_job job, const render_options& options, const settings::settings_values& values,
+                    render::progress& p) {
+  namespace st = render::style;
+  st::coverage_raster coverage;
+  if (!options.mask.isEmpty()) {
+    coverage = scaled_mask(mask_coverage(options.mask, options.mask_scale), options);
+    job.coverage = &coverage;
+  } else {
+    job.size = options.strip ? *options.strip : auto_strip_size(values.model, values.text, values.style);
+    check_size(QStringLiteral("the strip"), job.size);
+    // Each side is at most max_side, so times max_scale it stays an int.
+    if (options.scale > 1)
+      check_size(QStringLiteral("the strip at --scale %1").arg(options.scale), job.size * options.scale);
+  }
+  job.threads = wanted_threads(options);
+  canvas target;
+  render::depth_cache cache;
+  st::style_output out;
+  out.want_argb = options.transparent;
+  out.want_rgb = !options.transparent;
+  const render::title_result r = render::render_title(job, render::title_pass::style, cache, target, out, p);
+  if (!r.fits) throw too_big(job.size);
+  if (r.styled.status == st::style_status::stopped) throw stopped();
+  if (r.styled.status == st::style_status::too_detailed)
+    throw platform::error(QStringLiteral("the mask's outline is too detailed for the styles (more than %1 "
+                                         "segments): give a mask of fewer, larger shapes")
+                              .arg(st::signed_distance::max_segments));
+  return render::style_image(out, options.transparent);
+}
+
+// The classic pass's picture of job over its source raster, the mask or
+// the title drawn in the strip: a full pass, as the window's first Render
+// is, and with --replay the next.
+QImage classic_title(render::title_job job, const render_options& options, const settings::settings_values& values,
+                     render::progress& p) {
+  const settings::effect_model& model = values.model;
+  canvas source, target;
+  if (!options.mask.isEmpty()) {
+    load_mask(options.mask, source);
+  } else {
+    const QSize size = options.strip ? *options.strip : auto_strip_size(model, values.text, values.style);
+    check_size(QStringLiteral("the strip"), size);
+    source.reset(size.width(), size.height(), platform::colors::silver);
+    if (!render::paint_source_raster(source, values.text, model.font, job.layout)) throw too_big(size);
+  }
+  target.reset(source.width(), source.height(), model.background_color);
+  job.source = &source;
+  job.threads = platform::threads_for(qint64(source.width()) * source.height(), wanted_threads(options));
+  render::depth_cache cache;
+  render::style::style_output out;
+  out.want_argb = options.transparent;
+  out.want_rgb = !options.transparent;
+  const render::title_pass pass = render::title_pass::classic;
+  if (render::render_title(job, pass, cache, target, out, p).classic.status == render::pass_status::stopped)
+    throw stopped();
+  if (options.replay &&
+      render::render_title(job, pass, cache, target, out, p).classic.status == render::pass_status::stopped)
+    throw stopped();
+  if (options.transparent)
+    return render::transparent_image(source, target,
+                                     render::inputs_of(model, source, *job.inside_swatch, *job.outside_swatch));
+  return target.image().copy();
+}
+
 }  // namespace
 
-// The swatches and, for the classic pass, the source raster, as the window
-// has them when Render is pressed; then the pass render::pass_for names,
-// through render::render_title as the window runs it.
+// The swatches as the window has them when Render is pressed; then the
+// pass render::pass_for names, through render::render_title as the window
+// runs it.
 QImage render_title(const render_options& options, settings::settings_values& values, render::progress* progress) {
-  namespace st = render::style;
   settings::effect_model& model = values.model;
-  canvas source, target, inside, outside;
+  canvas inside, outside;
   inside.reset(options.swatch.width(), options.swatch.height(), platform::colors::white);
   outside.reset(options.swatch.width(), options.swatch.height(), platform::colors::white);
   paint_fill(inside, render::fill_area::inside, model);
@@ -299,54 +364,8 @@ QImage render_title(const render_options& options, settings::settings_values& va
                                                    options.scale, options.mask_scale);
   render::no_progress run_through;
   render::progress& p = progress ? *progress : run_through;
-  render::depth_cache cache;
-  st::style_output out;
-  out.want_argb = options.transparent;
-  out.want_rgb = !options.transparent;
-
-  if (pass == render::title_pass::style) {
-    st::coverage_raster coverage;
-    if (!options.mask.isEmpty()) {
-      coverage = scaled_mask(mask_coverage(options.mask, options.mask_scale), options);
-      job.coverage = &coverage;
-    } else {
-      job.size = options.strip ? *options.strip : auto_strip_size(model, values.text, values.style);
-      check_size(QStringLiteral("the strip"), job.size);
-      // Each side is at most max_side, so times max_scale it stays an int.
-      if (options.scale > 1)
-        check_size(QStringLiteral("the strip at --scale %1").arg(options.scale), job.size * options.scale);
-    }
-    job.threads = wanted_threads(options);
-    const render::title_result r = render::render_title(job, pass, cache, target, out, p);
-    if (!r.fits) throw too_big(job.size);
-    if (r.styled.status == st::style_status::stopped) throw stopped();
-    if (r.styled.status == st::style_status::too_detailed)
-      throw platform::error(QStringLiteral("the mask's outline is too detailed for the styles (more than %1 "
-                                           "segments): give a mask of fewer, larger shapes")
-                                .arg(st::signed_distance::max_segments));
-    return render::style_image(out, options.transparent);
-  }
-
-  if (!options.mask.isEmpty()) {
-    load_mask(options.mask, source);
-  } else {
-    const QSize size = options.strip ? *options.strip : auto_strip_size(model, values.text, values.style);
-    check_size(QStringLiteral("the strip"), size);
-    source.reset(size.width(), size.height(), platform::colors::silver);
-    if (!render::paint_source_raster(source, values.text, model.font, job.layout)) throw too_big(size);
-  }
-  target.reset(source.width(), source.height(), model.background_color);
-  job.source = &source;
-  // As the window does: the first Render is a full pass, --replay the next.
-  job.threads = platform::threads_for(qint64(source.width()) * source.height(), wanted_threads(options));
-  if (render::render_title(job, pass, cache, target, out, p).classic.status == render::pass_status::stopped)
-    throw stopped();
-  if (options.replay &&
-      render::render_title(job, pass, cache, target, out, p).classic.status == render::pass_status::stopped)
-    throw stopped();
-  if (options.transparent)
-    return render::transparent_image(source, target, render::inputs_of(model, source, inside, outside));
-  return target.image().copy();
+  return pass == render::title_pass::style ? styled_title(job, options, values, p)
+                                           : classic_title(job, options, values, p);
 }
 
 void render_to_output(const render_options& options, settings::settings_values& values) {
