@@ -103,11 +103,15 @@ rgba blend_over_mode(blend_mode m, const rgba& c, double alpha, const rgba& belo
 rgba blend_atop(blend_mode m, const rgba& c, double alpha, const rgba& below) {
   const double ab = below.a;
   if (ab <= 0) return below;
-  const auto mixed = [&](double cs, double cb_pre) {
-    const double cb = std::clamp(cb_pre / ab / 255, 0.0, 1.0);
-    return alpha * ab * 255 * blend_channel(m, cb, cs / 255) + (1 - alpha) * cb_pre;
-  };
-  return {mixed(c.r, below.r), mixed(c.g, below.g), mixed(c.b, below.b), ab};
+  return with_mode(m, [&](auto mode) {
+    // The backdrop's straight colour: over an opaque one, x / 1 is x.
+    const bool opaque = ab == 1;
+    const auto mixed = [&](double cs, double cb_pre) __attribute__((always_inline)) {
+      const double cb = std::clamp((opaque ? cb_pre : cb_pre / ab) / 255, 0.0, 1.0);
+      return alpha * ab * 255 * channel<mode()>(cb, cs / 255) + (1 - alpha) * cb_pre;
+    };
+    return rgba{mixed(c.r, below.r), mixed(c.g, below.g), mixed(c.b, below.b), ab};
+  });
 }
 
 int blend_byte(blend_mode m, int backdrop, int source, int opacity) {
