@@ -21,8 +21,10 @@
 namespace render::style {
 
 // The field's size of levels into out, on up to threads threads, serving
-// progress once per row; false when progress said stop.
+// progress once per row; false when progress said stop. Offset by (dx, dy):
+// the level at pixel p is that at p - (dx, dy), the letters absent beyond
+// the field.
 bool grown_coverage(const signed_distance& field, double edge, bool smooth, bool inverse, int threads,
-                    progress& p, std::vector<std::uint16_t>& out);
+                    progress& p, std::vector<std::uint16_t>& out, int dx = 0, int dy = 0);
 
 }  // namespace render::style

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/large_pages.h"
 #include "render/style/blur.h"
@@ -20,12 +19,18 @@ double bilinear(const std::vector<std::uint16_t>& plane, int w, int h, double fx
   const double x0 = std::floor(fx), y0 = std::floor(fy);
   const double tx = fx - x0, ty = fy - y0;
   const int ix = int(x0), iy = int(y0);
-  const auto at = [&](int x, int y) -> double {
-    if (x < 0 || y < 0 || x >= w || y >= h) return 0.0;
-    return plane[std::size_t(y) * std::size_t(w) + std::size_t(x)];
-  };
-  const double top = at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx;
-  const double bottom = at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx;
+  double v[4];  // (ix, iy), (ix + 1, iy), (ix, iy + 1), (ix + 1, iy + 1)
+  if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
+    const std::uint16_t* top = plane.data() + std::size_t(iy) * std::size_t(w) + std::size_t(ix);
+    v[0] = top[0], v[1] = top[1], v[2] = top[w], v[3] = top[w + 1];
+  } else {
+    for (int k = 0; k < 4; ++k) {
+      const int x = ix + k % 2, y = iy + k / 2;
+      v[k] = x < 0 || y < 0 || x >= w || y >= h ? 0.0 : plane[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+    }
+  }
+  const double top = v[0] * (1 - tx) + v[1] * tx;
+  const double bottom = v[2] * (1 - tx) + v[3] * tx;
   return top * (1 - ty) + bottom * ty;
 }
 
@@ -51,26 +56,18 @@ bool inner_layers::build(const signed_distance& field, bool smooth, int threads,
   width_ = field.width(), height_ = field.height();
   const int w = width_, h = height_;
   const std::size_t n = std::size_t(w) * std::size_t(h);
+  // 65535 - v for every level, rows on the threads.
+  const auto invert = [&](std::vector<std::uint16_t>& plane) {
+    return for_each_row(h, threads, p, [&](int y) {
+      std::uint16_t* row = plane.data() + std::size_t(y) * std::size_t(w);
+      for (int x = 0; x < w; ++x) row[x] = static_cast<std::uint16_t>(65535 - row[x]);
+    });
+  };
   if (shadow_on_) {
-    if (!grown_coverage(field, choke_, smooth, false, threads, p, shadow_)) return false;
-    // Offset by (dx, dy) in place: pixel p takes the eroded letters at p - d,
-    // rows taken in the order that reads each before it is written over.
-    if (!p.serve()) return false;
-    for (int k = 0; k < h; ++k) {
-      const int y = dy_ > 0 ? h - 1 - k : k, sy = y - dy_;
-      std::uint16_t* row = shadow_.data() + std::size_t(y) * std::size_t(w);
-      if (sy < 0 || sy >= h) {
-        std::fill(row, row + w, std::uint16_t(0));
-        continue;
-      }
-      const std::uint16_t* src = shadow_.data() + std::size_t(sy) * std::size_t(w);
-      const int x0 = std::clamp(dx_, 0, w), x1 = std::clamp(w + dx_, 0, w);
-      if (x0 < x1) std::memmove(row + x0, src + (x0 - dx_), std::size_t(x1 - x0) * sizeof(std::uint16_t));
-      std::fill(row, row + x0, std::uint16_t(0));
-      std::fill(row + x1, row + w, std::uint16_t(0));
-    }
+    // Pixel p takes the eroded letters at p - d.
+    if (!grown_coverage(field, choke_, smooth, false, threads, p, shadow_, dx_, dy_)) return false;
     if (!gaussian_blur(shadow_.data(), w, h, shadow_sigma_, threads, p)) return false;
-    for (std::uint16_t& v : shadow_) v = static_cast<std::uint16_t>(65535 - v);
+    if (!invert(shadow_)) return false;
   }
   if (satin_on_) {
     std::vector<std::uint16_t> cover;
@@ -92,8 +89,7 @@ bool inner_layers::build(const signed_distance& field, bool smooth, int threads,
     };
     if (!for_each_row(h, threads, p, differ)) return false;
     if (!gaussian_blur(satin_.data(), w, h, satin_sigma_, threads, p)) return false;
-    if (invert_)
-      for (std::uint16_t& v : satin_) v = static_cast<std::uint16_t>(65535 - v);
+    if (invert_ && !invert(satin_)) return false;
   }
   return true;
 }
