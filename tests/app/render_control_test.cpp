@@ -45,6 +45,21 @@ class render_control_test : public window_test {
            text_edit()->isEnabled();
   }
 
+  // Renders, with act done from inside the pass; succeeds when the pass
+  // had stopped right after act and the window came back.
+  ::testing::AssertionResult act_stops_the_render(std::function<void()> act) {
+    auto stopped = std::make_shared<bool>(false);
+    during_pass([this, act, stopped] {
+      act();
+      *stopped = !window().rendering();
+    });
+    render_button()->click();
+    if (!wait_idle()) return ::testing::AssertionFailure() << "the window did not come back";
+    if (!ran_inside_pass_) return ::testing::AssertionFailure() << "act ran outside the pass";
+    if (!*stopped) return ::testing::AssertionFailure() << "the render went on after act";
+    return ::testing::AssertionSuccess();
+  }
+
   // Counts the render timer's ticks, and records what they find.
   std::shared_ptr<int> count_ticks(std::function<void()> before = {}, std::function<void()> after = {}) {
     auto ticks = std::make_shared<int>(0);
@@ -188,15 +203,7 @@ TEST_F(render_control_test, StopAndRenderAgainKeepTheFirstSchedule) {
 // full pass, and Enter on the same text does not change that.
 TEST_F(render_control_test, StopDuringAFullPassKeepsTheNextRenderFull) {
   main_window& w = show_heavy();
-  bool stopped = false;
-  during_pass([&] {
-    render_button()->click();
-    stopped = !w.rendering();
-  });
-  render_button()->click();
-  ASSERT_TRUE(wait_idle());
-  ASSERT_TRUE(ran_inside_pass_);
-  EXPECT_TRUE(stopped);
+  ASSERT_TRUE(act_stops_the_render([&] { render_button()->click(); }));
   EXPECT_TRUE(w.depth_cache().needs_full_pass());
   EXPECT_EQ(render_button()->text(), QStringLiteral("&Render"));
   EXPECT_TRUE(locked_controls_enabled());
@@ -215,15 +222,7 @@ TEST_F(render_control_test, EscDuringAReplayStopsItAndTheNextRenderIsAReplayAgai
   ASSERT_TRUE(render_and_wait());
   ASSERT_FALSE(w.depth_cache().needs_full_pass());
   ASSERT_TRUE(activate());
-  bool stopped = false;
-  during_pass([&] {
-    QTest::keyClick(&w, Qt::Key_Escape);
-    stopped = !w.rendering();
-  });
-  render_button()->click();
-  ASSERT_TRUE(wait_idle());
-  ASSERT_TRUE(ran_inside_pass_);
-  EXPECT_TRUE(stopped);
+  ASSERT_TRUE(act_stops_the_render([&] { QTest::keyClick(&w, Qt::Key_Escape); }));
   EXPECT_EQ(render_button()->text(), QStringLiteral("&Render"));
   EXPECT_FALSE(w.depth_cache().needs_full_pass());
 }
@@ -231,15 +230,7 @@ TEST_F(render_control_test, EscDuringAReplayStopsItAndTheNextRenderIsAReplayAgai
 TEST_F(render_control_test, AResizeDuringAPassStopsItAndMarksAFullPass) {
   main_window& w = show_heavy();
   ASSERT_TRUE(render_and_wait());
-  bool stopped = false;
-  during_pass([&] {
-    w.resize(w.width() - 40, w.height() - 20);
-    stopped = !w.rendering();
-  });
-  render_button()->click();
-  ASSERT_TRUE(wait_idle());
-  ASSERT_TRUE(ran_inside_pass_);
-  EXPECT_TRUE(stopped);
+  ASSERT_TRUE(act_stops_the_render([&] { w.resize(w.width() - 40, w.height() - 20); }));
   EXPECT_TRUE(w.depth_cache().needs_full_pass());
   EXPECT_TRUE(locked_controls_enabled());
 }
@@ -250,16 +241,10 @@ TEST_F(render_control_test, AWindowStateChangeStopsAPassAndMarksAFullPass) {
   ASSERT_TRUE(render_and_wait());
   // Restored from maximised, as the window system reports it while the pass
   // serves the event loop.
-  bool stopped = false;
-  during_pass([&] {
+  ASSERT_TRUE(act_stops_the_render([&] {
     QWindowStateChangeEvent restored(Qt::WindowMaximized);
     QCoreApplication::sendEvent(&w, &restored);
-    stopped = !w.rendering();
-  });
-  render_button()->click();
-  ASSERT_TRUE(wait_idle());
-  ASSERT_TRUE(ran_inside_pass_);
-  EXPECT_TRUE(stopped);
+  }));
   EXPECT_TRUE(w.depth_cache().needs_full_pass());
   EXPECT_EQ(render_button()->text(), QStringLiteral("&Render"));
 

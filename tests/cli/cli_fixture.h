@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include "platform/write_failure.h"
@@ -125,6 +127,13 @@ class CliTest : public ::testing::Test {
 
   QTemporaryDir dir_;
 };
+
+// The report --jobs writes on standard output, a JSON object a line, parsed.
+inline QList<QJsonObject> report(const QString& out) {
+  QList<QJsonObject> lines;
+  for (const QString& l : out.split('\n', Qt::SkipEmptyParts)) lines << QJsonDocument::fromJson(l.toUtf8()).object();
+  return lines;
+}
 
 // A pixel as 0x00BBGGRR, alpha dropped.
 inline platform::bgr_color colour_at(const QImage& img, int x, int y) {

@@ -12,6 +12,7 @@
 
 namespace {
 
+using cli_fixture::report;
 using cli_fixture::run_result;
 
 class JobsFiles : public cli_fixture::CliTest {
@@ -19,11 +20,6 @@ class JobsFiles : public cli_fixture::CliTest {
   run_result run_jobs(const QByteArray& jobs, const QStringList& more = {}) {
     write_file("jobs.txt", jobs);
     return run(QStringList{"--jobs", "jobs.txt"} + more);
-  }
-  static QList<QJsonObject> report(const QString& out) {
-    QList<QJsonObject> lines;
-    for (const QString& l : out.split('\n', Qt::SkipEmptyParts)) lines << QJsonDocument::fromJson(l.toUtf8()).object();
-    return lines;
   }
 };
 

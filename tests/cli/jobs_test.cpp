@@ -7,15 +7,9 @@
 
 namespace {
 
-class Jobs : public cli_fixture::CliTest {
- protected:
-  // The report's lines, parsed.
-  static QList<QJsonObject> report(const QString& out) {
-    QList<QJsonObject> lines;
-    for (const QString& l : out.split('\n', Qt::SkipEmptyParts)) lines << QJsonDocument::fromJson(l.toUtf8()).object();
-    return lines;
-  }
-};
+using cli_fixture::report;
+
+class Jobs : public cli_fixture::CliTest {};
 
 }  // namespace
 
