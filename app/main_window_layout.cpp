@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/main_window.h"
+#include "app/designed_layout.h"
 #include "app/effect_row.h"
 #include "app/presets_menu.h"
 #include "app/render_controller.h"
@@ -21,13 +22,7 @@ using namespace platform;
 
 namespace {
 
-QFont arial(int pixel_height, bool bold_italic = false) {
-  QFont f(QStringLiteral("Arial"));
-  f.setPixelSize(pixel_height);
-  f.setBold(bold_italic);
-  f.setItalic(bold_italic);
-  return f;
-}
+QFont arial(int pixel_height, bool bold_italic = false) { return designed_font("Arial", pixel_height, bold_italic); }
 
 QFrame* panel(QWidget* parent, bool bevel) {
   auto* p = new QFrame(parent);
@@ -38,17 +33,11 @@ QFrame* panel(QWidget* parent, bool bevel) {
   return p;
 }
 
-// Makes and places components at their designed rectangles, scaled to the
-// screen by scale.
-class designer {
+// Makes and places the window's components at their designed rectangles.
+class designer : public design_grid {
  public:
-  explicit designer(double scale) : scale_(scale) {}
+  using design_grid::design_grid;
 
-  int s(int v) const { return static_cast<int>(v * scale_ + 0.5); }
-  void place(QWidget* w, int x, int y, int width, int height) const {
-    w->setGeometry(s(x), s(y), s(width), s(height));
-  }
-  void place(QWidget* w, const QRect& r) const { place(w, r.x(), r.y(), r.width(), r.height()); }
   QLabel* label(QWidget* parent, const char* caption, int x, int y, int w, int h, bool bold_italic = false) const {
     auto* l = new QLabel(QString::fromLatin1(caption), parent);
     place(l, x, y, w, h);
@@ -70,15 +59,12 @@ class designer {
     place(b, x, y, w, h);
     return b;
   }
-
- private:
-  double scale_;
 };
 
 }  // namespace
 
 void main_window::create_layout() {
-  scale_ = std::max(1.0, logicalDpiY() / 96.0);
+  scale_ = design_scale(*this);
   const designer d(scale_);
 
   setWindowTitle(QStringLiteral("Titlora"));
