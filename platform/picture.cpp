@@ -108,6 +108,43 @@ QSize declared_size(QImageReader& reader, const QByteArray& head) {
   return reader.size();
 }
 
+// Reads the whole of f, a file of kind, into data, and checks its
+// structure; false with the reason when it is too large, cannot be read or
+// is unsound.
+bool read_whole(QFile& f, file_kind kind, QByteArray& data, QString& reason) {
+  if (f.size() > max_file_mib << 20) {
+    reason = QStringLiteral("the file is larger than %1 MiB, more than a picture within the limit takes")
+                 .arg(max_file_mib);
+    return false;
+  }
+  data = f.readAll();
+  if (f.error() != QFileDevice::NoError) {
+    reason = f.errorString();
+    return false;
+  }
+  if (const QString problem = structure_problem(kind, data); !problem.isEmpty()) {
+    reason = problem;
+    return false;
+  }
+  return true;
+}
+
+// Decodes the reader's picture into picture; false with the reason when
+// the reader fails, or when a decoder warns that the data end early.
+bool decode(QImageReader& reader, QImage& picture, QString& reason) {
+  const decoder_warnings warnings;
+  const bool read = reader.read(&picture);
+  if (const QString cut = warnings.premature_end(); !cut.isEmpty()) {
+    reason = cut;
+    return false;
+  }
+  if (!read) {
+    reason = reader.errorString();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 QImage read_picture(const QString& file, QImage::Format format, QString& reason) {
@@ -128,20 +165,7 @@ QImage read_picture(const QString& file, QImage::Format format, QString& reason)
   QBuffer buffer(&data);
   QIODevice* source = &f;
   if (kind != file_kind::other) {
-    if (f.size() > max_file_mib << 20) {
-      reason = QStringLiteral("the file is larger than %1 MiB, more than a picture within the limit takes")
-                   .arg(max_file_mib);
-      return {};
-    }
-    data = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-      reason = f.errorString();
-      return {};
-    }
-    if (const QString problem = structure_problem(kind, data); !problem.isEmpty()) {
-      reason = problem;
-      return {};
-    }
+    if (!read_whole(f, kind, data, reason)) return {};
     buffer.open(QIODevice::ReadOnly);
     source = &buffer;
   }
@@ -179,18 +203,7 @@ QImage read_picture(const QString& file, QImage::Format format, QString& reason)
     }
   }
   QImage picture;
-  {
-    const decoder_warnings warnings;
-    const bool read = reader.read(&picture);
-    if (const QString cut = warnings.premature_end(); !cut.isEmpty()) {
-      reason = cut;
-      return {};
-    }
-    if (!read) {
-      reason = reader.errorString();
-      return {};
-    }
-  }
+  if (!decode(reader, picture, reason)) return {};
   // A picture always has a width and a height; one without either is of no
   // use to anyone who reads it.
   if (picture.isNull() || picture.width() < 1 || picture.height() < 1) {
