@@ -69,11 +69,7 @@ struct line_scratch {
 
 // in to out (n levels each; they may be the same), zero beyond both ends;
 // the boxes.
-void blur_line(const std::uint16_t* in, std::uint16_t* out, int n, const plan& pl, line_scratch& s) {
-  if (std::all_of(in, in + n, [](std::uint16_t v) { return v == 0; })) {
-    std::fill(out, out + n, std::uint16_t(0));
-    return;
-  }
+void boxes_line(const std::uint16_t* in, std::uint16_t* out, int n, const plan& pl, line_scratch& s) {
   const int R = pl.reach, m = n + 2 * R;
   // Between the passes the levels keep 8 more bits, rounded away at the end:
   // so that the faint tails of a small spot are not lost to rounding.
@@ -101,6 +97,22 @@ void blur_line(const std::uint16_t* in, std::uint16_t* out, int n, const plan& p
     std::swap(cur, next);
   }
   for (int i = 0; i < n; ++i) out[i] = static_cast<std::uint16_t>((cur[R + i] + 128) >> 8);
+}
+
+// The same on the span of the line's levels other than 0 widened by the
+// reach, zero beyond it: the passes over a line are sums of the levels
+// within each box, so where the levels are 0 up to the reach and beyond,
+// the span's passes give every sum the whole line's give inside it, and
+// outside it every level is 0.
+void blur_line(const std::uint16_t* in, std::uint16_t* out, int n, const plan& pl, line_scratch& s) {
+  int first = 0, end = n;
+  while (first < n && in[first] == 0) ++first;
+  if (first == n) return std::fill(out, out + n, std::uint16_t(0));
+  while (in[end - 1] == 0) --end;
+  const int lo = std::max(first - pl.reach, 0), hi = std::min(end + pl.reach, n);
+  boxes_line(in + lo, out + lo, hi - lo, pl, s);
+  std::fill(out, out + lo, std::uint16_t(0));
+  std::fill(out + hi, out + n, std::uint16_t(0));
 }
 
 line_scratch& scratch() {
@@ -229,20 +241,25 @@ bool gaussian_blur(std::uint16_t* plane, int width, int height, double sigma, in
     blur_line(r, r, width, pl, scratch());
   };
   if (!for_each_row(height, threads, p, row)) return false;
-  // The columns a strip at a time (the boxes): gathered into lines (a row's piece of
-  // the strip read at once), blurred, put back.
+  // The columns a strip at a time (the boxes): gathered into lines (a row's
+  // piece of the strip read at once), blurred, put back. The lines lie an
+  // odd number of cache lines apart: a power of two apart, as a plane of
+  // 2048 rows puts them, the strip's every level of a row falls in the same
+  // set of the first cache, which holds only a few of them.
+  const std::size_t stride = (H + 63) / 64 * 64 + 32;
   const auto columns = [&](int k) {
     const std::size_t x0 = std::size_t(k) * strip, count = std::min(W - x0, std::size_t(strip));
     thread_local std::vector<std::uint16_t> lines;
-    lines.resize(count * H);
+    lines.resize(count * stride);
     for (std::size_t y = 0; y < H; ++y) {
       const std::uint16_t* r = plane + y * W + x0;
-      for (std::size_t c = 0; c < count; ++c) lines[c * H + y] = r[c];
+      for (std::size_t c = 0; c < count; ++c) lines[c * stride + y] = r[c];
     }
-    for (std::size_t c = 0; c < count; ++c) blur_line(&lines[c * H], &lines[c * H], height, pl, scratch());
+    for (std::size_t c = 0; c < count; ++c)
+      blur_line(&lines[c * stride], &lines[c * stride], height, pl, scratch());
     for (std::size_t y = 0; y < H; ++y) {
       std::uint16_t* r = plane + y * W + x0;
-      for (std::size_t c = 0; c < count; ++c) r[c] = lines[c * H + y];
+      for (std::size_t c = 0; c < count; ++c) r[c] = lines[c * stride + y];
     }
   };
   return for_each_row(int((W + strip - 1) / strip), threads, p, columns);
