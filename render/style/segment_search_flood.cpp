@@ -77,14 +77,25 @@ void pixels_near(const segment& g, double r, int width, int height, F&& each) {
 // outline's segments are short) and a dozen pixels a segment. Measured on
 // checkerboards of squares of 1 to 16 pixels with strokes of 1 to 100, and
 // on the benchmarks' mask and title, where the areas stay the quicker.
+// The lengths bounded first, |dx| + |dy| above and the larger of the two
+// below (each sum in the same order, rounding keeping it on its side, with
+// a margin besides): the roots only when the bounds do not decide.
 bool signed_distance::flood_pays() const {
-  double areas = 0;
   const double across = reach_inside_ + reach_outside_;
+  const double limit = 8.0 * double(width_) * double(height_) + 12.0 * double(segments_.size());
+  double most = 0, least = 0;
+  for (const segment& g : segments_) {
+    const double dx = std::fabs(double(g.x1) - g.x0), dy = std::fabs(double(g.y1) - g.y0);
+    most += (dx + dy + 1) * across, least += (std::max(dx, dy) + 1) * across;
+  }
+  if (most * (1 + 1e-9) < limit) return false;
+  if (least > limit * (1 + 1e-9)) return true;
+  double areas = 0;
   for (const segment& g : segments_) {
     const double dx = double(g.x1) - g.x0, dy = double(g.y1) - g.y0;
     areas += (std::sqrt(dx * dx + dy * dy) + 1) * across;
   }
-  return areas > 8.0 * double(width_) * double(height_) + 12.0 * double(segments_.size());
+  return areas > limit;
 }
 
 // The flood, in two steps.
