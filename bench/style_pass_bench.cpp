@@ -312,7 +312,7 @@ long status_kib(const char* key) {
   return -1;
 }
 // The picture's bytes in a line, so that two builds can be compared.
-std::uint64_t digest(const std::vector<std::uint32_t>& pixels) {
+std::uint64_t digest(const st::style_pixels& pixels) {
   std::uint64_t h = 1469598103934665603ull;  // FNV-1a
   for (std::uint32_t p : pixels)
     for (int k = 0; k < 4; ++k) h = (h ^ ((p >> (8 * k)) & 0xFF)) * 1099511628211ull;

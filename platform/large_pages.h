@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -59,5 +60,52 @@ void reserve_large(std::vector<T, A>& v, std::size_t n) {
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 #endif
 }
+
+// Large arrays kept between passes: a pass hands its per-pixel arrays back
+// when it is done with them and the next pass takes one of the same size
+// or larger, so that the system does not map, fault and zero their pages
+// afresh for every render of a window (that costs more than filling them).
+// At most two of a type are kept, the larger ones; only arrays of large
+// pages' size and more. Safe to use from any thread.
+template <class T>
+class spare_arrays {
+ public:
+  static void keep(large_vector<T>&& v) {
+    if (v.capacity() * sizeof(T) < (std::size_t(2) << 20)) return;
+    v.clear();
+    std::lock_guard<std::mutex> hold(lock());
+    auto& kept = arrays();
+    if (kept.size() < 2) {
+      kept.push_back(std::move(v));
+      return;
+    }
+    auto& smaller = kept[0].capacity() < kept[1].capacity() ? kept[0] : kept[1];
+    if (smaller.capacity() < v.capacity()) smaller = std::move(v);
+  }
+  // A kept array with room for n values (empty, its values unset), or an
+  // empty one when none has.
+  static large_vector<T> take(std::size_t n) {
+    if (n * sizeof(T) < (std::size_t(2) << 20)) return {};
+    std::lock_guard<std::mutex> hold(lock());
+    auto& kept = arrays();
+    std::size_t best = kept.size();  // the smallest with room
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      if (kept[i].capacity() >= n && (best == kept.size() || kept[i].capacity() < kept[best].capacity())) best = i;
+    if (best == kept.size()) return {};
+    large_vector<T> v = std::move(kept[best]);
+    kept.erase(kept.begin() + std::ptrdiff_t(best));
+    return v;
+  }
+
+ private:
+  static std::mutex& lock() {
+    static std::mutex m;
+    return m;
+  }
+  static std::vector<large_vector<T>>& arrays() {
+    static std::vector<large_vector<T>> kept;
+    return kept;
+  }
+};
 
 }  // namespace platform

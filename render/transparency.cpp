@@ -63,7 +63,7 @@ QImage transparent_image(const platform::canvas& source, const platform::canvas&
 }
 
 QImage style_image(const style::style_output& out, bool transparent) {
-  const std::vector<std::uint32_t>& pixels = transparent ? out.argb : out.rgb;
+  const style::style_pixels& pixels = transparent ? out.argb : out.rgb;
   if (pixels.size() != std::size_t(out.width) * std::size_t(out.height) || pixels.empty()) return QImage();
   QImage image(out.width, out.height, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   for (int y = 0; y < out.height; ++y)

@@ -147,6 +147,11 @@ std::int32_t signed_distance::walk(std::int32_t s, double px, double py, double&
   return s;
 }
 
+signed_distance::~signed_distance() {
+  platform::spare_arrays<std::int32_t>::keep(std::move(nearest_));
+  platform::spare_arrays<float>::keep(std::move(delta_));
+}
+
 void signed_distance::take_reach(field_reach reach) {
   reach_inside_ = std::max(reach.inside, 1.0), reach_outside_ = std::max(reach.outside, 1.0);
   reach_ = std::max(reach_inside_, reach_outside_);
@@ -161,7 +166,8 @@ bool signed_distance::build(const coverage_raster& coverage, field_reach reach, 
   window_ = coverage.scale + 2;
   scale_ = coverage.scale;
   too_detailed_ = false;
-  delta_ = {}, normals_ = {};
+  platform::spare_arrays<float>::keep(std::move(delta_));
+  normals_ = {};
   if (!trace(coverage, p, threads)) {
     segments_ = {}, next_ = {}, prev_ = {};
     return false;
@@ -170,7 +176,8 @@ bool signed_distance::build(const coverage_raster& coverage, field_reach reach, 
   const std::size_t n = std::size_t(width_) * std::size_t(height_);
   // Both arrays set to "none found" in blocks of rows on the threads,
   // where they are first touched.
-  platform::large_vector<float> best2;
+  platform::large_vector<float> best2 = platform::spare_arrays<float>::take(n);
+  if (nearest_.capacity() < n) nearest_ = platform::spare_arrays<std::int32_t>::take(n);
   platform::reserve_large(nearest_, n);
   platform::reserve_large(best2, n);
   nearest_.resize(n), best2.resize(n);

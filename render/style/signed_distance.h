@@ -82,6 +82,11 @@ struct field_sample {
 
 class signed_distance {
  public:
+  signed_distance() = default;
+  signed_distance(const signed_distance&) = default;
+  signed_distance& operator=(const signed_distance&) = default;
+  // Its per-pixel arrays are handed to the next field (platform::spare_arrays).
+  ~signed_distance();
   // The most segments an outline may have (24 bytes each, about 400 MB): a
   // raster of noise at the largest picture size would take gigabytes.
   static constexpr std::size_t max_segments = std::size_t(1) << 24;

@@ -462,6 +462,9 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
   style_result result;
   const bool want_argb = out.want_argb, want_rgb = out.want_rgb;
   auto rows_done = std::move(out.rows_done);
+  // The pictures' arrays the output held (a window's last render) are used
+  // again: their pages are in place.
+  style_pixels argb_kept = std::move(out.argb), rgb_kept = std::move(out.rgb);
   out = style_output{};
   out.want_argb = want_argb, out.want_rgb = want_rgb;
   out.rows_done = std::move(rows_done);
@@ -488,11 +491,17 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
   const bool built = in.outline ? field.build(*in.outline, reach, p, in.threads)
                                 : field.build(*in.coverage, reach, p, in.threads);
   // The pictures once the field's scratch is gone, so that the peaks do not
-  // add. The rows paint every pixel over the background; the rows a stopped
-  // pass never painted show the background alone (transparent in argb,
-  // whose zeros stand).
-  if (want_argb) platform::reserve_large(out.argb, n), out.argb.resize(n);
-  if (want_rgb) platform::reserve_large(out.rgb, n), out.rgb.resize(n);
+  // add. The rows paint every pixel over the background (rgb is left unset
+  // until they do); the rows a stopped pass never painted show the
+  // background alone (transparent in argb, whose zeros stand).
+  if (want_argb) {
+    out.argb = std::move(argb_kept), out.argb.clear();
+    platform::reserve_large(out.argb, n), out.argb.resize(n, 0u);
+  }
+  if (want_rgb) {
+    out.rgb = std::move(rgb_kept), out.rgb.clear();
+    platform::reserve_large(out.rgb, n), out.rgb.resize(n);
+  }
   int painted = 0;  // the rows before it are
   const auto unpainted_background = [&] {
     if (want_rgb)

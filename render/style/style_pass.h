@@ -33,6 +33,7 @@
 
 #include <QRect>
 
+#include "platform/large_pages.h"
 #include "render/progress.h"
 #include "render/style/fills.h"
 #include "render/style/signed_distance.h"
@@ -61,13 +62,17 @@ struct style_inputs {
   int threads = 1;
 };
 
+// A picture's pixels, rows of the output's width (vectors whose growing
+// writes nothing: the rows write every pixel).
+using style_pixels = platform::large_vector<std::uint32_t>;
+
 struct style_output {
   // Which pictures the caller wants (each takes 4 bytes per pixel); the
   // pass keeps these and rows_done, and fills the other members.
   bool want_argb = true, want_rgb = true;
   int width = 0, height = 0;
-  std::vector<std::uint32_t> argb;  // straight alpha, rows of width; empty unless wanted
-  std::vector<std::uint32_t> rgb;   // over the background colour; empty unless wanted
+  style_pixels argb;  // straight alpha, rows of width; empty unless wanted
+  style_pixels rgb;   // over the background colour; empty unless wanted
   // Told, on the calling thread, each time the output rows before end are
   // final, so that a window can show them as they come; may be empty.
   std::function<void(int end)> rows_done;

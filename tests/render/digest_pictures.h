@@ -34,10 +34,10 @@
 namespace digest_pictures {
 
 // FNV-1a over the ARGB picture's bytes, then the opaque one's, with the size.
-inline std::uint64_t digest(int width, int height, const std::vector<std::uint32_t>& argb,
-                            const std::vector<std::uint32_t>& rgb) {
+inline std::uint64_t digest(int width, int height, const render::style::style_pixels& argb,
+                            const render::style::style_pixels& rgb) {
   std::uint64_t h = 1469598103934665603ull;
-  const auto eat = [&h](const std::vector<std::uint32_t>& v) {
+  const auto eat = [&h](const render::style::style_pixels& v) {
     for (std::uint32_t p : v)
       for (int k = 0; k < 4; ++k) h = (h ^ ((p >> (8 * k)) & 0xFF)) * 1099511628211ull;
   };
@@ -72,7 +72,7 @@ inline std::uint64_t digest_of_picture(const QImage& picture) {
   if (picture.isNull() || picture.width() % 2 != 0) return 0;
   const QImage p = picture.convertToFormat(QImage::Format_ARGB32);
   const int w = p.width() / 2, h = p.height();
-  std::vector<std::uint32_t> argb, rgb;
+  render::style::style_pixels argb, rgb;
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(p.constScanLine(y));
     argb.insert(argb.end(), row, row + w);
