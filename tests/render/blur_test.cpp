@@ -8,6 +8,7 @@
 
 #include "render/progress.h"
 #include "render/style/blur.h"
+#include "render/style/kernels.h"
 
 namespace {
 
@@ -88,7 +89,9 @@ TEST(Blur, TheSampledKernelIsItsWeightedSumsAlongRowsThenColumns) {
     int width, height;
     double sigma;
   };
-  const plane_case cases[] = {{301, 120, 4}, {77, 9, 5.3}, {530, 64, 1.5}, {20, 300, 2.5}};
+  // sigma 0.5: a middle weight of 2^15 or more, which the kernels take
+  // apart.
+  const plane_case cases[] = {{301, 120, 4}, {77, 9, 5.3}, {530, 64, 1.5}, {20, 300, 2.5}, {45, 30, 0.5}};
   for (const plane_case& c : cases) {
     SCOPED_TRACE(c.width);
     const int w = c.width, h = c.height;
@@ -117,6 +120,10 @@ TEST(Blur, TheSampledKernelIsItsWeightedSumsAlongRowsThenColumns) {
     };
     const auto expected = pass(pass(plane, true), false);
     for (int threads : {1, 3}) EXPECT_EQ(blurred(plane, w, h, c.sigma, threads), expected) << threads;
+    // The kernels built for any processor, as one without AVX2 runs them.
+    render::style::use_plain_kernels(true);
+    EXPECT_EQ(blurred(plane, w, h, c.sigma), expected) << "any processor";
+    render::style::use_plain_kernels(false);
   }
 }
 
