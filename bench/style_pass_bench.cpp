@@ -34,6 +34,7 @@
 #include "cli/headless.h"
 #include "platform/bands.h"
 #include "platform/application.h"
+#include "platform/large_pages.h"
 #include "render/color_ramp.h"
 #include "render/render_pass.h"
 #include "render/scaled_inputs.h"
@@ -349,6 +350,13 @@ peak peak_of(const std::function<std::uint64_t()>& f) {
   return p;
 }
 
+// Lets go every array of T the passes kept for the next pass.
+template <class T>
+void drop_spare_arrays() {
+  while (platform::spare_arrays<T>::take((std::size_t(2) << 20) / sizeof(T)).capacity() > 0) {
+  }
+}
+
 void print_ratio(const char* what, const std::string& a, const std::string& b, const char* goal) {
   const auto& r = results();
   if (!r.count(a) || !r.count(b)) return;
@@ -384,16 +392,20 @@ int main(int argc, char** argv) {
   // One render of the mask each, with every buffer it needs made inside:
   // the classic pass's source copy, output strip and depth cache, the
   // style pass's coverage raster and its output.
-  // What the benchmarks left is let go first, and the allocator's free
-  // memory handed back, so that neither child starts with room to reuse;
-  // and large blocks are mapped afresh whatever the benchmarks freed
-  // (glibc raises its threshold for mapping as large blocks are freed).
+  // What the benchmarks left is let go first, the arrays the passes keep
+  // for the next one too (the field's: a child would find them made), and
+  // the allocator's free memory handed back, so that neither child starts
+  // with room to reuse; and large blocks are mapped afresh whatever the
+  // benchmarks freed (glibc raises its threshold for mapping as large
+  // blocks are freed).
   get(2).out = {};
   scene& s = get(true);
   s.out = {};
   s.source = {};
   s.target = {};
   s.cache = render::depth_cache{};
+  drop_spare_arrays<std::int32_t>();
+  drop_spare_arrays<float>();
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   mallopt(M_TRIM_THRESHOLD, 128 * 1024);
   malloc_trim(0);
