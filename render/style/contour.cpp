@@ -32,7 +32,8 @@ double contour(contour_kind k, double x) {
     case contour_kind::cone: return 1 - std::fabs(2 * x - 1);
     case contour_kind::cone_inverted: return std::fabs(2 * x - 1);
     case contour_kind::gaussian: {
-      const double tail = det_exp(-4.5), u = 1 - x;
+      static const double tail = det_exp(-4.5);
+      const double u = 1 - x;
       return (det_exp(-4.5 * u * u) - tail) / (1 - tail);
     }
     case contour_kind::half_round: {

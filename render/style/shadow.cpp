@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/bands.h"
 #include "render/style/blur.h"
 #include "render/style/contour.h"
 #include "render/style/row_scan.h"
@@ -12,7 +13,7 @@ bool shadow_map::build(std::vector<std::uint16_t> cast, int width, int height, i
                        int dy, int threads, progress& p) {
   if (blur > 0) return build_blurred(std::move(cast), width, height, blur / 2.0, opacity / 100.0, dx, dy, threads, p);
   // The classic ramp's opacity as it is.
-  width_ = width, height_ = height, dx_ = dx, dy_ = dy;
+  width_ = width, height_ = height, dx_ = dx, dy_ = dy, threads_ = threads;
   map_ = std::move(cast);
   scale_ = 1.0 / 65535;
   return true;
@@ -20,7 +21,7 @@ bool shadow_map::build(std::vector<std::uint16_t> cast, int width, int height, i
 
 bool shadow_map::build_blurred(std::vector<std::uint16_t> levels, int width, int height, double sigma,
                                double opacity, int dx, int dy, int threads, progress& p) {
-  width_ = width, height_ = height, dx_ = dx, dy_ = dy;
+  width_ = width, height_ = height, dx_ = dx, dy_ = dy, threads_ = threads;
   map_ = std::move(levels);
   scale_ = opacity / 65535;
   // Cut at the strip's edges, whose margins hold the reach.
@@ -33,7 +34,10 @@ void shadow_map::shape(int contour_value) {
   if (k == contour_kind::linear) return;
   const double opacity = scale_ * 65535;
   shaped_.resize(65536);
-  for (int i = 0; i < 65536; ++i) shaped_[std::size_t(i)] = contour(k, i / 65535.0) * opacity;
+  // A few milliseconds of work for some contours: on the build's threads.
+  platform::run_bands(platform::bands_of(65536, threads_), [&](const platform::band& b) {
+    for (int i = b.first_row; i < b.end_row; ++i) shaped_[std::size_t(i)] = contour(k, i / 65535.0) * opacity;
+  });
   // Where nothing casts there is no shadow, whatever f(0) is.
   shaped_[0] = 0;
 }

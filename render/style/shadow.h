@@ -34,7 +34,8 @@ class shadow_map {
 
   // Reshapes the levels by a contour (contour.h): the opacity of a level
   // becomes f(level / 65535) times Shadow Opacity (times 1 unblurred);
-  // level 0, where nothing casts, stays clear.
+  // level 0, where nothing casts, stays clear. On the threads the map was
+  // built on.
   void shape(int contour_value);
   // The opacity (0..1) of a level as kept (0..65535).
   double level(std::uint16_t raw) const { return shaped_.empty() ? raw * scale_ : shaped_[raw]; }
@@ -58,6 +59,7 @@ class shadow_map {
  private:
   std::vector<std::uint16_t> map_;
   int width_ = 0, height_ = 0, dx_ = 0, dy_ = 0;
+  int threads_ = 1;
   double scale_ = 0;
   std::vector<double> shaped_;  // per level, with a contour
 };
