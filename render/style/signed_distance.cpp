@@ -190,40 +190,43 @@ bool signed_distance::build(const coverage_raster& coverage, field_reach reach, 
               std::numeric_limits<float>::infinity());
   });
   if (!search_segments(p, best2.data(), threads)) return false;
+  delta_ = std::move(best2);  // each pixel's delta once settled
+  // The normals first (they read the outline alone): a row's pixels are then
+  // settled and matched to the mask's coverage while they are at hand.
+  smooth_normals();
 
   // Each pixel keeps its segment and its side: code 2 s + 1 inside, 2 s
   // outside; -2 inside and -1 outside with no segment within its side's
   // reach. Each row reads only its own pixels' codes and writes only them.
   const double reach2 = reach_ * reach_, inside2 = reach_inside_ * reach_inside_,
                outside2 = reach_outside_ * reach_outside_, nearer2 = std::min(inside2, outside2);
+  float* const squared = delta_.data();  // squared distances until settled
   const auto settle_row = [&](int y) {
     const std::size_t row = std::size_t(y) * std::size_t(width_);
     for (int x = 0; x < width_; ++x) {
       const std::size_t c = row + std::size_t(x);
       const std::int32_t s = nearest_[c];
       bool in;
-      if (s >= 0 && best2[c] <= reach2) {
-        double d = std::sqrt(double(best2[c]));
+      if (s >= 0 && squared[c] <= reach2) {
+        double d = std::sqrt(double(squared[c]));
         // Beyond the smaller reach, the segment found may be a far one seen
         // from its other side (the nearest, on the side of the smaller
         // reach, never measured the pixel): the raster decides the side.
-        in = best2[c] <= nearer2 ? settled_side(s, x + 0.5, y + 0.5, d) : sign_at_centre(x, y) > 0;
-        if (best2[c] <= (in ? inside2 : outside2)) {
+        in = squared[c] <= nearer2 ? settled_side(s, x + 0.5, y + 0.5, d) : sign_at_centre(x, y) > 0;
+        if (squared[c] <= (in ? inside2 : outside2)) {
           nearest_[c] = 2 * s + (in ? 1 : 0);
-          best2[c] = float(in ? d : -d);
+          squared[c] = float(in ? d : -d);
           continue;
         }
       } else {
         in = sign_at_centre(x, y) > 0;
       }
       nearest_[c] = in ? -2 : -1;
-      best2[c] = float(far_delta(in));
+      squared[c] = float(far_delta(in));
     }
+    if (match_coverage_) match_mask_coverage(y);
   };
-  if (!for_each_row(height_, threads, p, settle_row)) return false;
-  delta_ = std::move(best2);  // now each pixel's delta
-  smooth_normals();
-  return !match_coverage_ || take_mask_coverage(p, threads);
+  return for_each_row(height_, threads, p, settle_row);
 }
 
 // Each segment's normal, averaged over the segments within three quarters
@@ -287,49 +290,46 @@ void signed_distance::smooth_normals() {
   if (d > 1e-9 && ex * sx + ey * sy < 0.995 * d) nx = ex / d, ny = ey / d;
 }
 
-// match_coverage(): each output pixel's mean over its raster pixels (those
-// beyond the raster count as empty), then the delta whose plane covers that
-// share of the pixel, where the pixel lies within a pixel of the outline
-// and its gradient stays as it was. Each row reads and writes only its own
-// pixels.
-bool signed_distance::take_mask_coverage(progress& p, int threads) {
+// match_coverage() on row y: each output pixel's mean over its raster
+// pixels (those beyond the raster count as empty), then the delta whose
+// plane covers that share of the pixel, where the pixel lies within a pixel
+// of the outline and its gradient stays as it was. It reads and writes only
+// the row's own pixels.
+void signed_distance::match_mask_coverage(int y) {
   const coverage_raster& c = *coverage_;
   const int k = c.scale;
   const double full = 255.0 * k * k;
-  const auto row = [&](int y) {
-    const std::size_t at = std::size_t(y) * std::size_t(width_);
-    for (int x = 0; x < width_; ++x) {
-      const std::size_t i = at + std::size_t(x);
-      const std::int32_t code = nearest_[i];
-      const double delta0 = delta_[i];
-      if (code < 0 || std::fabs(delta0) > 1.75) continue;
-      long sum = 0;
-      for (int j = y * k; j < std::min(y * k + k, c.height); ++j) {
-        const std::uint8_t* r = c.pixels.data() + std::size_t(j) * std::size_t(c.width);
-        for (int m = x * k; m < std::min(x * k + k, c.width); ++m) sum += r[m];
-      }
-      const double a = double(sum) / full;
-      double nx, ny;
-      gradient(x, y, code, nx, ny);
-      const double half = (std::fabs(nx) + std::fabs(ny)) / 2;
-      if (!(half > 0)) continue;
-      double d = delta0;
-      if (a <= 0)
-        d = std::min(delta0, -half);
-      else if (a >= 1)
-        d = std::max(delta0, half);
-      else
-        d = -edge_offset(nx, ny, a);
-      const bool inside = d > 0 || (d == 0 && a >= 0.5);
-      const std::int32_t fresh = (code & ~1) | (inside ? 1 : 0);
-      double mx, my;
-      gradient(x, y, fresh, mx, my);
-      if (mx != nx || my != ny) continue;
-      nearest_[i] = fresh;
-      delta_[i] = float(d);
+  const std::size_t at = std::size_t(y) * std::size_t(width_);
+  for (int x = 0; x < width_; ++x) {
+    const std::size_t i = at + std::size_t(x);
+    const std::int32_t code = nearest_[i];
+    const double delta0 = delta_[i];
+    if (code < 0 || std::fabs(delta0) > 1.75) continue;
+    long sum = 0;
+    for (int j = y * k; j < std::min(y * k + k, c.height); ++j) {
+      const std::uint8_t* r = c.pixels.data() + std::size_t(j) * std::size_t(c.width);
+      for (int m = x * k; m < std::min(x * k + k, c.width); ++m) sum += r[m];
     }
-  };
-  return for_each_row(height_, threads, p, row);
+    const double a = double(sum) / full;
+    double nx, ny;
+    gradient(x, y, code, nx, ny);
+    const double half = (std::fabs(nx) + std::fabs(ny)) / 2;
+    if (!(half > 0)) continue;
+    double d = delta0;
+    if (a <= 0)
+      d = std::min(delta0, -half);
+    else if (a >= 1)
+      d = std::max(delta0, half);
+    else
+      d = -edge_offset(nx, ny, a);
+    const bool inside = d > 0 || (d == 0 && a >= 0.5);
+    const std::int32_t fresh = (code & ~1) | (inside ? 1 : 0);
+    double mx, my;
+    gradient(x, y, fresh, mx, my);
+    if (mx != nx || my != ny) continue;
+    nearest_[i] = fresh;
+    delta_[i] = float(d);
+  }
 }
 
 bool signed_distance::medial(int x, int y, double nx, double ny, second_face& face) const {

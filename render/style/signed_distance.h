@@ -177,7 +177,7 @@ class signed_distance {
   // The raster's side of the build (raster_outline.cpp).
   bool trace(const coverage_raster& c, progress& p, int threads);  // false: stopped or too detailed
   bool merge_collinear(progress& p);
-  bool take_mask_coverage(progress& p, int threads);  // match_coverage's work (raster_outline.cpp)
+  void match_mask_coverage(int y);  // match_coverage's work on a row, once it is settled
   std::int32_t walk(std::int32_t s, double px, double py, double& d) const;
   bool search_segments(progress& p, float* best2, int threads);  // false: stopped
   bool flood_pays() const;
