@@ -30,9 +30,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/large_pages.h"
 #include "render/progress.h"
 
 namespace render::style {
+
+// A plane of levels as the layers keep one (the shadow's, the glows', the
+// inner shadow's and satin's): made with its values unset, as every stage
+// that makes one writes each of them, so that its pages are first touched
+// there, on that stage's threads.
+using level_plane = platform::large_vector<std::uint16_t>;
 
 // The sampled Gaussian's kernel, radius ceil(3 sigma): integer weights,
 // symmetric, summing to exactly 65536.

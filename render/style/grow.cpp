@@ -39,7 +39,7 @@ void grown_row(const signed_distance& field, double edge, bool smooth, bool inve
 }  // namespace
 
 bool grown_coverage(const signed_distance& field, double edge, bool smooth, bool inverse, int threads,
-                    progress& p, std::vector<std::uint16_t>& out, int dx, int dy) {
+                    progress& p, level_plane& out, int dx, int dy) {
   const int w = field.width(), h = field.height();
   out.clear();
   platform::reserve_large(out, std::size_t(w) * std::size_t(h));

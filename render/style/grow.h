@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "render/progress.h"
+#include "render/style/blur.h"
 #include "render/style/signed_distance.h"
 
 namespace render::style {
@@ -25,6 +26,6 @@ namespace render::style {
 // the level at pixel p is that at p - (dx, dy), the letters absent beyond
 // the field.
 bool grown_coverage(const signed_distance& field, double edge, bool smooth, bool inverse, int threads,
-                    progress& p, std::vector<std::uint16_t>& out, int dx = 0, int dy = 0);
+                    progress& p, level_plane& out, int dx = 0, int dy = 0);
 
 }  // namespace render::style

@@ -15,7 +15,7 @@ namespace {
 
 // The plane's level at (fx, fy) in pixel-centre coordinates (pixel (x, y)
 // at (x, y)), bilinear between the four centres around it, 0 beyond.
-double bilinear(const std::vector<std::uint16_t>& plane, int w, int h, double fx, double fy) {
+double bilinear(const level_plane& plane, int w, int h, double fx, double fy) {
   const double x0 = std::floor(fx), y0 = std::floor(fy);
   const double tx = fx - x0, ty = fy - y0;
   const int ix = int(x0), iy = int(y0);
@@ -57,7 +57,7 @@ bool inner_layers::build(const signed_distance& field, bool smooth, int threads,
   const int w = width_, h = height_;
   const std::size_t n = std::size_t(w) * std::size_t(h);
   // 65535 - v for every level, rows on the threads.
-  const auto invert = [&](std::vector<std::uint16_t>& plane) {
+  const auto invert = [&](level_plane& plane) {
     return for_each_row(h, threads, p, [&](int y) {
       std::uint16_t* row = plane.data() + std::size_t(y) * std::size_t(w);
       for (int x = 0; x < w; ++x) row[x] = static_cast<std::uint16_t>(65535 - row[x]);
@@ -70,7 +70,7 @@ bool inner_layers::build(const signed_distance& field, bool smooth, int threads,
     if (!invert(shadow_)) return false;
   }
   if (satin_on_) {
-    std::vector<std::uint16_t> cover;
+    level_plane cover;
     if (!grown_coverage(field, 0, smooth, false, threads, p, cover)) return false;
     platform::reserve_large(satin_, n);
     satin_.assign(n, 0);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "render/progress.h"
+#include "render/style/blur.h"
 #include "render/style/signed_distance.h"
 #include "settings/style_params.h"
 
@@ -57,12 +58,12 @@ class inner_layers {
   double satin(int x, int y) const { return level(satin_, x, y); }
 
  private:
-  double level(const std::vector<std::uint16_t>& plane, int x, int y) const {
+  double level(const level_plane& plane, int x, int y) const {
     if (plane.empty()) return 0;
     return plane[std::size_t(y) * std::size_t(width_) + std::size_t(x)] * (1.0 / 65535);
   }
 
-  const std::uint16_t* row_of(const std::vector<std::uint16_t>& plane, int y) const {
+  const std::uint16_t* row_of(const level_plane& plane, int y) const {
     return plane.empty() ? nullptr : plane.data() + std::size_t(y) * std::size_t(width_);
   }
 
@@ -72,7 +73,7 @@ class inner_layers {
   double satin_sigma_ = 0, ux_ = 0, uy_ = 0;
   bool invert_ = false;
   int width_ = 0, height_ = 0;
-  std::vector<std::uint16_t> shadow_, satin_;
+  level_plane shadow_, satin_;
 };
 
 }  // namespace render::style

@@ -9,7 +9,7 @@
 
 namespace render::style {
 
-bool shadow_map::build(std::vector<std::uint16_t> cast, int width, int height, int blur, int opacity, int dx,
+bool shadow_map::build(level_plane cast, int width, int height, int blur, int opacity, int dx,
                        int dy, int threads, progress& p) {
   if (blur > 0) return build_blurred(std::move(cast), width, height, blur / 2.0, opacity / 100.0, dx, dy, threads, p);
   // The classic ramp's opacity as it is.
@@ -19,7 +19,7 @@ bool shadow_map::build(std::vector<std::uint16_t> cast, int width, int height, i
   return true;
 }
 
-bool shadow_map::build_blurred(std::vector<std::uint16_t> levels, int width, int height, double sigma,
+bool shadow_map::build_blurred(level_plane levels, int width, int height, double sigma,
                                double opacity, int dx, int dy, int threads, progress& p) {
   width_ = width, height_ = height, dx_ = dx, dy_ = dy, threads_ = threads;
   map_ = std::move(levels);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "render/progress.h"
+#include "render/style/blur.h"
 #include "render/style/effects.h"
 #include "settings/style_params.h"
 
@@ -25,11 +26,11 @@ class shadow_map {
   // Blurs it when blur > 0, on up to threads threads, serving progress as
   // gaussian_blur does, then keeps it for row(). false when progress says
   // stop.
-  bool build(std::vector<std::uint16_t> cast, int width, int height, int blur, int opacity, int dx, int dy,
+  bool build(level_plane cast, int width, int height, int blur, int opacity, int dx, int dy,
              int threads, progress& p);
   // Any levels blurred by sigma (none when 0) at opacity (0..1), offset by
   // (dx, dy): the softer glows' maps too.
-  bool build_blurred(std::vector<std::uint16_t> levels, int width, int height, double sigma, double opacity, int dx,
+  bool build_blurred(level_plane levels, int width, int height, double sigma, double opacity, int dx,
                      int dy, int threads, progress& p);
 
   // Reshapes the levels by a contour (contour.h): the opacity of a level
@@ -57,7 +58,7 @@ class shadow_map {
   }
 
  private:
-  std::vector<std::uint16_t> map_;
+  level_plane map_;
   int width_ = 0, height_ = 0, dx_ = 0, dy_ = 0;
   int threads_ = 1;
   double scale_ = 0;

@@ -34,7 +34,7 @@ double soft_glow::reach() const { return on ? blur_reach(sigma) : 0.0; }
 
 bool build_soft_glow(const soft_glow& g, bool outer, const signed_distance& field, double strokes, bool smooth,
                      int threads, progress& p, shadow_map& map) {
-  std::vector<std::uint16_t> levels;
+  level_plane levels;
   const double edge = outer ? -strokes - g.grow : g.grow;
   if (!grown_coverage(field, edge, smooth, !outer, threads, p, levels)) return false;
   if (!map.build_blurred(std::move(levels), field.width(), field.height(), g.sigma, g.opacity, 0, 0, threads, p))

@@ -61,7 +61,7 @@ bool cast_shadow(const style_inputs& in, const layers& lay, const signed_distanc
                  shadow_map& shadow) {
   const settings::style_params& sp = in.style;
   const int w = field.width(), h = field.height();
-  std::vector<std::uint16_t> cast;
+  level_plane cast;  // every level written by the rows below
   platform::reserve_large(cast, std::size_t(w) * std::size_t(h));
   cast.resize(std::size_t(w) * std::size_t(h));
   const double b = std::max(in.diffusion_width, 0), lift = lay.stroke_bands().total();
