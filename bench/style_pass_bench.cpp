@@ -368,14 +368,21 @@ void print_ratio(const char* what, const std::string& a, const std::string& b, c
 
 // The title's passes take a fraction of a millisecond, which a neighbour's
 // burst of work can double: each is repeated and its best repetition kept
-// (keep_best). The mask's take long enough not to need it.
+// (keep_best). The mask's are repeated three times for another reason: a
+// pass over 0.5 s is timed once, its first run in the process, which
+// faults in every page it touches, while a quicker one (the classic) is
+// timed over the runs after the framework's first; the best of three times
+// both alike.
 BENCHMARK(BM_Classic)->ArgNames({"mask", "threads"})->Args({0, 1})->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({0, 1})->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Field)->ArgName("mask")->Arg(0)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextOutline)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Classic)->ArgNames({"mask", "threads"})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({2, 1})->Args({2, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Classic)->ArgNames({"mask", "threads"})->Args({1, 1})->Args({1, 0})->Repetitions(3)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({1, 1})->Args({1, 0})->Repetitions(3)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({2, 1})->Args({2, 0})->Repetitions(3)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Field)->ArgName("mask")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Checkerboard)->DenseRange(0, 5)->Iterations(1)->Repetitions(2)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StackedMarks)->ArgNames({"marks", "stroke"})->Args({450, 3})->Args({450, 1})->Args({45, 3})->Args({1, 3})->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
