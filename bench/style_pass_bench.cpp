@@ -303,6 +303,26 @@ void BM_TextOutline(benchmark::State& state) {
   keep_best("outline title", ns / double(state.iterations()));
 }
 
+// The outline from the font and then the pass, one after the other, as the
+// window's live preview renders a title at each key: what text shaping
+// leaves behind for the pass is part of its cost (kernels.h,
+// clear_upper_halves).
+void BM_OutlineAndStyle(benchmark::State& state) {
+  scene& s = get(false);
+  double ns = 0;
+  for (auto _ : state)
+    ns += timed_ns([&] {
+      bool fits = false;
+      const st::letter_outline letters =
+          st::text_outline(s.values.text, s.params.font, s.source.width(), s.source.height(), fits);
+      st::style_inputs in = s.style;
+      in.outline = &letters;
+      render::no_progress p;
+      if (st::style_pass(in, p, s.out).status != st::style_status::completed) std::abort();
+    });
+  keep_best("outline and style title", ns / double(state.iterations()));
+}
+
 // The process's resident memory and its peak, in KiB; the peak is reset by
 // writing 5 to clear_refs.
 long status_kib(const char* key) {
@@ -377,6 +397,7 @@ BENCHMARK(BM_Classic)->ArgNames({"mask", "threads"})->Args({0, 1})->Repetitions(
 BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({0, 1})->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Field)->ArgName("mask")->Arg(0)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextOutline)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutlineAndStyle)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Classic)->ArgNames({"mask", "threads"})->Args({1, 1})->Args({1, 0})->Repetitions(3)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Style)->ArgNames({"mask", "threads"})->Args({1, 1})->Args({1, 0})->Repetitions(3)->ReportAggregatesOnly(true)
@@ -441,8 +462,7 @@ int main(int argc, char** argv) {
 
   std::printf("\nratios\n");
   print_ratio("default title, Smooth=1, one stroke / classic", "style title", "classic title", "<= 2");
-  results()["outline + style title"] = results()["outline title"] + results()["style title"];
-  print_ratio("  the text's outline from the font included", "outline + style title", "classic title", "");
+  print_ratio("  the text's outline from the font, then the pass", "outline and style title", "classic title", "");
   print_ratio("  of which the distance field", "field title", "classic title", "");
   print_ratio("mask, every effect / classic", "style mask", "classic mask", "<= 2");
   print_ratio("  of which the distance field", "field mask", "classic mask", "");

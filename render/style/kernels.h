@@ -48,6 +48,22 @@ inline bool kernels_use_avx2() {
 #endif
 }
 
+// Marks the upper halves of the processor's 256-bit registers unused
+// (vzeroupper) where the AVX2 build runs. While something has left them in
+// use (text shaping in Qt does), every SSE2 instruction of the code built
+// for any processor waits on them: the field of a small title took 2.5
+// times as long right after its text was laid out. The style pass clears
+// them before its work; no result depends on it.
+#if TITLORA_AVX2
+[[gnu::target("avx"), gnu::noinline]] inline void clear_upper_halves_avx() { __builtin_ia32_vzeroupper(); }
+#endif
+inline void clear_upper_halves() {
+#if TITLORA_AVX2
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) clear_upper_halves_avx();
+#endif
+}
+
 // For the tests, which check that both builds give the same bytes: the
 // build for any processor from now on (plain), or the usual choice again.
 inline void use_plain_kernels(bool plain) { plain_kernels_asked().store(plain, std::memory_order_relaxed); }

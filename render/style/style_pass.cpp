@@ -11,6 +11,7 @@
 #include "render/style/blend.h"
 #include "render/style/effect_stack.h"
 #include "render/style/inner_layers.h"
+#include "render/style/kernels.h"
 #include "render/style/layers.h"
 #include "render/style/pixel_kernels.h"
 #include "render/style/row_scan.h"
@@ -459,6 +460,7 @@ void row_painter::paint(int y, std::uint32_t* rgb, std::uint32_t* argb, int& x0,
 }  // namespace
 
 style_result style_pass(const style_inputs& in, progress& p, style_output& out) {
+  clear_upper_halves();  // kernels.h: whatever ran before may have left them in use
   style_result result;
   const bool want_argb = out.want_argb, want_rgb = out.want_rgb;
   auto rows_done = std::move(out.rows_done);
