@@ -4,7 +4,7 @@
 # Does nothing when everything is there already.
 set -euo pipefail
 
-packages=(qt6-base-dev zlib1g-dev libpng-dev libcpp-httplib-dev pkg-config fonts-liberation2 xvfb xauth xdotool imagemagick
+packages=(qt6-base-dev zlib1g-dev libpng-dev libcpp-httplib-dev pkg-config fonts-liberation2 fonts-noto-color-emoji xvfb xauth xdotool imagemagick
           openbox wmctrl x11-utils libgtest-dev libbenchmark-dev cmake g++ make clang-14 libclang-rt-14-dev
           dpkg-dev lintian appstream desktop-file-utils man-db bash-completion valgrind)
 # libcpp-httplib-dev: the HTTP of titlora-render --serve.
@@ -12,6 +12,7 @@ packages=(qt6-base-dev zlib1g-dev libpng-dev libcpp-httplib-dev pkg-config fonts
 # dpkg-dev: shlibdeps for `make deb`; lintian: checks the package; appstream,
 # desktop-file-utils, man-db, bash-completion: the tests of what it installs.
 # valgrind: the distance field's search under memcheck.
+# fonts-noto-color-emoji: the colour emoji the style pass's tests draw.
 
 # "setup.sh bench": the tools the comparison benchmarks (make bench-compare)
 # measure titlora-render against, and GNU parallel for the README's example

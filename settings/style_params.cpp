@@ -114,6 +114,7 @@ const style_row rows[] = {
     {"Align", 0, 2, 1, none, choice, layout, TITLORA_MEMBER(align), alignments},
     {"Line Spacing", 50, 300, 100, percent, number, layout, TITLORA_MEMBER(line_spacing)},
     {"Letter Spacing", -20, 100, 0, px, number, layout, TITLORA_MEMBER(letter_spacing), {}, style_scaling::layout},
+    {"Color Glyphs", 0, 1, 1, none, toggle, layout, TITLORA_MEMBER(color_glyphs)},
 };
 
 #undef TITLORA_MEMBER

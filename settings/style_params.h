@@ -105,6 +105,10 @@ struct style_params {
   text_align align = text_align::centre;
   int line_spacing = 100;   // % of the font's line height from one line to the next
   int letter_spacing = 0;   // pixels added after each character
+  // Emoji and the other glyphs a font draws in colour: 1 in their own
+  // colours, which the letters' fill does not paint over; 0 filled as
+  // letters. Their silhouette is the letters' either way.
+  int color_glyphs = 1;
 
   bool operator==(const style_params&) const = default;
 };

@@ -340,6 +340,27 @@ bool signed_distance::trace(const coverage_raster& c, progress& p, int threads) 
   return true;
 }
 
+std::vector<std::vector<outline_point>> signed_distance::traced_contours(const coverage_raster& c) {
+  std::vector<std::vector<outline_point>> contours;
+  signed_distance d;
+  no_progress go_on;
+  if (!d.trace(c, go_on, 1) || !d.merge_collinear(go_on)) return contours;
+  // The trace keeps the inside on its left going down the screen's y; a
+  // glyph's outer contour keeps it on its right.
+  std::vector<std::uint8_t> taken(d.segments_.size(), 0);
+  for (std::size_t first = 0; first < d.segments_.size(); ++first) {
+    if (taken[first]) continue;
+    std::vector<outline_point> contour;
+    for (auto s = std::int32_t(first); s >= 0 && !taken[std::size_t(s)]; s = d.next_[std::size_t(s)]) {
+      taken[std::size_t(s)] = 1;
+      contour.push_back({d.segments_[std::size_t(s)].x0, d.segments_[std::size_t(s)].y0});
+    }
+    std::reverse(contour.begin(), contour.end());
+    contours.push_back(std::move(contour));
+  }
+  return contours;
+}
+
 // Joins each run of segments that continue one another in exactly the same
 // direction (the long straight runs a sharp mask's outline is made of) into
 // one, so that the search meets fewer of them; the outline is unchanged.

@@ -115,6 +115,12 @@ class signed_distance {
     return build(letters, field_reach{reach, reach}, p, threads);
   }
   bool too_detailed() const { return too_detailed_; }
+  // The outline a raster's build traces (its level 127.5, straight runs
+  // merged) as closed polygons in output pixels, each outer edge turning
+  // the way the text's glyphs turn (a hole the other way), so that they
+  // join the letters' polygons under the winding rule; none when the raster
+  // has more than max_segments of it.
+  static std::vector<std::vector<outline_point>> traced_contours(const coverage_raster& coverage);
   // Whether a raster's build then matches each pixel's coverage to the
   // mask's (off unless set): every pixel within about a pixel of the
   // outline takes the delta whose plane, with its gradient, covers the share

@@ -148,6 +148,7 @@ struct row_painter {
   soft_glow_maps glows;
   const gradient& inside_gradient;
   const inner_layers& places;
+  const glyph_colors* glyphs;  // the colour glyphs' colours over the fills, none when off or empty
   bgr_color shadow_color;
   double bg_r, bg_g, bg_b;  // the background's channels
   bool want_argb;
@@ -155,9 +156,9 @@ struct row_painter {
 
   row_painter(const style_inputs& in, const layers& lay, const signed_distance& field, const shadow_map* shadow,
               const soft_glow_maps& glows, const gradient& inside_gradient,
-              const inner_layers& places, bgr_color background, bool want_argb)
+              const inner_layers& places, const glyph_colors* glyphs, bgr_color background, bool want_argb)
       : in(in), lay(lay), field(field), shadow(shadow), glows(glows), inside_gradient(inside_gradient), places(places),
-        shadow_color(shadow_paint(in, background)), bg_r(platform::red_of(background)),
+        glyphs(glyphs), shadow_color(shadow_paint(in, background)), bg_r(platform::red_of(background)),
         bg_g(platform::green_of(background)), bg_b(platform::blue_of(background)), want_argb(want_argb),
         serial(++painters) {}
 
@@ -215,7 +216,11 @@ class row_job {
         inner_glow_(p.glows.inner ? p.glows.inner->row(y) : shadow_map::row_view{}),
         sweep_{fill_row(p.in.inside, y, p.in.anchor_x, p.in.anchor_y),
                                                                fill_row(p.in.outside, y, p.in.anchor_x, p.in.anchor_y)},
-        near_(sweep_), memos_(p.memos()) {}
+        near_(sweep_), memos_(p.memos()) {
+    if (p.glyphs && y >= p.glyphs->y && y < p.glyphs->y + p.glyphs->height)
+      glyph_row_ = p.glyphs->pixels.data() + std::size_t(y - p.glyphs->y) * std::size_t(p.glyphs->width),
+      glyph_x0_ = p.glyphs->x, glyph_x1_ = p.glyphs->x + p.glyphs->width;
+  }
 
   // Pixels from..to-1: the rest, then those near a change. The row's pieces
   // must come in order.
@@ -235,8 +240,14 @@ class row_job {
   struct fills {
     fill_row inside, outside;
   };
+  // A colour glyph's colour at x (0xFF000000 | colour), 0 where none
+  // shows: the letters' fills there, both of them.
+  [[gnu::always_inline]] std::uint32_t glyph_at(int x) const {
+    return glyph_row_ && x >= glyph_x0_ && x < glyph_x1_ ? glyph_row_[x - glyph_x0_] : 0;
+  }
   bool is_zone(const layers::delta_cell& k, int x) const {
-    return k.zone != 0 && !(k.reads_inside && gradient_fill_) && !(k.reads_levels && !levels_clear(x));
+    return k.zone != 0 && !(k.reads_inside && gradient_fill_ && !glyph_at(x)) &&
+           !(k.reads_levels && !levels_clear(x));
   }
   // Whether the inner shadow's, satin's and softer inner glow's levels are 0 at x, and the first
   // x' in x..end-1 where one is not (end when none).
@@ -251,6 +262,10 @@ class row_job {
   // fills in the letters, never both.
   [[gnu::always_inline]] std::uint64_t key_of(int x, const layers::delta_cell& k, fills& f) const {
     if (k.reads_shadow) return std::uint64_t(shade_.at(x)) << 48 | std::uint64_t(outer_glow_.at(x)) << 16;
+    if (const std::uint32_t g = glyph_at(x); g != 0) {
+      const std::uint64_t c = g & 0xFFFFFF;
+      return (k.reads_inside ? c << 24 : 0) | (k.reads_outside ? c : 0);
+    }
     const bgr_color in = k.reads_inside ? f.inside.at(x) : 0, out = k.reads_outside ? f.outside.at(x) : 0;
     return std::uint64_t(in & 0xFFFFFF) << 24 | (out & 0xFFFFFF);
   }
@@ -303,14 +318,19 @@ class row_job {
     // Where every point the pixel is sampled at lies in the letters, their
     // opaque fill hides the shadow and the outer glow beneath.
     const bool hidden = d0 > 0.70711;
+    const std::uint32_t glyph = fills_read ? glyph_at(x) : 0;
     pixel_context c{
         hidden ? rgba{} : under(shade_.at(x), outer_glow_.at(x)),
-        !fills_read ? rgba{} : gradient_fill_ ? p_.inside_gradient.at(x + 0.5, y_ + 0.5) : rgba::opaque(f.inside.at(x)),
-        fills_read ? rgba::opaque(f.outside.at(x)) : rgba{}, nx, ny, rgba{}, 0, 0};
+        !fills_read ? rgba{}
+        : glyph     ? rgba::opaque(glyph & 0xFFFFFF)
+        : gradient_fill_ ? p_.inside_gradient.at(x + 0.5, y_ + 0.5)
+                         : rgba::opaque(f.inside.at(x)),
+        !fills_read ? rgba{} : rgba::opaque(glyph ? glyph & 0xFFFFFF : f.outside.at(x)), nx, ny, rgba{}, 0, 0};
     if (fills_read && p_.glows.inner) c.inner_glow = p_.glows.inner->level(inner_glow_.at(x));
     if (lay_.reads_place() && fills_read) {
       // The inside fill is the gradient's colour already when it is the gradient.
-      if (lay_.reads_gradient()) c.gradient = gradient_fill_ ? c.inside : p_.inside_gradient.at(x + 0.5, y_ + 0.5);
+      if (lay_.reads_gradient())
+        c.gradient = gradient_fill_ && !glyph ? c.inside : p_.inside_gradient.at(x + 0.5, y_ + 0.5);
       c.inner_shadow = p_.places.inner_shadow(x, y_), c.satin = p_.places.satin(x, y_);
     }
     rgba v = kind == layers::pixel_kind::in_glow ? lay_.glow_pixel(d0, c) : lay_.pixel(d0, c);
@@ -340,6 +360,8 @@ class row_job {
   const shadow_map::row_view shade_;  // the shadow's row, none without a shadow
   const shadow_map::row_view outer_glow_, inner_glow_;  // the softer glows' rows, none without them
   fills sweep_, near_;
+  const std::uint32_t* glyph_row_ = nullptr;  // the colour glyphs' row from glyph_x0_ to glyph_x1_, if any
+  int glyph_x0_ = 0, glyph_x1_ = 0;
   zone_memos& memos_;
   // The pixels near a change of the piece being painted.
   int count_ = 0;
@@ -403,7 +425,9 @@ void row_job::sweep(int from, int to) {
     // can, pixel by pixel.
     const std::uint64_t key = key_of(x, k, sweep_);
     const memo& m = zone_bytes(k, key, d0);
-    const bool tiled = (k.reads_inside && !sweep_.inside.one_color()) || (k.reads_outside && !sweep_.outside.one_color());
+    // Colour glyphs change the fills from pixel to pixel too.
+    const bool tiled = (k.reads_inside && (!sweep_.inside.one_color() || glyph_row_)) ||
+                       (k.reads_outside && (!sweep_.outside.one_color() || glyph_row_));
     const int limit = k.reads_levels ? levels_clear_until(x + 1, to) : to;
     int end;
     if (!tiled) {
@@ -414,7 +438,7 @@ void row_job::sweep(int from, int to) {
     } else {
       const int stop = zone_end(x + 1, limit, k.zone);
       end = x + 1;
-      while (end < stop && key_of(end, k, sweep_) == key) ++end;
+      while (end < stop && key_of(end, k, sweep_) == key && is_zone(k, end)) ++end;
     }
     put(x, end, m.rgb, m.argb);
     x = end;
@@ -553,8 +577,10 @@ style_result style_pass(const style_inputs& in, progress& p, style_output& out) 
   if (soft_outer.on)
     glows.outer = &outer_glow, glows.outer_color = soft_outer.color, glows.outer_blend = blend_of(sp.outer_glow_blend);
   if (soft_inner.on) glows.inner = &inner_glow, glows.inner_color = soft_inner.color;
-  const row_painter painter(in, lay, field, shadowing ? &shadow : nullptr, glows, inside_gradient, places, background,
-                            want_argb);
+  const glyph_colors* glyphs =
+      in.outline && !in.outline->colors.empty() && sp.color_glyphs ? &in.outline->colors : nullptr;
+  const row_painter painter(in, lay, field, shadowing ? &shadow : nullptr, glows, inside_gradient, places, glyphs,
+                            background, want_argb);
   // Each row's first and last pixel with any opacity (x0 > x1: none).
   std::vector<int> row_x0(std::size_t(h), w), row_x1(std::size_t(h), -1);
   const auto draw_row = [&](int y) {

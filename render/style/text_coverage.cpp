@@ -16,6 +16,8 @@
 #include <QTextLayout>
 #include <QTransform>
 
+#include "render/style/color_glyphs.h"
+
 namespace render::style {
 
 namespace {
@@ -75,7 +77,10 @@ QString face_key(const QRawFont& raw, const QFont& f) {
 // hands out depend on what was drawn with the same face before, which made
 // one title's coverage differ from one render to the next in a process.
 // Underline and strike-out are drawn as the bars the font's metrics give.
-void line_outline(const QString& text, const QFont& f, QPointF origin, std::vector<letter_piece>& pieces) {
+// The glyphs of a colour font (color_glyphs.h) go to colored, their
+// outlines with them, not to the pieces.
+void line_outline(const QString& text, const QFont& f, QPointF origin, std::vector<letter_piece>& pieces,
+                  std::vector<placed_glyph>& colored) {
   QTextLayout layout(text, f);
   layout.beginLayout();
   QTextLine line = layout.createLine();
@@ -86,6 +91,8 @@ void line_outline(const QString& text, const QFont& f, QPointF origin, std::vect
     const qreal size = raw.pixelSize(), em = raw.unitsPerEm();
     if (size <= 0 || em <= 0) continue;
     const QString face = face_key(raw, f);
+    const QRawFont drawn = raw;
+    const bool colour = is_color_font(raw);
     raw.setPixelSize(em);
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> at = run.positions();
@@ -104,7 +111,10 @@ void line_outline(const QString& text, const QFont& f, QPointF origin, std::vect
       t.scale(size / em, size / em);
       auto found = outlines.constFind(glyphs[i]);
       if (found == outlines.constEnd()) found = outlines.insert(glyphs[i], kept_outlines().of(raw, face, glyphs[i]));
-      pieces.push_back({t.map(*found), 1});
+      if (colour)
+        colored.push_back({drawn, glyphs[i], {x, y}, t.map(*found)});
+      else
+        pieces.push_back({t.map(*found), 1});
     }
   }
   if (f.underline() || f.strikeOut()) {
@@ -122,10 +132,11 @@ void line_outline(const QString& text, const QFont& f, QPointF origin, std::vect
 namespace {
 
 // The lines' letters in the strip's coordinates, placed as the source raster
-// places them, as pieces (line_outline); none when it would refuse the text
-// as too big.
+// places them, as pieces (line_outline), but for the glyphs of colour
+// fonts, which go to colored; none when it would refuse the text as too big.
 std::optional<std::vector<letter_piece>> letters_pieces(const QString& s, const platform::font_spec& font, int width,
-                                                         int height, const text_layout& layout) {
+                                                         int height, const text_layout& layout,
+                                                         std::vector<placed_glyph>& colored) {
   if (width <= 0 || height <= 0) return std::nullopt;
   const text_block block = lay_out_text(s, font, layout);
   const std::optional<QPoint> origin = place_block(block, {width, height});
@@ -136,7 +147,8 @@ std::optional<std::vector<letter_piece>> letters_pieces(const QString& s, const 
   const int ascent = QFontMetrics(platform::to_qfont(font), &measure.image()).ascent();
   std::vector<letter_piece> pieces;
   for (const text_line& line : block.lines)
-    line_outline(line.text, f, QPointF(origin->x() + line.cell.x(), origin->y() + line.cell.y() + ascent), pieces);
+    line_outline(line.text, f, QPointF(origin->x() + line.cell.x(), origin->y() + line.cell.y() + ascent), pieces,
+                 colored);
   return pieces;
 }
 
@@ -151,7 +163,8 @@ coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& 
   c.width = std::max(width, 0) * scale * magnify;
   c.height = std::max(height, 0) * scale * magnify;
   c.pixels.assign(std::size_t(c.width) * std::size_t(c.height), 0);
-  const std::optional<std::vector<letter_piece>> pieces = letters_pieces(s, font, width, height, layout);
+  std::vector<placed_glyph> colored;
+  const std::optional<std::vector<letter_piece>> pieces = letters_pieces(s, font, width, height, layout, colored);
   fits = pieces.has_value();
   if (!fits) return c;
   // Every piece as many times as it is drawn: stacked antialiased edges
@@ -159,6 +172,7 @@ coverage_raster draw_text_coverage(const QString& s, const platform::font_spec& 
   QPainterPath letters;
   for (const letter_piece& piece : *pieces)
     for (int k = 0; k < piece.count; ++k) letters.addPath(piece.path);
+  for (const placed_glyph& g : colored) letters.addPath(g.outline);
   letters.setFillRule(Qt::WindingFill);
 
   const platform::canvas measure(1, 1);
@@ -186,7 +200,8 @@ letter_outline text_outline(const QString& s, const platform::font_spec& font, i
   magnify = std::max(magnify, 1);
   o.width = std::max(width, 0) * magnify;
   o.height = std::max(height, 0) * magnify;
-  const std::optional<std::vector<letter_piece>> pieces = letters_pieces(s, font, width, height, layout);
+  std::vector<placed_glyph> colored;
+  const std::optional<std::vector<letter_piece>> pieces = letters_pieces(s, font, width, height, layout, colored);
   fits = pieces.has_value();
   if (!fits) return o;
   // Qt flattens curves to within half a unit: the polygons are taken at 64
@@ -196,14 +211,23 @@ letter_outline text_outline(const QString& s, const platform::font_spec& font, i
   // they are; the field keeps the sides that bound the filled region.
   constexpr double fine = 64;
   const QTransform to_fine = QTransform::fromScale(fine * magnify, fine * magnify);
-  for (const letter_piece& piece : *pieces)
-    for (const QPolygonF& polygon : piece.path.toSubpathPolygons(to_fine)) {
+  const auto flatten = [&](const QPainterPath& path, int count) {
+    for (const QPolygonF& polygon : path.toSubpathPolygons(to_fine)) {
       std::vector<outline_point> contour;
       contour.reserve(std::size_t(polygon.size()));
       for (const QPointF& q : polygon) contour.push_back({q.x() / fine, q.y() / fine});
       o.contours.push_back(std::move(contour));
-      o.counts.push_back(piece.count);
+      o.counts.push_back(count);
     }
+  };
+  for (const letter_piece& piece : *pieces) flatten(piece.path, piece.count);
+  // The colour glyphs' silhouettes and colours; the outlines of those that
+  // draw as letters after all join the letters.
+  if (!colored.empty()) {
+    const std::vector<bool> taken = add_color_glyphs(colored, magnify, o);
+    for (std::size_t i = 0; i < colored.size(); ++i)
+      if (!taken[i]) flatten(colored[i].outline, 1);
+  }
   if (std::all_of(o.counts.begin(), o.counts.end(), [](int k) { return k == 1; })) o.counts.clear();
   return o;
 }

@@ -107,6 +107,7 @@ TEST_F(style_dialog_test, EffectsMenuSitsBetweenFileAndHelpWithItsTwoItems) {
   EXPECT_EQ(in_dialog<QComboBox>("align_combo")->itemText(2), QStringLiteral("Right"));
   EXPECT_EQ(in_dialog<QComboBox>("outer_glow_technique_combo")->itemText(0), QStringLiteral("Softer"));
   EXPECT_EQ(in_dialog<QComboBox>("inner_glow_technique_combo")->itemText(1), QStringLiteral("Precise"));
+  EXPECT_TRUE(in_dialog<QCheckBox>("color_glyphs_check")->isChecked());
   // The layout is no effect to switch: its entry has no check box.
   EXPECT_FALSE(list->item(10)->flags() & Qt::ItemIsUserCheckable);
   // Blend modes and contours are chosen from combo boxes, a contour by its

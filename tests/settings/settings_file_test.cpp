@@ -66,7 +66,7 @@ const char* const fresh_file =
     "Inside Gradient Colr 1=55295\nInside Gradient Colr 2=17919\nInside Gradient Angle=90\n"
     "Gradient Style=0\nGradient Scale=100\nGradient Reverse=0\nGradient Overlay=0\n"
     "Gradient Overlay Opacity=100\nGradient Overlay Blend=0\nAlign=1\nLine Spacing=100\n"
-    "Letter Spacing=0\nGradient Stops=\n";
+    "Letter Spacing=0\nColor Glyphs=1\nGradient Stops=\n";
 
 }  // namespace
 

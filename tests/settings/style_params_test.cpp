@@ -42,7 +42,7 @@ TEST(StyleParams, TableHasEveryKeyOnceWithDistinctMembers) {
     for (const settings::style_row& other : rows)
       EXPECT_EQ(other.value(p) != other.fallback, &other == &row) << row.key << " and " << other.key;
   }
-  EXPECT_EQ(keys.size(), 78u);
+  EXPECT_EQ(keys.size(), 79u);
   for (const char* key : {"Smooth", "Stroke 4 Colr Value", "Outer Glow Colr Value", "Inner Glow Opacity",
                           "Shadow Dy", "Bevel Soften", "Light Altitude", "Shade Colr Value",
                           "Inside Gradient Colr 2", "Inside Gradient Angle", "Align", "Line Spacing",
@@ -50,7 +50,7 @@ TEST(StyleParams, TableHasEveryKeyOnceWithDistinctMembers) {
                           "Inner Glow Blend", "Shadow Contour", "Shadow Blend", "Inner Shadow Choke",
                           "Inner Shadow Blend", "Satin Invert", "Bevel Contour", "Highlight Blend", "Shade Blend",
                           "Gradient Style", "Gradient Scale", "Gradient Reverse", "Gradient Overlay Opacity",
-                          "Gradient Overlay Blend", "Outer Glow Technique", "Inner Glow Technique"})
+                          "Gradient Overlay Blend", "Outer Glow Technique", "Inner Glow Technique", "Color Glyphs"})
     EXPECT_TRUE(keys.count(QString::fromLatin1(key))) << key;
 }
 
