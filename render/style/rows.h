@@ -8,8 +8,8 @@
 // the calling thread, each time the rows before end are all done: after
 // each row with one thread, after each block with more.
 //
-// With more threads they are started once for the whole stage, and each
-// takes the next row not yet taken (the calling thread too): rows cost
+// With more threads they are lent once for the whole stage (row_threads.h),
+// and each takes the next row not yet taken (the calling thread too): rows cost
 // very unequal times (a row across the letters' edges against one of
 // background), so fixed bands would wait for the slowest. Which thread does
 // a row never changes what the row computes.
@@ -19,12 +19,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "render/progress.h"
+#include "render/style/row_threads.h"
 
 namespace render::style {
 
@@ -126,17 +125,13 @@ bool for_each_row(int rows, int threads, progress& p, F&& row, D&& done = {}) {
       crew.finished(std::current_exception());
     }
   };
-  const auto work = [&] {
+  const std::function<void()> work = [&] {
     for (int y; (y = crew.wait_and_take()) >= 0;) run(y);
   };
   // Threads the system will not make (a limit of processes or of memory)
   // leave their rows to the others: the bytes are the same.
-  std::vector<std::thread> crew_threads;
-  crew_threads.reserve(std::size_t(threads - 1));
-  try {
-    for (int t = 1; t < threads; ++t) crew_threads.emplace_back(work);
-  } catch (const std::system_error&) {
-  }
+  row_threads::lent crew_threads;
+  row_threads::lend(threads - 1, work, crew_threads);
   // Blocks of a few rows a thread: progress is served often enough, and
   // each block is long enough to keep the threads busy.
   const int block = 16 * threads;
@@ -156,7 +151,7 @@ bool for_each_row(int rows, int threads, progress& p, F&& row, D&& done = {}) {
     }
   }
   crew.close();
-  for (std::thread& t : crew_threads) t.join();
+  crew_threads.wait();
   if (const std::exception_ptr e = crew.error()) std::rethrow_exception(e);
   return whole;
 }
@@ -174,7 +169,7 @@ void for_each_task(int tasks, int threads, F&& task) {
   detail::row_crew crew;
   crew.open(tasks);
   crew.close();
-  const auto work = [&] {
+  const std::function<void()> work = [&] {
     for (int i; (i = crew.take()) >= 0;) {
       try {
         task(i);
@@ -184,14 +179,10 @@ void for_each_task(int tasks, int threads, F&& task) {
       }
     }
   };
-  std::vector<std::thread> crew_threads;
-  crew_threads.reserve(std::size_t(threads - 1));
-  try {
-    for (int t = 1; t < threads; ++t) crew_threads.emplace_back(work);
-  } catch (const std::system_error&) {
-  }
+  row_threads::lent crew_threads;
+  row_threads::lend(threads - 1, work, crew_threads);
   work();
-  for (std::thread& t : crew_threads) t.join();
+  crew_threads.wait();
   if (const std::exception_ptr e = crew.error()) std::rethrow_exception(e);
 }
 
