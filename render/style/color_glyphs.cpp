@@ -150,7 +150,7 @@ glyph_colors colors_of(const std::vector<glyph_tile>& tiles) {
     const unsigned a = argb[i] >> 24;
     if (a == 0) continue;
     const auto straight = [&](int c) { return std::min(255u, ((argb[i] >> (8 * c) & 0xFF) * 255 + a / 2) / a); };
-    out.pixels[i] = 0xFF000000u | straight(0) << 16 | straight(1) << 8 | straight(2);
+    out.pixels[i] = a << 24 | straight(0) << 16 | straight(1) << 8 | straight(2);
   }
   return out;
 }

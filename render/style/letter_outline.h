@@ -14,8 +14,9 @@ struct outline_point {
 };
 
 // The colour glyphs' own colours over a box of the output: each pixel 0
-// where none shows, else 0xFF000000 | its colour (0x00BBGGRR), the glyphs'
-// premultiplied colours over the pixel divided by their opacity.
+// where none shows, else its opacity << 24 | its colour (0x00BBGGRR): the
+// glyphs' mean opacity over the pixel (1..255), and their premultiplied
+// colours there divided by it.
 struct glyph_colors {
   int x = 0, y = 0, width = 0, height = 0;  // the box, in output pixels
   std::vector<std::uint32_t> pixels;        // rows of width

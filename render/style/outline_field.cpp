@@ -351,6 +351,9 @@ bool signed_distance::build(const letter_outline& outline, field_reach reach, pr
   };
   if (!for_each_row(height_, threads, p, settle)) return false;
   smooth_normals();
+  // A colour glyph's silhouette is traced from its drawing, whose coverage
+  // its edge's pixels then take, as a mask's do.
+  if (match_coverage_ && !outline.colors.empty()) match_glyph_coverage(outline.colors);
   return true;
 }
 

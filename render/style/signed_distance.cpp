@@ -291,45 +291,57 @@ void signed_distance::smooth_normals() {
 }
 
 // match_coverage() on row y: each output pixel's mean over its raster
-// pixels (those beyond the raster count as empty), then the delta whose
-// plane covers that share of the pixel, where the pixel lies within a pixel
-// of the outline and its gradient stays as it was. It reads and writes only
-// the row's own pixels.
+// pixels (those beyond the raster count as empty), then match_pixel. It
+// reads and writes only the row's own pixels.
 void signed_distance::match_mask_coverage(int y) {
   const coverage_raster& c = *coverage_;
   const int k = c.scale;
   const double full = 255.0 * k * k;
-  const std::size_t at = std::size_t(y) * std::size_t(width_);
   for (int x = 0; x < width_; ++x) {
-    const std::size_t i = at + std::size_t(x);
-    const std::int32_t code = nearest_[i];
-    const double delta0 = delta_[i];
-    if (code < 0 || std::fabs(delta0) > 1.75) continue;
+    const std::size_t i = std::size_t(y) * std::size_t(width_) + std::size_t(x);
+    if (nearest_[i] < 0 || std::fabs(delta_[i]) > 1.75) continue;
     long sum = 0;
     for (int j = y * k; j < std::min(y * k + k, c.height); ++j) {
       const std::uint8_t* r = c.pixels.data() + std::size_t(j) * std::size_t(c.width);
       for (int m = x * k; m < std::min(x * k + k, c.width); ++m) sum += r[m];
     }
-    const double a = double(sum) / full;
-    double nx, ny;
-    gradient(x, y, code, nx, ny);
-    const double half = (std::fabs(nx) + std::fabs(ny)) / 2;
-    if (!(half > 0)) continue;
-    double d = delta0;
-    if (a <= 0)
-      d = std::min(delta0, -half);
-    else if (a >= 1)
-      d = std::max(delta0, half);
-    else
-      d = -edge_offset(nx, ny, a);
-    const bool inside = d > 0 || (d == 0 && a >= 0.5);
-    const std::int32_t fresh = (code & ~1) | (inside ? 1 : 0);
-    double mx, my;
-    gradient(x, y, fresh, mx, my);
-    if (mx != nx || my != ny) continue;
-    nearest_[i] = fresh;
-    delta_[i] = float(d);
+    match_pixel(x, y, double(sum) / full);
   }
+}
+
+void signed_distance::match_glyph_coverage(const glyph_colors& colors) {
+  for (int y = std::max(colors.y, 0); y < std::min(colors.y + colors.height, height_); ++y)
+    for (int x = std::max(colors.x, 0); x < std::min(colors.x + colors.width, width_); ++x) {
+      const std::uint32_t a = colors.at(x, y) >> 24;
+      if (a > 0 && a < 255) match_pixel(x, y, a / 255.0);
+    }
+}
+
+// Pixel (x, y), within a pixel of the outline, takes the delta whose plane
+// covers the share a of it, where its gradient stays as it was.
+void signed_distance::match_pixel(int x, int y, double a) {
+  const std::size_t i = std::size_t(y) * std::size_t(width_) + std::size_t(x);
+  const std::int32_t code = nearest_[i];
+  const double delta0 = delta_[i];
+  if (code < 0 || std::fabs(delta0) > 1.75) return;
+  double nx, ny;
+  gradient(x, y, code, nx, ny);
+  const double half = (std::fabs(nx) + std::fabs(ny)) / 2;
+  if (!(half > 0)) return;
+  double d = delta0;
+  if (a <= 0)
+    d = std::min(delta0, -half);
+  else if (a >= 1)
+    d = std::max(delta0, half);
+  else
+    d = -edge_offset(nx, ny, a);
+  const bool inside = d > 0 || (d == 0 && a >= 0.5);
+  const std::int32_t fresh = (code & ~1) | (inside ? 1 : 0);
+  double mx, my;
+  gradient(x, y, fresh, mx, my);
+  if (mx != nx || my != ny) return;
+  nearest_[i] = fresh;
+  delta_[i] = float(d);
 }
 
 bool signed_distance::medial(int x, int y, double nx, double ny, second_face& face) const {

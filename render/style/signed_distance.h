@@ -130,7 +130,9 @@ class signed_distance {
   // the level 127.5, whose staircase on a sharp mask, or whose curve inside
   // one output pixel, the plane through its nearest point does not average;
   // the mask itself does. A pixel whose gradient would change with its new
-  // delta keeps its own. Smooth = 1 asks for it.
+  // delta keeps its own. Smooth = 1 asks for it. A build from polygons
+  // then does the same for the pixels of a colour glyph's edge, whose share
+  // is the glyph's drawing's opacity there (letter_outline::colors).
   void match_coverage(bool on) { match_coverage_ = on; }
   // How the search finds each pixel's nearest segment: by each segment's
   // areas (segment_search.cpp), or by flooding from each segment's pixels
@@ -184,6 +186,8 @@ class signed_distance {
   bool trace(const coverage_raster& c, progress& p, int threads);  // false: stopped or too detailed
   bool merge_collinear(progress& p);
   void match_mask_coverage(int y);  // match_coverage's work on a row, once it is settled
+  void match_glyph_coverage(const glyph_colors& colors);  // the same on the colour glyphs' edges
+  void match_pixel(int x, int y, double a);  // one pixel's delta to cover the share a of it
   std::int32_t walk(std::int32_t s, double px, double py, double& d) const;
   bool search_segments(progress& p, float* best2, int threads);  // false: stopped
   bool flood_pays() const;

@@ -240,7 +240,7 @@ class row_job {
   struct fills {
     fill_row inside, outside;
   };
-  // A colour glyph's colour at x (0xFF000000 | colour), 0 where none
+  // A colour glyph at x (its opacity << 24 | colour), 0 where none
   // shows: the letters' fills there, both of them.
   [[gnu::always_inline]] std::uint32_t glyph_at(int x) const {
     return glyph_row_ && x >= glyph_x0_ && x < glyph_x1_ ? glyph_row_[x - glyph_x0_] : 0;

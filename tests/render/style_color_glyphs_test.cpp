@@ -136,6 +136,34 @@ TEST(StyleColorGlyphs, AnEmojiOfAnySizeIsDrawn) {
   }
 }
 
+// With smooth edges a pixel at an emoji's edge (a disc's, a square's) is
+// covered as much as the emoji's own drawing covers it, within 2 levels, as
+// a fine mask's pixel is: the drawing's mean opacity, which its colours
+// keep. The traced level 127.5 alone missed it by up to 21.
+TEST(StyleColorGlyphs, TheSilhouettesEdgeCoversAsTheDrawingDoes) {
+  REQUIRE_EMOJI_FONT();
+  bool fits = false;
+  const QString red_disc = QString::fromUtf8("\xF0\x9F\x94\xB4");
+  const letter_outline o = render::style::text_outline(red_disc + red_square, title_font(), width, height, fits);
+  ASSERT_TRUE(fits);
+  render::style::style_inputs in;
+  in.outline = &o;
+  in.style.smooth = 1;
+  render::style::style_output out;
+  render::no_progress go_on;
+  render::style::style_pass(in, go_on, out);
+  int edge = 0, worst = 0;
+  double total = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int drawn = int(o.colors.at(x, y) >> 24), covered = int(out.argb[std::size_t(y) * width + x] >> 24);
+      if (drawn == 0 || drawn == 255) continue;
+      ++edge, total += std::abs(covered - drawn), worst = std::max(worst, std::abs(covered - drawn));
+    }
+  ASSERT_GT(edge, 100);
+  EXPECT_LE(worst, 2) << "mean " << total / edge << " over " << edge << " pixels";
+}
+
 double signed_area(const std::vector<render::style::outline_point>& c) {
   double a = 0;
   for (std::size_t i = 0; i < c.size(); ++i) {
