@@ -101,8 +101,8 @@ void line_outline(const QString& text, const QFont& f, QPointF origin, std::vect
     QHash<quint32, QPainterPath> outlines;
     for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i) {
       const qreal x = origin.x() + at[i].x(), y = origin.y() + at[i].y() - line.ascent();
-      const auto [same, fresh] = placed.try_emplace({glyphs[i], x, y}, pieces.size());
-      if (!fresh) {
+      const std::tuple<quint32, qreal, qreal> place{glyphs[i], x, y};
+      if (const auto same = placed.find(place); same != placed.end()) {
         ++pieces[same->second].count;
         continue;
       }
@@ -111,10 +111,12 @@ void line_outline(const QString& text, const QFont& f, QPointF origin, std::vect
       t.scale(size / em, size / em);
       auto found = outlines.constFind(glyphs[i]);
       if (found == outlines.constEnd()) found = outlines.insert(glyphs[i], kept_outlines().of(raw, face, glyphs[i]));
-      if (colour)
+      if (colour) {
         colored.push_back({drawn, glyphs[i], {x, y}, t.map(*found)});
-      else
-        pieces.push_back({t.map(*found), 1});
+        continue;
+      }
+      placed.emplace(place, pieces.size());  // filed as its piece is made
+      pieces.push_back({t.map(*found), 1});
     }
   }
   if (f.underline() || f.strikeOut()) {
