@@ -302,10 +302,19 @@ class row_job {
   }
   // Writes pixels x..end-1, all of one value.
   [[gnu::always_inline]] void put(int x, int end, std::uint32_t pixel_rgb, std::uint32_t pixel_argb) {
-    if (rgb_) std::fill(rgb_ + x, rgb_ + end, pixel_rgb);
+    if (rgb_) fill(rgb_ + x, end - x, pixel_rgb);
     if (pixel_argb >> 24 == 0) return;
-    if (argb_) std::fill(argb_ + x, argb_ + end, pixel_argb);
+    if (argb_) fill(argb_ + x, end - x, pixel_argb);
     x0 = std::min(x0, x), x1 = std::max(x1, end - 1);
+  }
+  // n pixels of value v from p: most runs are a pixel or a few, for which a
+  // string store's start costs more than the stores.
+  [[gnu::always_inline]] static void fill(std::uint32_t* p, int n, std::uint32_t v) {
+    if (n >= 16) {
+      std::fill(p, p + n, v);
+      return;
+    }
+    for (int i = 0; i < n; ++i) p[i] = v;
   }
   void sweep(int from, int to);
   int zone_end(int x, int to, std::uint8_t zone) const;
