@@ -71,10 +71,21 @@ void check_known(const QList<set_line>& wanted) {
   }
 }
 
+render_stopped stopped() { return render_stopped(QStringLiteral("the render was stopped")); }
+
+// Between two steps of a render: the progress may stop it there.
+void step(render::progress* p) {
+  if (p && !p->serve_now()) throw stopped();
+}
+
 void check_readable(const QString& kind, const QString& file) { platform::require_readable_file(kind, file); }
 
+bool can_render(QSize size) {
+  return size.width() <= max_side && size.height() <= max_side && qint64(size.width()) * size.height() <= max_pixels;
+}
+
 void check_size(const QString& what, QSize size) {
-  if (size.width() > max_side || size.height() > max_side || qint64(size.width()) * size.height() > max_pixels)
+  if (!can_render(size))
     throw too_large(QStringLiteral("%1 would be %2 x %3 pixels, more than the %4 pixels (at most %5 a side) "
                                          "that can be rendered")
                               .arg(what)
@@ -189,7 +200,7 @@ void load_effective_settings(const render_options& options, settings::settings_v
 
 // The ink of the block as the source raster draws it, relative to the
 // block's top-left: measured on a raster with room all round.
-QRect ink_rect(const settings::effect_model& model, const render::text_block& block) {
+QRect ink_rect(const settings::effect_model& model, const render::text_block& block, render::progress* p) {
   const QSize cell = block.size;
   const int pad = std::max(cell.height(), 8);
   if (qint64(cell.width() + 2 * pad) * (cell.height() + 2 * pad) > max_pixels) return QRect(QPoint(0, 0), cell);
@@ -197,9 +208,11 @@ QRect ink_rect(const settings::effect_model& model, const render::text_block& bl
   probe.font = model.font;
   probe.font.color = platform::colors::black;
   probe.brush.color = platform::colors::silver;
-  render::draw_block(probe, QPoint(pad, pad), block);
+  if (!render::draw_block(probe, QPoint(pad, pad), block, p)) throw stopped();
+  step(p);
   int left = probe.width(), top = probe.height(), right = -1, bottom = -1;
   for (int y = 0; y < probe.height(); ++y) {
+    if (p && !p->serve()) throw stopped();
     const std::uint32_t* row = probe.row(y);
     for (int x = 0; x < probe.width(); ++x)
       if ((row[x] & 0xFFFFFFu) != 0xC0C0C0u) {
@@ -211,8 +224,10 @@ QRect ink_rect(const settings::effect_model& model, const render::text_block& bl
   return QRect(QPoint(left - pad, top - pad), QPoint(right - pad, bottom - pad));
 }
 
-QSize auto_strip_size(const settings::effect_model& model, const QString& text, const settings::style_params& style) {
+QSize auto_strip_size(const settings::effect_model& model, const QString& text, const settings::style_params& style,
+                      render::progress* p, int scale) {
   const render::text_block block = render::lay_out_text(text, model.font, render::layout_of(style));
+  step(p);
   const QSize cell = block.size;
   // How far the picture reaches beyond the ink: the shadow's offset, or
   // every style's reach (strokes, glow, the blurred and moved shadow).
@@ -221,14 +236,22 @@ QSize auto_strip_size(const settings::effect_model& model, const QString& text, 
   if (!settings::at_defaults(style))
     reach = render::style::margins_needed(style, model.shadowing, model.x.position(), model.y.position());
   constexpr int margin = 4;
+  const auto strip = [&](QRect ink) {
+    const int lead_x = margin + reach.left + std::max(0, -ink.left());
+    const int lead_y = margin + reach.top + std::max(0, -ink.top());
+    const int trail_x = margin + reach.right + std::max(0, ink.right() + 1 - cell.width());
+    const int trail_y = margin + reach.bottom + std::max(0, ink.bottom() + 1 - cell.height());
+    return QSize(strip_length(cell.width(), lead_x, trail_x), strip_length(cell.height(), lead_y, trail_y));
+  };
+  // The strip is at least the cell with its margins. When that is more than
+  // can be rendered, the ink is not looked for: the strip is refused
+  // whatever it holds, and drawing a long line of large letters to measure
+  // it takes Qt seconds.
+  const QSize least = strip(QRect(QPoint(0, 0), cell));
+  if (!can_render(least) || !can_render(least * std::max(scale, 1))) return least;
   // The cell keeps the margin, and so does ink that reaches beyond it (an
   // italic overhang, a descender below the cell of an X).
-  const QRect ink = ink_rect(model, block);
-  const int lead_x = margin + reach.left + std::max(0, -ink.left());
-  const int lead_y = margin + reach.top + std::max(0, -ink.top());
-  const int trail_x = margin + reach.right + std::max(0, ink.right() + 1 - cell.width());
-  const int trail_y = margin + reach.bottom + std::max(0, ink.bottom() + 1 - cell.height());
-  return {strip_length(cell.width(), lead_x, trail_x), strip_length(cell.height(), lead_y, trail_y)};
+  return strip(ink_rect(model, block, p));
 }
 
 namespace {
@@ -239,8 +262,6 @@ text_too_big too_big(QSize size) {
                              .arg(size.width())
                              .arg(size.height()));
 }
-
-render_stopped stopped() { return render_stopped(QStringLiteral("the render was stopped")); }
 
 // The mask's coverage: its alpha where it has transparent pixels, else the
 // silver rule.
@@ -282,7 +303,8 @@ QImage styled_title(render::title_job job, const render_options& options, const 
     coverage = scaled_mask(mask_coverage(options.mask, options.mask_scale), options);
     job.coverage = &coverage;
   } else {
-    job.size = options.strip ? *options.strip : auto_strip_size(values.model, values.text, values.style);
+    job.size =
+        options.strip ? *options.strip : auto_strip_size(values.model, values.text, values.style, &p, options.scale);
     check_size(QStringLiteral("the strip"), job.size);
     // Each side is at most max_side, so times max_scale it stays an int.
     if (options.scale > 1)
@@ -294,6 +316,7 @@ QImage styled_title(render::title_job job, const render_options& options, const 
   st::style_output out;
   out.want_argb = options.transparent;
   out.want_rgb = !options.transparent;
+  step(&p);
   const render::title_result r = render::render_title(job, render::title_pass::style, cache, target, out, p);
   if (!r.fits) throw too_big(job.size);
   if (r.styled.status == st::style_status::stopped) throw stopped();
@@ -314,11 +337,13 @@ QImage classic_title(render::title_job job, const render_options& options, const
   if (!options.mask.isEmpty()) {
     load_mask(options.mask, source);
   } else {
-    const QSize size = options.strip ? *options.strip : auto_strip_size(model, values.text, values.style);
+    const QSize size = options.strip ? *options.strip : auto_strip_size(model, values.text, values.style, &p);
     check_size(QStringLiteral("the strip"), size);
+    step(&p);
     source.reset(size.width(), size.height(), platform::colors::silver);
     if (!render::paint_source_raster(source, values.text, model.font, job.layout)) throw too_big(size);
   }
+  step(&p);
   target.reset(source.width(), source.height(), model.background_color);
   job.source = &source;
   job.threads = platform::threads_for(qint64(source.width()) * source.height(), wanted_threads(options));
@@ -364,6 +389,7 @@ QImage render_title(const render_options& options, settings::settings_values& va
                                                    options.scale, options.mask_scale);
   render::no_progress run_through;
   render::progress& p = progress ? *progress : run_through;
+  step(&p);
   return pass == render::title_pass::style ? styled_title(job, options, values, p)
                                            : classic_title(job, options, values, p);
 }

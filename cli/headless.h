@@ -64,15 +64,19 @@ void load_effective_settings(const render_options& options, settings::settings_v
 // The smallest strip in which the ink of the text, centred as the source
 // raster centres it, keeps 4 pixels from every edge plus the shadow's
 // offset on the right and at the bottom, or, with styles, plus every
-// style's reach on its side.
+// style's reach on its side. When even the text's cell with those margins
+// is more than can be rendered (at scale), that least size: the ink is not
+// measured. progress is asked between the steps (render_stopped).
 QSize auto_strip_size(const settings::effect_model& model, const QString& text,
-                      const settings::style_params& style = {});
+                      const settings::style_params& style = {}, render::progress* progress = nullptr,
+                      int scale = 1);
 
 // The output strip after the render (and the second render with --replay):
 // RGB32, or ARGB32 with --transparent. Styles, or a --mask-scale above 1,
 // take the style pass, which a replay would repeat as it is. The passes
-// serve progress (none: they run to their end); render_stopped when it
-// stops one.
+// serve progress (none: they run to their end), and its serve_now() is
+// asked between the steps before them (the strip's sizing, the lines of
+// text, the outline); render_stopped when it stops one.
 QImage render_title(const render_options& options, settings::settings_values& values,
                     render::progress* progress = nullptr);
 

@@ -7,8 +7,8 @@
 
 namespace cli {
 
-QByteArray encode_image(const QImage& image, image_kind kind, int threads) {
-  return kind == image_kind::bmp ? platform::encode_bmp(image) : platform::encode_png(image, threads);
+QByteArray encode_image(const QImage& image, image_kind kind, int threads, const std::function<bool()>& go_on) {
+  return kind == image_kind::bmp ? platform::encode_bmp(image) : platform::encode_png(image, threads, go_on);
 }
 
 void write_image(const QImage& image, const QString& file, image_kind kind, int threads, bool sync) {

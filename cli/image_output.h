@@ -1,6 +1,8 @@
 // Writing the rendered image: all or nothing.
 #pragma once
 
+#include <functional>
+
 #include <QImage>
 #include <QString>
 
@@ -9,8 +11,10 @@
 namespace cli {
 
 // The bytes of image as the kind says (see write_image), encoded on threads
-// threads.
-QByteArray encode_image(const QImage& image, image_kind kind, int threads = 1);
+// threads. A PNG's encoding asks go_on as platform::encode_png does, and is
+// empty when it stopped.
+QByteArray encode_image(const QImage& image, image_kind kind, int threads = 1,
+                        const std::function<bool()>& go_on = {});
 
 // Writes image to file as the kind says: a 24-bit Windows bitmap or a PNG
 // (with its alpha channel when the image has one), encoded on threads

@@ -21,7 +21,6 @@
 #include <QJsonObject>
 
 #include "cli/headless.h"
-#include "cli/image_output.h"
 #include "cli/render_pool.h"
 #include "cli/serve_http.h"
 #include "cli/serve_metrics.h"
@@ -117,38 +116,6 @@ bool matches(const std::string& header, const QByteArray& etag) {
     if (tag == etag || tag == "*") return true;
   }
   return false;
-}
-
-// One render on a worker: the picture's bytes, or the status and words of
-// why there is none.
-struct outcome {
-  int status = 200;
-  QByteArray bytes;
-  QString error;
-};
-
-outcome render_now(render_request& r, double timeout) {
-  outcome o;
-  render::deadline_progress deadline(clock_type::now() +
-                                     std::chrono::duration_cast<clock_type::duration>(std::chrono::duration<double>(timeout)));
-  try {
-    const QImage picture = render_title(r.options, r.values, &deadline);
-    const int threads = platform::threads_for(qint64(picture.width()) * picture.height(), r.options.threads);
-    o.bytes = encode_image(picture, r.options.kind, threads);
-  } catch (const render_stopped&) {
-    o = {422, {}, QStringLiteral("the title takes longer to render than the server's limit of %1 s "
-                                 "(--request-timeout): give a smaller size, scale or strip")
-                      .arg(timeout)};
-  } catch (const too_large& e) {
-    o = {413, {}, QString::fromUtf8(e.what())};
-  } catch (const text_too_big& e) {
-    o = {422, {}, QString::fromUtf8(e.what())};
-  } catch (const usage_error& e) {
-    o = {400, {}, QString::fromUtf8(e.what())};
-  } catch (const std::exception& e) {
-    o = {500, {}, QString::fromUtf8(e.what())};
-  }
-  return o;
 }
 
 std::string utc_now() {
@@ -283,12 +250,14 @@ class render_server {
       res.status = 304;
       return;
     }
-    auto done = std::make_shared<std::promise<outcome>>();
-    std::future<outcome> answer = done->get_future();
+    auto done = std::make_shared<std::promise<render_outcome>>();
+    std::future<render_outcome> answer = done->get_future();
     const double timeout = settings_.request_timeout;
     if (!pool_.submit([this, request, done, timeout] {
           const auto start = clock_type::now();
-          outcome o = render_now(*request, timeout);
+          render::deadline_progress deadline(
+              start + std::chrono::duration_cast<clock_type::duration>(std::chrono::duration<double>(timeout)));
+          render_outcome o = render_request_now(*request, deadline, timeout);
           metrics_.rendered(std::chrono::duration<double>(clock_type::now() - start).count());
           done->set_value(std::move(o));
         })) {
@@ -298,7 +267,7 @@ class render_server {
       res.set_header("Retry-After", "1");
       return;
     }
-    const outcome o = answer.get();
+    const render_outcome o = answer.get();
     if (o.status != 200) {
       res.headers.erase("ETag");
       res.headers.erase("Cache-Control");

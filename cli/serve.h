@@ -12,8 +12,8 @@
 // holds it gets 304. A refusal is a JSON object {"error": "..."} worded as
 // the command line's messages: 400 a bad field or value, 413 a body over
 // 64 KiB or a picture over the size limit, 422 a text too big for its
-// strip or a title that takes longer than --request-timeout, 429 a full
-// queue, 503 stopping.
+// strip, 429 a full queue, 503 stopping, 504 a title that takes longer
+// than --request-timeout (the deadline reaches every step of the render).
 //
 // Renders run on -j workers (every core by default) with at most --queue
 // waiting; the connections are held as serve_http.h says. SIGTERM or SIGINT

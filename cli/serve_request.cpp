@@ -7,7 +7,9 @@
 #include <QJsonObject>
 
 #include "cli/headless.h"
+#include "cli/image_output.h"
 #include "cli/jobs.h"
+#include "platform/bands.h"
 #include "platform/data_files.h"
 #include "titlora_version.h"
 
@@ -116,6 +118,32 @@ QString decoded(QByteArray part) {
 }
 
 }  // namespace
+
+render_outcome render_request_now(render_request& r, render::progress& progress, double timeout) {
+  render_outcome o;
+  try {
+    const QImage picture = render_title(r.options, r.values, &progress);
+    const int threads = platform::threads_for(qint64(picture.width()) * picture.height(), r.options.threads);
+    if (!progress.serve_now()) throw render_stopped(QString());
+    o.bytes = encode_image(picture, r.options.kind, threads, [&] { return progress.serve_now(); });
+    if (o.bytes.isEmpty()) throw render_stopped(QString());
+  } catch (const render_stopped&) {
+    // The same title would take as long on any copy of the server: 504, a
+    // time-out as a load balancer's own, and no Retry-After.
+    o = {504, {}, QStringLiteral("the title takes longer to render than the server's limit of %1 s "
+                                 "(--request-timeout): give a smaller size, scale or strip")
+                      .arg(timeout)};
+  } catch (const too_large& e) {
+    o = {413, {}, QString::fromUtf8(e.what())};
+  } catch (const text_too_big& e) {
+    o = {422, {}, QString::fromUtf8(e.what())};
+  } catch (const usage_error& e) {
+    o = {400, {}, QString::fromUtf8(e.what())};
+  } catch (const std::exception& e) {
+    o = {500, {}, QString::fromUtf8(e.what())};
+  }
+  return o;
+}
 
 const QStringList& request_fields() {
   static const QStringList names = {"text",  "preset", "set",         "scale",

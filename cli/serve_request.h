@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include "cli/options.h"
+#include "render/progress.h"
 #include "settings/settings_file.h"
 
 namespace cli {
@@ -25,7 +26,7 @@ namespace cli {
 class request_error : public std::runtime_error {
  public:
   request_error(int status, const QString& message) : std::runtime_error(message.toStdString()), status(status) {}
-  int status;  // 400 a bad field or value, 413 too large, 422 a text too big for the strip
+  int status;  // 400 a bad field or value, 413 too large
 };
 
 // The largest body a POST may have.
@@ -37,6 +38,20 @@ struct render_request {
   QByteArray etag;                  // a quoted hash of the picture's every input and the version
   const char* content_type = "image/png";
 };
+
+// One render on a worker: the picture's bytes, or the status and words of
+// why there is none.
+struct render_outcome {
+  int status = 200;
+  QByteArray bytes;
+  QString error;
+};
+
+// Renders r and encodes its picture. progress is asked as render_title asks
+// it, and before each run of rows the PNG encoder deflates (from the
+// encoder's threads: its serve_now() must allow that); a render it stops
+// is 504, its words naming the server's limit of timeout seconds.
+render_outcome render_request_now(render_request& r, render::progress& progress, double timeout);
 
 // The fields a request may hold.
 const QStringList& request_fields();

@@ -1,5 +1,6 @@
 #include "platform/image_encoder.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -150,7 +151,7 @@ QByteArray encode_bmp(const QImage& picture) {
   return out;
 }
 
-QByteArray encode_png(const QImage& picture, int threads) {
+QByteArray encode_png(const QImage& picture, int threads, const std::function<bool()>& go_on) {
   const QImage image = as_rgb32_or_argb32(picture);
   const int w = image.width(), h = image.height();
   const int channels = image.format() == QImage::Format_ARGB32 ? 4 : 3;
@@ -173,11 +174,18 @@ QByteArray encode_png(const QImage& picture, int threads) {
   std::vector<deflated_run> deflated(static_cast<std::size_t>(runs));
   // The threads take whole runs; which thread takes which decides nothing.
   const std::vector<band> bands = bands_of(runs, threads);
+  std::atomic<bool> stopped = false;
   run_bands(bands, [&](const band& b) {
-    for (int r = b.first_row; r < b.end_row; ++r)
+    for (int r = b.first_row; r < b.end_row && !stopped; ++r) {
+      if (go_on && !go_on()) {
+        stopped = true;
+        break;
+      }
       deflated[std::size_t(r)] =
           deflate_rows(image, r * rows_per_run, std::min(h, (r + 1) * rows_per_run), channels, r == runs - 1);
+    }
   });
+  if (stopped) return {};
 
   QByteArray idat("\x78\x5E", 2);  // deflate with a 32 KiB window, a fast level
   uLong adler = 1;

@@ -5,6 +5,8 @@
 // number of threads. Neither can fail short of memory.
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QImage>
 
@@ -19,6 +21,8 @@ QByteArray encode_bmp(const QImage& image);
 // of the filtered bytes) and deflated in runs of a fixed number of rows,
 // each run on a thread of its own and flushed to a byte boundary, then
 // joined into one zlib stream: the runs, not the threads, decide the bytes.
-QByteArray encode_png(const QImage& image, int threads = 1);
+// go_on, when given, is asked before each run, from any thread: once it
+// answers false the encoding stops and the result is empty.
+QByteArray encode_png(const QImage& image, int threads = 1, const std::function<bool()>& go_on = {});
 
 }  // namespace platform

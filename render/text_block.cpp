@@ -69,18 +69,22 @@ std::optional<QPoint> place_block(const text_block& block, QSize strip) {
   return centred(block, strip);
 }
 
-void draw_block(platform::canvas& canvas, QPoint origin, const text_block& block) {
+bool draw_block(platform::canvas& canvas, QPoint origin, const text_block& block, progress* progress) {
   if (block.lines.size() == 1) {
     const text_line& line = block.lines.front();
     canvas.text_out(origin.x() + line.cell.x(), origin.y() + line.cell.y(), line.text, block.letter_spacing);
-    return;
+    return true;
   }
   // Each line with its cell, a later cell covering the glyphs of the line
   // above; then every line's glyphs again, over all the cells.
-  for (const text_line& line : block.lines)
-    canvas.text_out(origin.x() + line.cell.x(), origin.y() + line.cell.y(), line.text, block.letter_spacing);
-  for (const text_line& line : block.lines)
-    canvas.text_out(origin.x() + line.cell.x(), origin.y() + line.cell.y(), line.text, block.letter_spacing, false);
+  bool first = true;
+  for (const bool cell : {true, false})
+    for (const text_line& line : block.lines) {
+      if (!first && progress && !progress->serve_now()) return false;
+      first = false;
+      canvas.text_out(origin.x() + line.cell.x(), origin.y() + line.cell.y(), line.text, block.letter_spacing, cell);
+    }
+  return true;
 }
 
 }  // namespace render

@@ -23,6 +23,7 @@
 
 #include "platform/canvas.h"
 #include "platform/font.h"
+#include "render/progress.h"
 #include "settings/style_params.h"
 
 namespace render {
@@ -73,6 +74,9 @@ std::optional<QPoint> place_block(const text_block& block, QSize strip);
 // Draws each line with canvas.text_out, the block's top-left at origin.
 // Each line's cell takes the brush colour before any line's glyphs are
 // drawn, so that lines closer than their cells' height all stay whole.
-void draw_block(platform::canvas& canvas, QPoint origin, const text_block& block);
+// With progress, its serve_now() is asked before each line but the first
+// (a long line of large letters takes Qt most of a second); false when it
+// stopped the drawing.
+bool draw_block(platform::canvas& canvas, QPoint origin, const text_block& block, progress* progress = nullptr);
 
 }  // namespace render

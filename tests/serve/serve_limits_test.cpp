@@ -26,17 +26,24 @@ QString error_of(const httplib::Result& r) {
 
 }  // namespace
 
-// The pass checks the deadline where it checks Stop: the render gives up,
-// the worker is free again.
-TEST(ServeLimits, TitleOverTheTimeLimitGets422AndFreesTheWorker) {
+// The render checks the deadline where it checks Stop: it gives up with
+// 504 (a time-out, as a load balancer's own; no Retry-After, for the same
+// title would take as long on any copy), counted by status, and the
+// worker is free again.
+TEST(ServeLimits, TitleOverTheTimeLimitGets504AndFreesTheWorker) {
   server s({"-j", "1", "--request-timeout", "0.2"});
   httplib::Client c = s.client();
   const httplib::Result r = c.Get(slow_title);
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->status, 422);
+  EXPECT_EQ(r->status, 504);
+  EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
+  EXPECT_FALSE(r->has_header("Retry-After"));
+  EXPECT_FALSE(r->has_header("ETag"));
   EXPECT_TRUE(error_of(r).startsWith("the title takes longer to render than the server's limit of 0.2 s"))
       << r->body;
   EXPECT_EQ(c.Get("/render?text=next")->status, 200);
+  const std::string metrics = c.Get("/metrics")->body;
+  EXPECT_NE(metrics.find("titlora_requests_total{status=\"504\"} 1\n"), std::string::npos) << metrics;
 }
 
 // With the one worker busy and the one place in the queue taken, the next
@@ -73,7 +80,7 @@ TEST(ServeLimits, SigtermAnswersWhatIsInFlightThenExitsZero) {
   ASSERT_EQ(idle.Get("/health")->status, 200);  // a connection kept open, between requests
   s.process.terminate();
   const int slow_status = slow.get();  // stopped at the limit, or done within it on a fast machine
-  EXPECT_TRUE(slow_status == 422 || slow_status == 200) << slow_status;
+  EXPECT_TRUE(slow_status == 504 || slow_status == 200) << slow_status;
   EXPECT_EQ(QByteArray::fromStdString(queued.get()), serve_fixture::command_line_bytes(s.dir.path(), {"--text", "queued"}));
   ASSERT_TRUE(s.process.waitForFinished(60000));
   EXPECT_EQ(s.process.exitStatus(), QProcess::NormalExit);
