@@ -25,6 +25,8 @@
 // rgba::over itself, so normal layers keep their bytes.
 #pragma once
 
+#include <cstring>
+
 #include "render/style/style_math.h"
 
 namespace render::style {
@@ -59,6 +61,29 @@ inline rgba blend_over(blend_mode m, const rgba& c_straight, double alpha, const
   if (!(alpha > 0)) return below;
   if (m == blend_mode::normal) return (c_straight * alpha).over(below);
   return blend_over_mode(m, c_straight, alpha, below);
+}
+
+// The last blend of a mode other than normal that a layer made on a
+// thread, and the bits of what it was made of. A pixel integrated over
+// several points (three across a fall-off, a mitre's 8 x 8) blends the
+// layers over the letters' fill (overlay, satin, inner glow, inner shadow)
+// at each point, mostly with the same colour over the same backdrop: the
+// same bits in give the result kept, the same bits out. Each layer keeps
+// its own (a thread_local in its apply()), so that the layers between two
+// points of a pixel do not push it out.
+struct blend_memo {
+  rgba c, below, out;
+  double alpha = -1;
+  blend_mode m = blend_mode::normal;
+};
+[[gnu::always_inline]] inline rgba blend_over(blend_memo& memo, blend_mode m, const rgba& c, double alpha,
+                                              const rgba& below) {
+  if (!(alpha > 0) || m == blend_mode::normal) return blend_over(m, c, alpha, below);
+  if (memo.m == m && std::memcmp(&memo.alpha, &alpha, sizeof alpha) == 0 &&
+      std::memcmp(&memo.below, &below, sizeof below) == 0 && std::memcmp(&memo.c, &c, sizeof c) == 0)
+    return memo.out;
+  memo.c = c, memo.below = below, memo.alpha = alpha, memo.m = m;
+  return memo.out = blend_over_mode(m, c, alpha, below);
 }
 
 // The same with the source kept to the backdrop's coverage (source-atop):

@@ -135,7 +135,8 @@ class inner_glow_layer {
   }
   [[gnu::always_inline]] void apply(rgba& v, double delta, const pixel_context& c) const {
     if (g_.on) v = blend_over(blend_, color_, g_.alpha(delta), v);
-    if (soft_.on && c.inner_glow > 0) v = blend_over(blend_, color_, c.inner_glow, v);
+    thread_local blend_memo memo;
+    if (soft_.on && c.inner_glow > 0) v = blend_over(memo, blend_, color_, c.inner_glow, v);
   }
 
  private:

@@ -28,7 +28,8 @@ class gradient_overlay_layer {
     return t;
   }
   [[gnu::always_inline]] void apply(rgba& v, double, const pixel_context& c) const {
-    if (on_) v = blend_over(blend_, c.gradient, alpha_, v);
+    thread_local blend_memo memo;
+    if (on_) v = blend_over(memo, blend_, c.gradient, alpha_, v);
   }
 
  private:
@@ -56,7 +57,8 @@ class satin_layer {
     return t;
   }
   [[gnu::always_inline]] void apply(rgba& v, double, const pixel_context& c) const {
-    if (on_) v = blend_over(blend_, color_, alpha_ * c.satin, v);
+    thread_local blend_memo memo;
+    if (on_) v = blend_over(memo, blend_, color_, alpha_ * c.satin, v);
   }
 
  private:
@@ -87,7 +89,8 @@ class inner_shadow_layer {
     return t;
   }
   [[gnu::always_inline]] void apply(rgba& v, double, const pixel_context& c) const {
-    if (on_) v = blend_over(blend_, color_, alpha_ * c.inner_shadow, v);
+    thread_local blend_memo memo;
+    if (on_) v = blend_over(memo, blend_, color_, alpha_ * c.inner_shadow, v);
   }
 
  private:
