@@ -136,6 +136,24 @@ TEST(StyleColorGlyphs, AnEmojiOfAnySizeIsDrawn) {
   }
 }
 
+// A joiner after an emoji is drawn by the colour font, and two are its same
+// glyph at one place: the repeat belongs to the colour glyphs and is never
+// counted against a letter's piece (the letter before it here, or past the
+// end of the pieces). The letters' outline is the one with one joiner.
+TEST(StyleColorGlyphs, AColourGlyphDrawnTwiceAtOnePlaceCountsNoLetter) {
+  REQUIRE_EMOJI_FONT();
+  const QString joiner = QString::fromUtf8("\xE2\x80\x8D");
+  bool fits = false;
+  const letter_outline once = render::style::text_outline("a" + red_square + joiner, title_font(), width, height, fits);
+  ASSERT_TRUE(fits);
+  const letter_outline twice =
+      render::style::text_outline("a" + red_square + joiner + joiner, title_font(), width, height, fits);
+  ASSERT_TRUE(fits);
+  EXPECT_EQ(twice.contours, once.contours);
+  EXPECT_EQ(twice.counts, once.counts);
+  EXPECT_EQ(twice.colors.pixels, once.colors.pixels);
+}
+
 // With smooth edges a pixel at an emoji's edge (a disc's, a square's) is
 // covered as much as the emoji's own drawing covers it, within 2 levels, as
 // a fine mask's pixel is: the drawing's mean opacity, which its colours
