@@ -47,19 +47,42 @@ QString warning_for(const settings::setting_key& key, const set_line& line, cons
   return QStringLiteral("%1 is %2, not the %3 given: that is beyond what it takes").arg(name, used, quoted(line.value));
 }
 
+// The rows a save of the settings writes, of the keys named only: a whole
+// settings text, written and read again, cost the render server a third of
+// a request.
+class rows_of final : public platform::ini_writer {
+ public:
+  explicit rows_of(const QSet<QString>& names) : names_(names) {}
+  void write_string(const QString& section, const QString& key, const QString& value) override {
+    if (names_.contains(section + u'/' + key)) held.write_string(section, key, value);
+  }
+  platform::ini_text held;
+
+ private:
+  const QSet<QString>& names_;
+};
+
 }  // namespace
 
 QStringList value_warnings(const QList<set_line>& lines, const settings::settings_values& values) {
   if (lines.isEmpty()) return {};
-  const platform::ini_text held(settings::settings_text(values).toUtf8());
-  QStringList warnings;
+  // The last line of each key, which alone counts, in the order of the lines.
+  QList<std::pair<const settings::setting_key*, const set_line*>> last;
   QSet<const settings::setting_key*> seen;
+  QSet<QString> names;
   for (qsizetype i = lines.size() - 1; i >= 0; --i) {
     const settings::setting_key* key = key_named(lines[i].section, lines[i].key);
-    if (!key || seen.contains(key)) continue;  // only the last line of a key counts
+    if (!key || seen.contains(key)) continue;
     seen.insert(key);
-    const QString w = warning_for(*key, lines[i], held.read_string(key->section, key->key, QString()));
-    if (!w.isEmpty()) warnings.prepend(w);
+    names.insert(key->section + u'/' + key->key);
+    last.prepend({key, &lines[i]});
+  }
+  rows_of rows(names);
+  settings::write_settings(rows, values);
+  QStringList warnings;
+  for (const auto& [key, line] : last) {
+    const QString w = warning_for(*key, *line, rows.held.read_string(key->section, key->key, QString()));
+    if (!w.isEmpty()) warnings << w;
   }
   return warnings;
 }
