@@ -27,6 +27,7 @@
 #include "cli/serve_request.h"
 #include "platform/bands.h"
 #include "platform/error.h"
+#include "platform/standard_streams.h"
 
 namespace cli {
 
@@ -118,6 +119,31 @@ bool matches(const std::string& header, const QByteArray& etag) {
   return false;
 }
 
+// The Titlora-Warning lines of an answer: one a warning, in the words of a
+// jobs report line, each control character written \xHH (a header holds
+// none) and a long one cut, at most eight lines, so that the header stays
+// within what proxies and clients take (nginx buffers 4 KiB of an
+// upstream's header by default, Python's client takes 100 lines).
+void add_warnings(httplib::Response& res, const QStringList& warnings) {
+  constexpr int most_lines = 8;
+  constexpr qsizetype longest = 300;
+  for (qsizetype i = 0; i < warnings.size(); ++i) {
+    if (i == most_lines - 1 && warnings.size() > most_lines) {
+      res.set_header("Titlora-Warning", QStringLiteral("%1 more values are not taken as given")
+                                            .arg(warnings.size() - i)
+                                            .toStdString());
+      return;
+    }
+    QByteArray text = platform::escape_controls(warnings[i].toUtf8()).replace('\n', "\\x0a");
+    if (text.size() > longest) {
+      qsizetype cut = longest - 3;
+      while (cut > 0 && (text[cut] & 0xC0) == 0x80) --cut;  // not inside a character
+      text = text.left(cut) + "...";
+    }
+    res.set_header("Titlora-Warning", text.toStdString());
+  }
+}
+
 std::string utc_now() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -133,13 +159,14 @@ std::string utc_now() {
 void log_request(const httplib::Request& req, const httplib::Response& res) {
   const request_context* ctx = current_request();
   const double ms = ctx ? std::chrono::duration<double, std::milli>(clock_type::now() - ctx->start).count() : 0;
-  const QJsonObject line{{"time", QString::fromStdString(utc_now())},
-                         {"remote", QString::fromStdString(req.remote_addr)},
-                         {"method", QString::fromStdString(req.method)},
-                         {"path", QString::fromStdString(req.path)},
-                         {"status", res.status},
-                         {"ms", std::round(ms * 100) / 100},
-                         {"bytes", qint64(res.body.size())}};
+  QJsonObject line{{"time", QString::fromStdString(utc_now())},
+                   {"remote", QString::fromStdString(req.remote_addr)},
+                   {"method", QString::fromStdString(req.method)},
+                   {"path", QString::fromStdString(req.path)},
+                   {"status", res.status},
+                   {"ms", std::round(ms * 100) / 100},
+                   {"bytes", qint64(res.body.size())}};
+  if (ctx && !ctx->warning.empty()) line.insert("warning", QString::fromStdString(ctx->warning));
   const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
   std::fwrite(text.constData(), 1, std::size_t(text.size()), stderr);
 }
@@ -244,6 +271,8 @@ class render_server {
       answer_error(res, e.status, QString::fromUtf8(e.what()));
       return;
     }
+    if (request_context* ctx = current_request())
+      ctx->warning = request->warnings.join(QStringLiteral("; ")).toStdString();
     res.set_header("ETag", request->etag.toStdString());
     res.set_header("Cache-Control", "public, max-age=" + std::to_string(settings_.max_age));
     if (matches(req.get_header_value("If-None-Match"), request->etag)) {
@@ -272,9 +301,11 @@ class render_server {
       res.headers.erase("ETag");
       res.headers.erase("Cache-Control");
       answer_error(res, o.status, o.error);
+      add_warnings(res, request->warnings);
       return;
     }
     res.status = 200;
+    add_warnings(res, request->warnings);
     res.set_content(o.bytes.constData(), std::size_t(o.bytes.size()), request->content_type);
   }
 

@@ -9,7 +9,9 @@
 //
 // A picture comes with an ETag (a hash of everything that decides it and
 // the program's version) and Cache-Control: public; an If-None-Match that
-// holds it gets 304. A refusal is a JSON object {"error": "..."} worded as
+// holds it gets 304. A value a key does not take as given is rendered as
+// the command line renders it, with a Titlora-Warning header line in the
+// command line's words (the access log line holds them too). A refusal is a JSON object {"error": "..."} worded as
 // the command line's messages: 400 a bad field or value, 413 a body over
 // 64 KiB or a picture over the size limit, 422 a text too big for its
 // strip, 429 a full queue, 503 stopping, 504 a title that takes longer

@@ -416,7 +416,8 @@ void http_server::handle_loop() {
 
 void http_server::serve(connection* c) {
   for (;;) {
-    request_context ctx{clock_type::now()};
+    request_context ctx;
+    ctx.start = clock_type::now();
     stream s(*c, ctx, limits_);
     bool closed = false;
     running_request = &ctx;

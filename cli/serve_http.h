@@ -51,6 +51,9 @@ struct connection_limits {
 struct request_context {
   std::chrono::steady_clock::time_point start;  // the header complete
   bool body_too_large = false;
+  // The values the render did not take as given, "; " between them as in
+  // a jobs report line: for the access log.
+  std::string warning;
 };
 // The request the calling handler thread runs; null on any other thread.
 request_context* current_request();

@@ -100,7 +100,7 @@ void request_of(const QJsonObject& fields, int threads, render_request& r) {
   if (!job.error.isEmpty()) throw request_error(400, job.error);
   try {
     r.options = parse_options(QStringList{"--threads", QString::number(threads), "-o", "-"} + job.args);
-    load_effective_settings(r.options, r.values);
+    load_effective_settings(r.options, r.values, &r.warnings);
   } catch (const too_large_option& e) {
     throw request_error(413, QString::fromUtf8(e.what()));
   } catch (const usage_error& e) {

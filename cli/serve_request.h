@@ -36,6 +36,7 @@ struct render_request {
   render_options options;           // the fields as titlora-render takes them, output "-"
   settings::settings_values values;  // the effective settings, fill bitmaps as the files to read
   QByteArray etag;                  // a quoted hash of the picture's every input and the version
+  QStringList warnings;             // the values not taken as given (cli/value_warnings.h)
   const char* content_type = "image/png";
 };
 

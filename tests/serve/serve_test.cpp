@@ -177,3 +177,69 @@ TEST(Serve, ETagRoundTrip) {
   EXPECT_EQ(c.Get("/render?text=Hi&set=Font%20Params/Size=40&scale=2", {{"If-None-Match", "\"other\""}})->status, 200);
   EXPECT_EQ(s.metric("titlora_render_seconds_count"), 5);  // the 304s rendered nothing
 }
+
+// A value not taken as given is rendered as the command line renders it,
+// and its warning comes back in the command line's words: a Titlora-Warning
+// line each (a control character written \xHH, a long one cut, at most
+// eight lines), also on a refusal, and whole in the access log. The ETag
+// stands for the picture alone, and a 304 repeats no warning.
+TEST(Serve, ValuesNotTakenAsGivenWarnInTheAnswerAndTheLog) {
+  server s;
+  httplib::Client c = s.client();
+  QProcess cli;
+  cli.setWorkingDirectory(s.dir.path());
+  cli.start(serve_fixture::program(),
+            {"--set", "Font Params/Size=abc", "--set", QStringLiteral("Style Params/Stroke 1 Width=4\x01" "0"), "-o", "-"});
+  ASSERT_TRUE(cli.waitForFinished(60000));
+  const QByteArray cli_bytes = cli.readAllStandardOutput();
+  QStringList cli_warnings = QString::fromUtf8(cli.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+  for (QString& w : cli_warnings) w.remove(QStringLiteral("titlora-render: warning: "));
+  ASSERT_EQ(cli_warnings.size(), 2) << cli_warnings.join(u'\n').toStdString();
+  EXPECT_EQ(cli_warnings[0], "Font Params/Size is 36, not the 'abc' given: that is no whole number");
+
+  const std::string query = "/render?set=Font%20Params/Size=abc&set=Style%20Params/Stroke%201%20Width=4%010";
+  const httplib::Result r = c.Get(query);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200);
+  EXPECT_EQ(QByteArray::fromStdString(r->body), cli_bytes);
+  ASSERT_EQ(r->get_header_value_count("Titlora-Warning"), 2u);
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(QString::fromStdString(r->get_header_value("Titlora-Warning", i)), cli_warnings[int(i)]);
+  const httplib::Result same = c.Get("/render?set=Style%20Params/Stroke%201%20Width=0");
+  EXPECT_EQ(same->get_header_value("ETag"), r->get_header_value("ETag"));
+  EXPECT_FALSE(same->has_header("Titlora-Warning"));
+  const httplib::Result held = c.Get(query, {{"If-None-Match", r->get_header_value("ETag")}});
+  EXPECT_EQ(held->status, 304);
+  EXPECT_FALSE(held->has_header("Titlora-Warning"));
+
+  const httplib::Result refused = c.Get("/render?text=Hello&strip=20x10&set=Font%20Params/Size=abc");
+  EXPECT_EQ(refused->status, 422);
+  EXPECT_EQ(QString::fromStdString(refused->get_header_value("Titlora-Warning")), cli_warnings[0]);
+
+  // Ten at once, one of them long.
+  std::string many = "/render?set=Font%20Params/Size=" + std::string(1000, 'x');
+  for (int k = 1; k <= 4; ++k)
+    for (const char* key : {"Width", "Position"})
+      many += "&set=Style%20Params/Stroke%20" + std::to_string(k) + "%20" + key + "=x";
+  many += "&set=Style%20Params/Outer%20Glow%20Size=x";
+  const httplib::Result lots = c.Get(many);
+  ASSERT_EQ(lots->status, 200);
+  ASSERT_EQ(lots->get_header_value_count("Titlora-Warning"), 8u);  // 7 of the 10, and how many more
+  const std::string cut = lots->get_header_value("Titlora-Warning", 0);
+  EXPECT_EQ(cut.size(), 300u);
+  EXPECT_EQ(cut, "Font Params/Size is 36, not the '" + std::string(300 - 36, 'x') + "...");
+  EXPECT_EQ(lots->get_header_value("Titlora-Warning", 7), "3 more values are not taken as given");
+
+  EXPECT_EQ(s.stop(), 0);
+  QList<QJsonObject> logged;
+  for (const QByteArray& line : s.process.readAllStandardError().split('\n'))
+    if (!line.isEmpty()) logged << QJsonDocument::fromJson(line).object();
+  ASSERT_EQ(logged.size(), 5);
+  EXPECT_EQ(logged[0]["warning"].toString(), cli_warnings.join(QStringLiteral("; ")).replace("\\x01", "\x01"));
+  EXPECT_FALSE(logged[1].contains("warning"));
+  EXPECT_EQ(logged[2]["status"].toInt(), 304);
+  EXPECT_EQ(logged[3]["status"].toInt(), 422);
+  EXPECT_EQ(logged[3]["warning"].toString(), cli_warnings[0]);
+  EXPECT_EQ(logged[4]["warning"].toString().count(u';'), 9);
+  EXPECT_TRUE(logged[4]["warning"].toString().contains(QString(1000, u'x')));
+}
