@@ -66,12 +66,18 @@ void reserve_large(std::vector<T, A>& v, std::size_t n) {
 // or larger, so that the system does not map, fault and zero their pages
 // afresh for every render of a window (that costs more than filling them).
 // At most two of a type are kept, the larger ones; only arrays of large
-// pages' size and more. Safe to use from any thread.
+// pages' size and more, and none over most_kept bytes: one render of a
+// huge picture must not leave hundreds of megabytes held by a window or a
+// server for as long as it runs. Safe to use from any thread.
 template <class T>
 class spare_arrays {
  public:
+  // 64 MiB: a 4096 x 4096 picture's array of 4-byte values.
+  static constexpr std::size_t most_kept = std::size_t(64) << 20;
+
   static void keep(large_vector<T>&& v) {
-    if (v.capacity() * sizeof(T) < (std::size_t(2) << 20)) return;
+    const std::size_t bytes = v.capacity() * sizeof(T);
+    if (bytes < (std::size_t(2) << 20) || bytes > most_kept) return;
     v.clear();
     std::lock_guard<std::mutex> hold(lock());
     auto& kept = arrays();
