@@ -311,7 +311,7 @@ void hostile(const std::vector<title>& t) {
   server s({"--max-connections", "12000", "--request-timeout", "2"});
   const int port = s.port;
   std::atomic<bool> done{false};
-  std::atomic<long> loris_cut{0}, floods{0}, flood_413{0}, slow_422{0}, idle_held{0};
+  std::atomic<long> loris_cut{0}, floods{0}, flood_413{0}, slow_504{0}, idle_held{0};
   std::vector<std::thread> attackers;
 
   // Slow loris: 100 connections, a header byte every 50 ms.
@@ -372,7 +372,7 @@ void hostile(const std::vector<title>& t) {
       c.set_read_timeout(60, 0);
       while (!done) {
         const httplib::Result r = c.Get(slow + "&format=" + (i % 2 ? "bmp" : "png"));
-        if (r && r->status == 422) ++slow_422;
+        if (r && r->status == 504) ++slow_504;
       }
     });
 
@@ -388,9 +388,9 @@ void hostile(const std::vector<title>& t) {
   std::size_t at = m ? m->body.find("\ntitlora_connections_open ") : std::string::npos;
   if (at != std::string::npos) ++at;
   std::printf("    attackers: %ld idle connections held (the server had %s open), slow loris cut %ld times, "
-              "%ld 1 GB bodies (%ld answered 413), %ld slow titles stopped with 422\n",
+              "%ld 1 GB bodies (%ld answered 413), %ld slow titles stopped with 504\n",
               long(idle_held), at == std::string::npos ? "?" : m->body.substr(at + 25, m->body.find('\n', at) - at - 25).c_str(),
-              long(loris_cut), long(floods), long(flood_413), long(slow_422));
+              long(loris_cut), long(floods), long(flood_413), long(slow_504));
 }
 
 }  // namespace
