@@ -12,7 +12,6 @@ using settings::bevel_style;
 namespace {
 
 constexpr double table_step = 1.0 / 32;
-constexpr double fine_steps = 256;
 
 // The rise over one slope at v in 0..1.
 double profile(settings::bevel_technique technique, double v) {

@@ -48,12 +48,19 @@ class bevel {
   // Lights c (premultiplied) at delta, where the gradient of delta is
   // (nx, ny) in image coordinates (y down).
   rgba light(const rgba& c, double delta, double nx, double ny) const;
+  // The layer over count points: each v[i] lit where deltas[i] lies in
+  // low()..high(), by light() at that delta and gradient, four at a time
+  // where the lights are screen and multiply (bevel_lanes.cpp), the same
+  // results.
+  void light_all(int count, const double* deltas, const double* nx, const double* ny, rgba* v) const;
 
   // dh/d(delta), Depth included.
   double slope(double delta) const;
 
  private:
   double raw_slope(double delta) const;
+  void light_lanes(const double* deltas, const double* nx, const double* ny, rgba* v) const;
+  friend struct light_kernels;
   void reshape(contour_kind k);
 
   bool on_ = false;
@@ -69,6 +76,7 @@ class bevel {
   blend_mode highlight_blend_ = blend_mode::screen, shade_blend_ = blend_mode::multiply;
   // With Soften: the blurred slope every 1/32 pixel from low_.
   std::vector<double> table_;
+  static constexpr double fine_steps = 256;
   // The slope and 1 / sqrt(slope^2 + 1), interleaved, every 1/256 pixel from
   // low_ (empty where the slope jumps: an unsoftened pillow emboss).
   std::vector<double> fine_;

@@ -145,24 +145,28 @@ layers::layers(const style_inputs& in)
 
 // at(), inlined into the pixel's integration, which calls it for each band.
 // The effects of side S (and those of any side) over v, bottom to top.
-template <delta_side S>
+// Without Lit, the bevel is left out: it lies on top of every side.
+static_assert(std::is_same_v<std::tuple_element_t<std::tuple_size_v<effect_stack> - 1, effect_stack>, bevel_layer>);
+template <delta_side S, bool Lit>
 [[gnu::always_inline]] inline void layers::apply_side(rgba& v, double delta, const pixel_context& c) const {
   for_each_effect(stack_, [&](const auto& effect) __attribute__((always_inline)) {
     using E = std::remove_cvref_t<decltype(effect)>;
-    if constexpr (E::side == S || E::side == delta_side::anywhere) effect.apply(v, delta, c);
+    if constexpr (std::is_same_v<E, bevel_layer> && !Lit) return;
+    else if constexpr (E::side == S || E::side == delta_side::anywhere) effect.apply(v, delta, c);
   });
 }
 
 // Which side of the outline delta lies on is found once, then each effect
 // of that side applies itself.
+template <bool Lit>
 [[gnu::always_inline]] inline rgba layers::value_at(double delta, const pixel_context& c) const {
   rgba v;
   if (delta < -w_)
-    apply_side<delta_side::beyond_strokes>(v, delta, c);
+    apply_side<delta_side::beyond_strokes, Lit>(v, delta, c);
   else if (delta < 0)
-    apply_side<delta_side::strokes>(v, delta, c);
+    apply_side<delta_side::strokes, Lit>(v, delta, c);
   else
-    apply_side<delta_side::letters>(v, delta, c);
+    apply_side<delta_side::letters, Lit>(v, delta, c);
   return v;
 }
 
@@ -171,7 +175,22 @@ rgba layers::at(double delta, const pixel_context& c) const { return value_at(de
 rgba layers::sum_at(int count, const double* deltas, const std::uint8_t* faces,
                     const pixel_context* const* contexts) const {
   rgba sum;
-  for (int i = 0; i < count; ++i) sum += value_at(deltas[i], *contexts[faces[i]]);
+  const bevel& lights = std::get<bevel_layer>(stack_).lights();
+  constexpr int most = 64;
+  if (!lights.on() || count <= 0 || count > most) {
+    for (int i = 0; i < count; ++i) sum += value_at(deltas[i], *contexts[faces[i]]);
+    return sum;
+  }
+  // The layers beneath the bevel at every point, then its light at all of
+  // them (four at a time), then the sum in the points' order.
+  rgba v[most];
+  double nx[most], ny[most];
+  for (int i = 0; i < count; ++i) {
+    const pixel_context& c = *contexts[faces[i]];
+    v[i] = value_at<false>(deltas[i], c), nx[i] = c.nx, ny[i] = c.ny;
+  }
+  lights.light_all(count, deltas, nx, ny, v);
+  for (int i = 0; i < count; ++i) sum += v[i];
   return sum;
 }
 

@@ -144,8 +144,10 @@ class layers {
   // the direction is then below a sixth of a level.
   rgba glow_pixel(double delta0, const pixel_context& c) const;
  private:
-  rgba value_at(double delta, const pixel_context& c) const;  // at()'s body (layers.cpp)
-  template <delta_side S>
+  // at()'s body (layers.cpp); without the bevel's light where Lit is false.
+  template <bool Lit = true>
+  rgba value_at(double delta, const pixel_context& c) const;
+  template <delta_side S, bool Lit>
   void apply_side(rgba& v, double delta, const pixel_context& c) const;
   bool smooth_within(double lo, double hi) const {
     for (const auto& z : smooth_zones_)

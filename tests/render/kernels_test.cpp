@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "render/style/bevel.h"
+#include "render/style/kernels.h"
 #include "render/style/pixel_kernels.h"
 #include "render/style/row_scan.h"
 #include "render/style/segment_frame_kernels.h"
@@ -76,6 +78,64 @@ TEST(StyleKernels, SegmentFramesAreThePlainReferences) {
     const double a[] = {f.ax, f.ay, f.ux, f.uy, f.len, f.dx, f.dy, f.inv_len2, f.inv_ux, f.inv_uy};
     const double b[] = {k.ax, k.ay, k.ux, k.uy, k.len, k.dx, k.dy, k.inv_len2, k.inv_ux, k.inv_uy};
     for (int j = 0; j < 10; ++j) EXPECT_EQ(std::memcmp(&a[j], &b[j], sizeof(double)), 0) << i << ' ' << j;
+  }
+}
+
+// The bevel's light at many points against light() at each, the layer's
+// rule (lit within low..high) applied: every style and technique, soften
+// and a contour, colours over nothing, half covered and opaque, gradients
+// of none, of one axis and across, deltas at and beyond the slopes' ends and
+// ridges, and a count with a tail; on the AVX2 build and on the one for any
+// processor.
+TEST(StyleKernels, BevelLightsAreThePlainReferences) {
+  using settings::bevel_style, settings::bevel_technique;
+  struct setup {
+    bevel_style style;
+    bevel_technique technique;
+    int size, soften, contour, altitude, highlight_blend, shade_blend;
+  };
+  const setup setups[] = {
+      {bevel_style::inner, bevel_technique::smooth, 6, 0, 0, 30, 2, 1},
+      {bevel_style::inner, bevel_technique::chisel_hard, 5, 0, 0, 45, 2, 1},
+      {bevel_style::outer, bevel_technique::chisel_soft, 4, 2, 0, 60, 2, 1},
+      {bevel_style::emboss, bevel_technique::smooth, 7, 0, 3, 90, 2, 1},
+      {bevel_style::pillow_emboss, bevel_technique::chisel_hard, 6, 3, 0, 0, 2, 1},
+      {bevel_style::inner, bevel_technique::smooth, 6, 0, 0, 30, 4, 8},  // other modes: light() at each
+  };
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> unit(-1, 1), share(0, 1);
+  for (const setup& u : setups) {
+    settings::style_params p;
+    p.bevel_style = u.style, p.bevel_technique = u.technique, p.bevel_size = u.size, p.bevel_soften = u.soften;
+    p.bevel_contour = u.contour, p.light_altitude = u.altitude, p.highlight_blend = u.highlight_blend;
+    p.shade_blend = u.shade_blend, p.highlight_color = 0xFFEE80, p.shade_color = 0x402010;
+    const bevel b(p);
+    ASSERT_TRUE(b.on());
+    std::vector<double> deltas = {b.low(), b.high(), std::nextafter(b.low(), -1e9), std::nextafter(b.high(), 1e9)};
+    for (double r : b.ridges()) deltas.insert(deltas.end(), {r, std::nextafter(r, -1e9), std::nextafter(r, 1e9)});
+    for (int i = 0; i < 200; ++i) deltas.push_back(b.low() - 1 + (b.high() - b.low() + 2) * share(random));
+    deltas.push_back(std::numeric_limits<double>::quiet_NaN());
+    const int n = int(deltas.size());
+    std::vector<double> nx(deltas.size()), ny(deltas.size());
+    std::vector<rgba> colours(deltas.size());
+    for (int i = 0; i < n; ++i) {
+      const double angle = 3.14159 * unit(random);
+      nx[i] = i % 7 == 0 ? 0 : i % 7 == 1 ? 1 : std::cos(angle), ny[i] = i % 7 == 0 ? 0 : i % 7 == 1 ? 0 : std::sin(angle);
+      const double a = i % 3 == 0 ? 1 : i % 3 == 1 ? 0 : share(random);
+      colours[i] = {200 * a * share(random), 120 * a, 255 * a * share(random), a};
+    }
+    for (const bool plain : {false, true}) {
+      SCOPED_TRACE(plain);
+      use_plain_kernels(plain);
+      std::vector<rgba> lit = colours;
+      b.light_all(n, deltas.data(), nx.data(), ny.data(), lit.data());
+      use_plain_kernels(false);
+      for (int i = 0; i < n; ++i) {
+        const rgba want = deltas[i] >= b.low() && deltas[i] <= b.high() ? b.light(colours[i], deltas[i], nx[i], ny[i])
+                                                                         : colours[i];
+        EXPECT_EQ(std::memcmp(&want, &lit[i], sizeof want), 0) << i << " at " << deltas[i];
+      }
+    }
   }
 }
 
