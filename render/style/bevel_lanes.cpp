@@ -15,11 +15,10 @@ namespace {
 // Four colours as their channels (r, g, b, a of each lane), and back: a
 // transpose of four by four, its own inverse.
 [[gnu::always_inline]] inline void transpose(lanes& p0, lanes& p1, lanes& p2, lanes& p3) {
-  const lane_mask even{0, 4, 2, 6}, odd{1, 5, 3, 7}, low{0, 1, 4, 5}, high{2, 3, 6, 7};
-  const lanes t0 = __builtin_shuffle(p0, p1, even), t1 = __builtin_shuffle(p0, p1, odd);
-  const lanes t2 = __builtin_shuffle(p2, p3, even), t3 = __builtin_shuffle(p2, p3, odd);
-  p0 = __builtin_shuffle(t0, t2, low), p1 = __builtin_shuffle(t1, t3, low);
-  p2 = __builtin_shuffle(t0, t2, high), p3 = __builtin_shuffle(t1, t3, high);
+  const lanes t0 = pick<0, 4, 2, 6>(p0, p1), t1 = pick<1, 5, 3, 7>(p0, p1);
+  const lanes t2 = pick<0, 4, 2, 6>(p2, p3), t3 = pick<1, 5, 3, 7>(p2, p3);
+  p0 = pick<0, 1, 4, 5>(t0, t2), p1 = pick<0, 1, 4, 5>(t1, t3);
+  p2 = pick<2, 3, 6, 7>(t0, t2), p3 = pick<2, 3, 6, 7>(t1, t3);
 }
 
 }  // namespace

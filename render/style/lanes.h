@@ -57,6 +57,13 @@ template <class F>
   return lanes{__builtin_sqrt(v[0]), __builtin_sqrt(v[1]), __builtin_sqrt(v[2]), __builtin_sqrt(v[3])};
 }
 
+// Four lanes picked from a's and b's eight (0-3 a's, 4-7 b's), in the
+// order given: the one shuffle both GCC and Clang build.
+template <int I0, int I1, int I2, int I3>
+[[gnu::always_inline]] inline lanes pick(lanes a, lanes b) {
+  return __builtin_shufflevector(a, b, I0, I1, I2, I3);
+}
+
 // std::min(a, b) and std::max(a, b) of each lane: (b < a) ? b : a and
 // (a < b) ? b : a, as the standard defines them.
 [[gnu::always_inline]] inline lanes min_of(lanes a, lanes b) { return select(b < a, b, a); }
