@@ -220,7 +220,7 @@ class render_server {
   }
 
   void routes() {
-    http_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& res) {
+    http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response& res) {
       if (!stopping()) return httplib::Server::HandlerResponse::Unhandled;
       answer_error(res, 503, QStringLiteral("the server is stopping"));
       res.set_header("Connection", "close");
