@@ -6,17 +6,16 @@ namespace render::style {
 
 namespace {
 
-glow make(int size, int spread, bgr_color color, int opacity, int contour_value,
-          settings::glow_technique technique) {
+glow make(const glow_keys& keys) {
   glow g;
-  g.on = size > 0 && opacity > 0 && technique == settings::glow_technique::precise;
-  g.size = size;
-  g.spread = size * spread / 100.0;
-  g.opacity = opacity / 100.0;
-  g.color = plain_color(color);
+  g.on = keys.size > 0 && keys.opacity > 0 && keys.technique == settings::glow_technique::precise;
+  g.size = keys.size;
+  g.spread = keys.size * keys.spread / 100.0;
+  g.opacity = keys.opacity / 100.0;
+  g.color = plain_color(keys.color);
   if (g.size > g.spread) g.steps_per_pixel = (glow::fall_steps - 1) / (g.size - g.spread);
   g.top = g.opacity;
-  const contour_kind k = contour_of(contour_value);
+  const contour_kind k = contour_of(keys.contour);
   if (k != contour_kind::linear) {
     g.top = g.opacity * contour(k, 1.0);
     auto table = std::make_shared<std::vector<double>>(glow::fall_table());
@@ -28,15 +27,8 @@ glow make(int size, int spread, bgr_color color, int opacity, int contour_value,
 
 }  // namespace
 
-glow glow::outer(const settings::style_params& p) {
-  return make(p.outer_glow_size, p.outer_glow_spread, p.outer_glow_color, p.outer_glow_opacity, p.outer_glow_contour,
-              p.outer_glow_technique);
-}
-
-glow glow::inner(const settings::style_params& p) {
-  return make(p.inner_glow_size, p.inner_glow_spread, p.inner_glow_color, p.inner_glow_opacity, p.inner_glow_contour,
-              p.inner_glow_technique);
-}
+glow glow::outer(const settings::style_params& p) { return make(glow_keys::outer(p)); }
+glow glow::inner(const settings::style_params& p) { return make(glow_keys::inner(p)); }
 
 const std::vector<double>& glow::fall_table() {
   static const std::vector<double> table = [] {

@@ -7,28 +7,21 @@ namespace render::style {
 
 namespace {
 
-soft_glow make(int size, int spread, bgr_color color, int opacity, int contour, settings::glow_technique technique) {
+soft_glow make(const glow_keys& k) {
   soft_glow g;
-  g.on = size > 0 && opacity > 0 && technique == settings::glow_technique::softer;
-  g.grow = size * spread / 100.0;
-  g.sigma = (size - g.grow) / 3;
-  g.opacity = opacity / 100.0;
-  g.color = plain_color(color);
-  g.contour = contour;
+  g.on = k.size > 0 && k.opacity > 0 && k.technique == settings::glow_technique::softer;
+  g.grow = k.size * k.spread / 100.0;
+  g.sigma = (k.size - g.grow) / 3;
+  g.opacity = k.opacity / 100.0;
+  g.color = plain_color(k.color);
+  g.contour = k.contour;
   return g;
 }
 
 }  // namespace
 
-soft_glow soft_glow::outer(const settings::style_params& p) {
-  return make(p.outer_glow_size, p.outer_glow_spread, p.outer_glow_color, p.outer_glow_opacity, p.outer_glow_contour,
-              p.outer_glow_technique);
-}
-
-soft_glow soft_glow::inner(const settings::style_params& p) {
-  return make(p.inner_glow_size, p.inner_glow_spread, p.inner_glow_color, p.inner_glow_opacity, p.inner_glow_contour,
-              p.inner_glow_technique);
-}
+soft_glow soft_glow::outer(const settings::style_params& p) { return make(glow_keys::outer(p)); }
+soft_glow soft_glow::inner(const settings::style_params& p) { return make(glow_keys::inner(p)); }
 
 double soft_glow::reach() const { return on ? blur_reach(sigma) : 0.0; }
 

@@ -18,6 +18,24 @@
 
 namespace render::style {
 
+// One glow's keys, the outer's or the inner's: what both techniques are
+// made from.
+struct glow_keys {
+  int size = 0, spread = 0;  // px, percent of size
+  bgr_color color = 0;
+  int opacity = 0, contour = 0;
+  settings::glow_technique technique{};
+
+  static glow_keys outer(const settings::style_params& p) {
+    return {p.outer_glow_size, p.outer_glow_spread,  p.outer_glow_color,
+            p.outer_glow_opacity, p.outer_glow_contour, p.outer_glow_technique};
+  }
+  static glow_keys inner(const settings::style_params& p) {
+    return {p.inner_glow_size, p.inner_glow_spread,  p.inner_glow_color,
+            p.inner_glow_opacity, p.inner_glow_contour, p.inner_glow_technique};
+  }
+};
+
 struct soft_glow {
   bool on = false;
   double grow = 0;   // Spread percent of Size, in pixels
