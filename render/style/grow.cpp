@@ -21,7 +21,7 @@ void grown_row(const signed_distance& field, double edge, bool smooth, bool inve
   for (int from = 0; from < w; from += piece) {
     const int n = std::min(piece, w - from);
     // Covered or not by the centre, then the pixels the edge may cross.
-    const int count = cover_scan(deltas + from, n, edge, smooth ? 0.70711 : 0.0, levels + from, xs);
+    const int count = cover_scan(deltas + from, n, edge, smooth ? pixel_reach : 0.0, levels + from, xs);
     for (int i = 0; i < count; ++i) xs[i] += from;
     field.gradients(y, xs, count, nx, ny);
     for (int i = 0; i < count; ++i) {

@@ -8,7 +8,7 @@
 namespace render::style {
 
 void layers::tabulate_kinds() {
-  constexpr double r = 0.70711, step = 1.0 / 16;
+  constexpr double r = pixel_reach, step = 1.0 / 16;
   kinds_from_ = -(reach_ + 2);
   kinds_.assign(std::size_t(std::ceil(2 * (reach_ + 2) * 16)), delta_cell{});
   kinds_end_ = double(kinds_.size());
@@ -198,7 +198,7 @@ layers::split_kind layers::split(double delta0, const delta_cell& k, double nx, 
   if (k.edge == 0) return split_kind::none;
   // The step's reach holds every change a spread up to 1/sqrt 2 may cross.
   const double r = (std::fabs(nx) + std::fabs(ny)) / 2;
-  if (!(r > 0 && r <= 0.70711)) return split_kind::none;
+  if (!(r > 0 && r <= pixel_reach)) return split_kind::none;
   // pixel()'s bands are those of the changes in lo..hi.
   const double lo = delta0 - r, hi = delta0 + r;
   std::size_t i = k.edge - 1u;

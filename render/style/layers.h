@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/style/effect_stack.h"
+#include "render/style/style_math.h"
 #include "render/style/style_pass.h"
 
 namespace render::style {
@@ -43,7 +44,7 @@ class layers {
   // bevel's light.
   bool needs_gradient(double delta0) const {
     if (lit(delta0)) return true;
-    constexpr double r = 0.70711;
+    constexpr double r = pixel_reach;
     if (!smooth_) return false;
     const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), delta0 - r);
     return (it != breaks_.end() && *it < delta0 + r) || smooth_within(delta0 - r, delta0 + r);
@@ -51,7 +52,7 @@ class layers {
   // Whether a layer that turns with the gradient (the bevel's light)
   // reaches a pixel with delta0 at its centre.
   bool lit(double delta0) const {
-    constexpr double r = 0.70711;
+    constexpr double r = pixel_reach;
     return delta0 >= lit_.lo - r && delta0 <= lit_.hi + r;
   }
   // Whether a layer changes abruptly (not smoothly) for some delta in

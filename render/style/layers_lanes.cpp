@@ -82,7 +82,7 @@ void layers::split_one(double delta0, const delta_cell& k, double nx, double ny,
   const lanes zero = splat(0);
   const lanes ax = magnitude(gx), ay = magnitude(gy);
   const lanes r = (ax + ay) / 2;
-  const lane_mask valid = (r > zero) & (r <= splat(0.70711));
+  const lane_mask valid = (r > zero) & (r <= splat(pixel_reach));
   const lanes lo = d0 - r, hi = d0 + r;
   const lane_mask upper = ~(e > lo), lower = ~upper & ~(e < hi);
   // Two bands: a = -r to b = e - d0 to r.

@@ -20,6 +20,10 @@ namespace render::style {
 
 using platform::bgr_color;
 
+// How far delta runs from a pixel's centre within the pixel: half its
+// diagonal, 1/sqrt 2, to the five places every smooth pixel is worked at.
+inline constexpr double pixel_reach = 0.70711;
+
 // A colour with opacity, premultiplied: r, g, b in 0..255 times a, a in 0..1.
 struct rgba {
   double r = 0, g = 0, b = 0, a = 0;

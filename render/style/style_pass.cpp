@@ -78,7 +78,7 @@ bool cast_shadow(const style_inputs& in, const layers& lay, const signed_distanc
     double d0[row_piece], nx[row_piece], ny[row_piece], covered[row_piece];
     for (int from = 0; from < w; from += row_piece) {
       const int n = std::min(row_piece, w - from);
-      const int count = cover_scan(deltas + from, n, edge, sp.smooth ? 0.70711 : 0.0, row + from, xs);
+      const int count = cover_scan(deltas + from, n, edge, sp.smooth ? pixel_reach : 0.0, row + from, xs);
       if (ramp)
         for (int x = from; x < from + n; ++x)
           if (row[x] != 0) row[x] = static_cast<std::uint16_t>(ramp_of(deltas[x]) * 65535 + 0.5);
@@ -326,7 +326,7 @@ class row_job {
     const bool fills_read = d0 > lay_.fills_from();
     // Where every point the pixel is sampled at lies in the letters, their
     // opaque fill hides the shadow and the outer glow beneath.
-    const bool hidden = d0 > 0.70711;
+    const bool hidden = d0 > pixel_reach;
     const std::uint32_t glyph = fills_read ? glyph_at(x) : 0;
     pixel_context c{
         hidden ? rgba{} : under(shade_.at(x), outer_glow_.at(x)),
@@ -347,7 +347,7 @@ class row_job {
     // share of the pixel.
     signed_distance::second_face face;
     if (kind == layers::pixel_kind::general && lay_.lit(d0) && p_.field.medial(x, y_, nx, ny, face)) {
-      if (hidden && !(face.delta > 0.70711)) c.shadow = under(shade_.at(x), outer_glow_.at(x));
+      if (hidden && !(face.delta > pixel_reach)) c.shadow = under(shade_.at(x), outer_glow_.at(x));
       v = two_faces(d0, c, face, v);
     }
     std::uint32_t pixel_rgb, pixel_argb;
